@@ -239,9 +239,18 @@ void TQELBatchMove::DansUnBloc(bool IgnorerRecupChampAuto, F travail)
     base->DebutBlocTransactionnel(IgnorerRecupChampAuto);
     try {
         travail();
+        // The end is part of the run: engines that hold the writes back send them there, and a refusal
+        // then must leave the destination as the store is, not with rows the store never took.
+        base->FinBlocTransactionnel();
     } catch (...) {
         // Nothing of a failed run stays in the store, and the destination shows the store again.
-        base->AnnulerBlocTransactionnel();
+        if (base->Moteur()->BlocTransactionnelActif()) {
+            try {
+                base->AnnulerBlocTransactionnel();
+            } catch (const std::exception &) {
+                // The run's own failure is the one to report; a lost session has undone the block.
+            }
+        }
         base->SupprimerTableIndexEnCache(FDestination->NomTable());
         if (FDestination->Active()) {
             if (FDestination->State() == dsEdit || FDestination->State() == dsInsert)
@@ -251,7 +260,6 @@ void TQELBatchMove::DansUnBloc(bool IgnorerRecupChampAuto, F travail)
         }
         throw;
     }
-    base->FinBlocTransactionnel();
 }
 
 void TQELBatchMove::ExecuterAjout()

@@ -153,6 +153,9 @@ private:
     QVariant ValeursLues(const QString &keyFields, const QVariant &keyValues);
     void AjouterEmpreintesMemo();
     bool AUnCache();
+    // After a change the store refused: the record in memory as it was before the edit, as the store
+    // still holds it.
+    void RetablirValeursAvantEdition();
 
     // Reference column feeding each field position, -1 for none.
     std::vector<int> Mappage;
@@ -179,6 +182,8 @@ private:
     bool FAutoriserModif = false;
     TQELModeChargement FModeChargement = mcPartiel;
     TDataSetState StatePrecedent = dsBrowse;
+    // The record's values before the edit being posted.
+    QVariantList ValeursAvantEdition;
     std::unique_ptr<TDataSet> DataSetReference;
     bool FOuvertureDifferee = false;
     QElapsedTimer FChronoChargement;

@@ -441,6 +441,10 @@ void TQELTable::DoBeforePost()
         throw TQELDALException(QELDALMsg::Texte(64232));
     PostEnCours = true;
     StatePrecedent = State();
+    ValeursAvantEdition.clear();
+    if (StatePrecedent == dsEdit)
+        for (int i = 0; i < FieldCount(); ++i)
+            ValeursAvantEdition << Fields(i)->OldValue();
     try {
         for (const QString &ligne : std::as_const(ListeValeursChampsMemo)) {
             const QString nom = ligne.section(u'=', 0, 0);
@@ -506,6 +510,10 @@ void TQELTable::DoAfterPost()
         PostEnCours = false;
         ListeValeursChampsMemo.clear();
         ListeChampsModifies.clear();
+        // The record is already posted in memory: it must not show a change the store refused (a key
+        // the store does not have could not be found again, nor the change tried again).
+        if (modification)
+            RetablirValeursAvantEdition();
         throw;
     }
     PostEnCours = false;
@@ -536,6 +544,27 @@ void TQELTable::DoAfterPost()
             base->AjouterEnregTableEnCache(this, NouvellesValeurChamps);
     }
     ListeChampsModifies.clear();
+}
+
+void TQELTable::RetablirValeursAvantEdition()
+{
+    if (ValeursAvantEdition.size() != FieldCount() || State() != dsBrowse)
+        return;
+    try {
+        // Memory only: nothing is tracked or sent to the store.
+        TAlimentationDepuisBase alimentation(this);
+        Edit();
+        for (int i = 0; i < FieldCount(); ++i)
+            if (Fields(i)->FieldKind() == fkData)
+                Fields(i)->SetValue(ValeursAvantEdition.at(i));
+        Post();
+    } catch (const std::exception &) {
+        // The store's refusal is the error to report; the table shows the store once read again.
+        if (State() != dsBrowse)
+            Cancel();
+    }
+    ListeChampsModifies.clear();
+    ListeChampsClePrimaireModifies.clear();
 }
 
 // --- Deleting ---

@@ -1,5 +1,7 @@
 #include "dal/engines/MariaDBConnexion.h"
 
+#include "dal/engines/PanneEssai.h"
+
 #include <charconv>
 #include <iterator>
 
@@ -11,6 +13,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QThread>
 #include <vector>
 
@@ -23,6 +26,9 @@ namespace {
 
 constexpr unsigned int JeuBinaire = 63;
 constexpr unsigned int DelaiConnexionSecondes = 10;
+
+// Set while a session is ended from a second one: that control session is no step of the work.
+thread_local bool gHorsComptage = false;
 
 QString MessageSession(MYSQL *handle)
 {
@@ -438,6 +444,8 @@ QString TMariaDBConnexion::TerminerSurServeur() const
         return {};
     TMariaDBParametres parametres = FParametres;
     parametres.Base.clear();
+    const bool horsComptage = std::exchange(gHorsComptage, true);
+    const auto retablir = qScopeGuard([horsComptage] { gHorsComptage = horsComptage; });
     // Ending the session must not hang either.
     if (parametres.DelaiReseau <= 0)
         parametres.DelaiReseau = int(DelaiConnexionSecondes);
@@ -470,6 +478,21 @@ QString TMariaDBConnexion::TerminerSurServeur() const
     }
 }
 
+void PanneEssai::AvantEnvoiMariaDB(const TMariaDBConnexion &Connexion, const QString &Sql)
+{
+    if (gHorsComptage || !Connexion.Handle())
+        return;
+    switch (AvantEnvoi(&Connexion, u"mariadb", Connexion.Parametres().Base, Sql)) {
+    case TAction::Envoyer:
+        return;
+    case TAction::Refuser:
+        throw EMariaDBError(MessageRefus(Sql), ER_UNKNOWN_ERROR);
+    case TAction::Couper:
+        CouperSocket(int(mysql_get_socket(Connexion.Handle())));
+        return;
+    }
+}
+
 void TMariaDBConnexion::ChangerBase(const QString &base)
 {
     if (!FHandle)
@@ -483,6 +506,7 @@ void TMariaDBConnexion::EnvoyerTexte(const QString &sql)
 {
     if (!FHandle)
         Lever();
+    PanneEssai::AvantEnvoiMariaDB(*this, sql);
     const QByteArray texte = sql.toUtf8();
     if (mysql_real_query(FHandle, texte.constData(), texte.size()) != 0)
         Lever(sql);
@@ -642,6 +666,7 @@ TMariaDBResultat::TMariaDBResultat(TMariaDBConnexion &connexion, const QString &
     MYSQL *handle = connexion.Handle();
     if (!handle)
         connexion.Lever();
+    PanneEssai::AvantEnvoiMariaDB(connexion, sql);
     const QByteArray texte = sql.toUtf8();
     if (mysql_real_query(handle, texte.constData(), texte.size()) != 0)
         connexion.Lever(sql);
@@ -969,6 +994,7 @@ qint64 TMariaDBCommande::Executer(const QVariantList &valeurs)
     }
     if (n > 0 && mysql_stmt_bind_param(FCommande, liens.data()) != 0)
         Lever();
+    PanneEssai::AvantEnvoiMariaDB(FConnexion, FSql);
     if (mysql_stmt_execute(FCommande) != 0)
         Lever();
     const qint64 modifiees = qint64(mysql_stmt_affected_rows(FCommande));

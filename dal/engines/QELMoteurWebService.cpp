@@ -25,6 +25,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMutexLocker>
+#include <QScopeGuard>
 #include <QSet>
 #include <QThread>
 
@@ -290,8 +291,11 @@ QString TQELMoteurWebService::Poster(const QString &Action, bool Synchrone, cons
                 erreurCache = true;
                 ReinitialiserConnexion(*poste);
                 renvoyer = true;
-            } else if (PremiereConnexion) {
-                PremiereConnexion = false; // one silent resend after an opening
+            } else if (PremiereConnexion && lecture) {
+                // One silent resend of a read after an opening (the network may have dropped an idle
+                // link); a write may have been stored before its answer was lost, and is never sent
+                // twice.
+                PremiereConnexion = false;
                 renvoyer = true;
             } else if (poste->WaitResponse() && !lecture) {
                 break; // a synchronous write or command is never sent twice
@@ -311,8 +315,10 @@ QString TQELMoteurWebService::Poster(const QString &Action, bool Synchrone, cons
         throw;
     }
     poste->SetTimeOut(sauve);
-    if (FermerAppli)
+    if (FermerAppli) {
+        JournaliserAbandon();
         std::_Exit(1);
+    }
     if (SurThreadPrincipal())
         FNbEssai = 1;
     PremiereConnexion = false;
@@ -358,6 +364,7 @@ bool TQELMoteurWebService::DemanderNouvelEssaiOuverture(TWebPostService &Poste)
     if (!SurThreadPrincipal() || !FenetreErreurServeur()) {
         AppliquerTimeOut(TimeOutApresOuverture);
         BaseExiste = true;
+        JournaliserAbandon();
         FermerApplication(Poste.PostResult());
     }
     WebPost = &Poste;
@@ -368,6 +375,7 @@ bool TQELMoteurWebService::DemanderNouvelEssaiOuverture(TWebPostService &Poste)
         // A reply the ladder does not retry (a refused request): the opening's own rule applies.
         AppliquerTimeOut(TimeOutApresOuverture);
         BaseExiste = true;
+        JournaliserAbandon();
         FermerApplication(Poste.PostResult());
     }
     return true;
@@ -380,6 +388,7 @@ void TQELMoteurWebService::AfficherFermetureApplication(const QString &Message)
     else
         Hooks::MessageOK(Message, mtError);
     FermerAppli = true;
+    JournaliserAbandon();
     std::_Exit(1);
 }
 
@@ -499,8 +508,10 @@ void TQELMoteurWebService::OuvrirConnexion()
     if (SurThreadPrincipal())
         FNbEssai = 1;
     const QString reponse = poste.PostResult();
-    if (reponse.trimmed().isEmpty())
+    if (reponse.trimmed().isEmpty()) {
+        JournaliserAbandon();
         FermerApplication(reponse);
+    }
     QJsonParseError erreurJson;
     const QJsonDocument document = QJsonDocument::fromJson(reponse.toUtf8(), &erreurJson);
     const QJsonObject ouverture = document.object();
@@ -539,17 +550,52 @@ void TQELMoteurWebService::FermerConnexion()
         QMutexLocker verrou(&SCConnecte);
         FConnecte = false;
     }
-    const QString nom = QELDataBaseReliee ? QELDataBaseReliee->DatabaseName() : FNomBaseDeDonnees;
     QMutexLocker verrou(&FSCTransaction);
-    // The bodies hold only encrypted statements: the order and the entry say what was lost.
-    for (const TTransaction &t : Transactions)
-        QELLog::Signaler(u"%1 - Transaction non envoyée (%2 n° %3)"_s.arg(nom, t.Ordre).arg(t.Code));
+    JournaliserNonEnvoyees();
     Transactions.clear();
     {
         QMutexLocker resultats(&FSCResultat);
         Resultats.clear();
     }
     DesactiverBlocTransactionnel();
+    verrou.unlock();
+    // A background write that failed after the last request is said now: nothing else would.
+    const QString erreur = ErreurAsynchrone();
+    if (!erreur.isEmpty()) {
+        SetErreurAsynchrone(QString());
+        throw TQELDALException(QELDALMsg::Formater(64228, {erreur}));
+    }
+}
+
+void TQELMoteurWebService::JournaliserNonEnvoyees()
+{
+    // The bodies hold only encrypted statements: the order and the entry say what was lost.
+    const QString nom = QELDataBaseReliee ? QELDataBaseReliee->DatabaseName() : FNomBaseDeDonnees;
+    {
+        QMutexLocker enCours(&FSCEnvoiEnCours);
+        for (const TTransaction &t : FEnvoiEnCours)
+            QELLog::Signaler(
+                u"%1 - Transaction non confirmée par le service (%2 n° %3)"_s.arg(nom, t.Ordre).arg(t.Code));
+    }
+    for (const TTransaction &t : Transactions)
+        QELLog::Signaler(u"%1 - Transaction non envoyée (%2 n° %3)"_s.arg(nom, t.Ordre).arg(t.Code));
+}
+
+void TQELMoteurWebService::JournaliserAbandon()
+{
+    // The process ends at once: what was still to be sent, and a background failure not yet said, go
+    // to the log first. The queue's lock may be held by the thread giving up (an insert waiting for its
+    // key): then its entries cannot be read safely and the log says so.
+    if (FSCTransaction.tryLock(200)) {
+        JournaliserNonEnvoyees();
+        FSCTransaction.unlock();
+    } else {
+        QELLog::Signaler(
+            u"%1 - Les transactions en attente n'ont pas pu être relevées"_s.arg(FNomBaseDeDonnees));
+    }
+    const QString erreur = ErreurAsynchrone();
+    if (!erreur.isEmpty())
+        QELLog::Signaler(QELDALMsg::Formater(64228, {erreur}));
 }
 
 void TQELMoteurWebService::ArreterExpediteur()
@@ -652,7 +698,10 @@ void TQELMoteurWebService::FermerConnexionService()
     if (!Connecte())
         return;
     AttendreFinEnvoi();
-    DernierMessage = QString();
+    {
+        QMutexLocker verrou(&SCPoster);
+        DernierMessage = QString();
+    }
     bool echec = false;
     try {
         PosterDirect(u"FermerConnexion"_s, QString());
@@ -660,12 +709,19 @@ void TQELMoteurWebService::FermerConnexionService()
         echec = true;
     }
     // Our side closes first, so that writes still gathered are logged before the program ends.
-    FermerConnexion();
-    if (echec) {
-        // The service no longer answers: nothing more of this session can be trusted to reach it.
-        Hooks::MessageOK(QELDALMsg::Texte(64242), mtError);
-        std::_Exit(1);
+    if (!echec) {
+        FermerConnexion();
+        return;
     }
+    try {
+        FermerConnexion();
+    } catch (const Exception &) {
+        // Written to the log when it was built.
+    }
+    // The service no longer answers: nothing more of this session can be trusted to reach it.
+    Hooks::MessageOK(QELDALMsg::Texte(64242), mtError);
+    JournaliserAbandon();
+    std::_Exit(1);
 }
 
 TQELMoteurWebService::TOrdreSQL TQELMoteurWebService::TypeOrdreSQL(const QString &Requete) const
@@ -739,6 +795,7 @@ int TQELMoteurWebService::Executer(const QString &Requete)
     TracerAdaptee(u"Executer"_s, Requete, adaptee);
     const QString corps =
         u"{\"Rq\":%1,\"Dbr\":%2,\"Db\":\"\"}"_s.arg(Chaine(E(adaptee)), Booleen(FNomBaseRenomme));
+    AttendreFinEnvoi();
     return EntierReponse(u"Executer"_s, Poster(u"Executer"_s, true, corps, TimeOutLong));
 }
 
@@ -792,6 +849,8 @@ void TQELMoteurWebService::EnvoyerDirect(const QString &Requete)
     }
     const QString corps = u"{\"Rq\":%1,\"Db\":%2,\"Dbr\":%3,\"Tb\":\"\"}"_s.arg(
         Chaine(E(Requete)), Chaine(NomBaseDeDonneesEncrypte), Booleen(FNomBaseRenomme));
+    // After the writes still queued, never before them (a table emptied before its rows arrive).
+    AttendreFinEnvoi();
     Poster(u"Requete"_s, false, corps, TimeOutLong);
 }
 
@@ -886,14 +945,41 @@ void TQELMoteurWebService::EnvoyerBloc()
         return;
     const size_t n = qMin(size_t(MaxTransactionsParBloc), Transactions.size());
     QStringList elements;
-    for (size_t i = 0; i < n; ++i) {
-        elements << u"{\"Od\":%1,\"Rq\":%2}"_s.arg(Chaine(Transactions.front().Ordre),
-                                                   Chaine(Transactions.front().Corps));
-        Transactions.pop_front();
+    {
+        QMutexLocker enCours(&FSCEnvoiEnCours);
+        for (size_t i = 0; i < n; ++i) {
+            elements << u"{\"Od\":%1,\"Rq\":%2}"_s.arg(Chaine(Transactions.front().Ordre),
+                                                       Chaine(Transactions.front().Corps));
+            FEnvoiEnCours.push_back(Transactions.front());
+            Transactions.pop_front();
+        }
     }
-    const QString reponse = Poster(u"BlocTransactionnel"_s, true, u"["_s + elements.join(u',') + u"]"_s);
+    // Only the block's own thread adds to the queue meanwhile; a give-up while posting reads it.
+    verrou.unlock();
+    const auto fin = qScopeGuard([this] {
+        QMutexLocker enCours(&FSCEnvoiEnCours);
+        FEnvoiEnCours.clear();
+    });
+    QString reponse;
+    try {
+        reponse = Poster(u"BlocTransactionnel"_s, true, u"["_s + elements.join(u',') + u"]"_s);
+    } catch (const Exception &e) {
+        throw TQELDALException(MessageBlocEnPartie(e.Message()));
+    }
     if (!reponse.trimmed().isEmpty())
-        throw TQELDALException(QELDALMsg::Formater(64228, {reponse}));
+        throw TQELDALException(MessageBlocEnPartie(QELDALMsg::Formater(64228, {reponse})));
+    // The service committed this batch: a later one that fails cannot undo it.
+    FValideesBloc += int(n);
+}
+
+QString TQELMoteurWebService::MessageBlocEnPartie(const QString &Message) const
+{
+    if (FValideesBloc == 0)
+        return Message;
+    return Message +
+           u"\r\nLes %1 premières écritures du bloc, envoyées par lots de %2, sont déjà enregistrées "
+           u"par le service : le bloc n'est enregistré qu'en partie."_s.arg(FValideesBloc)
+               .arg(MaxTransactionsParBloc);
 }
 
 void TQELMoteurWebService::DebutBlocTransactionnel()
@@ -902,6 +988,7 @@ void TQELMoteurWebService::DebutBlocTransactionnel()
     // The writes queued before the block go first, each on its own.
     AttendreFinEnvoi();
     ActiverBlocTransactionnel();
+    FValideesBloc = 0;
 }
 
 void TQELMoteurWebService::FinBlocTransactionnel()
@@ -949,8 +1036,10 @@ void TQELMoteurWebService::ExecuterSQL(TQELDataSet *QELDataSet, const QString &R
                                        bool ForcerSynchrone, bool ForcerEnvoi)
 {
     ConnecterSiBesoin();
-    if (ForcerEnvoi)
+    if (ForcerEnvoi) {
+        QMutexLocker verrou(&SCPoster);
         DernierMessage = QString();
+    }
     Tracer(u"ExecuterSQL"_s, Requete);
     QString texte = Requete.trimmed();
     VolumeImportantActif = QELDataSet && QELDataSet->VolumeImportant();
@@ -1019,6 +1108,7 @@ int TQELMoteurWebService::ExecuterSQLInsert(TQELDataSet *QELDataSet, const QStri
     TracerAdaptee(u"ExecuterSQLInsert"_s, Requete, adaptee);
     const QString table = QELDataSet ? QELDataSet->NomTable(true) : QString();
     const QString cai = QELDataBaseReliee ? QELDataBaseReliee->ObtenirChampAutoInc(table) : QString();
+    AttendreFinEnvoi();
     return EntierReponse(u"ExecuterSQLInsert"_s,
                          Poster(u"Insert"_s, true, CorpsTransaction(adaptee, table, cai)));
 }
@@ -1036,12 +1126,12 @@ void TQELMoteurWebService::DetruireTable(TQELDataSet *QELDataSet)
     const QString table = QELDataSet->NomTable();
     if (QELDataBaseReliee)
         QELDataBaseReliee->SupprimerTableIndexEnCache(table);
-    EnvoyerRequete(u"DROP TABLE IF EXISTS "_s + QuoterIdentifiant(table, moWebService));
+    EnvoyerRequete(u"DROP TABLE IF EXISTS "_s + QuoterIdentifiant(table, GenreDialecte()));
 }
 
 void TQELMoteurWebService::ViderTable(const QString &Table)
 {
-    EnvoyerRequete(u"DELETE FROM "_s + QuoterIdentifiant(Table, moWebService));
+    EnvoyerRequete(u"DELETE FROM "_s + QuoterIdentifiant(Table, GenreDialecte()));
 }
 
 void TQELMoteurWebService::Ajouter(TQELDataSet *QELDataSet, const QVariant &ValeurChamps)

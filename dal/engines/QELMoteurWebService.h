@@ -34,8 +34,13 @@ struct TTempsTransmission
 // Reads are synchronous. Writes go into a queue that a background sender posts one by one, in
 // order; a read first waits until the sender is idle, so that it follows every queued write. A
 // background write that fails is kept and raised by the next request (message 64228). An insert
-// that must return its key waits for its own entry's result. Inside a transaction block writes are
-// gathered and sent in batches of at most 300 (action "BlocTransactionnel").
+// that must return its key waits for its own entry's result. A direct statement (EnvoyerRequete, a
+// table emptied or dropped, Executer) also waits for the queue first. A background write that failed
+// and was not said by a later request is raised by the closing; a give-up that ends the program logs
+// the writes not sent first. Inside a transaction block writes are gathered and sent in batches of at
+// most 300 (action "BlocTransactionnel"); the service commits each batch, so a block of more than 300
+// writes is whole only batch by batch: when a later batch fails, the error says how many writes the
+// earlier ones already stored.
 //
 // Settings of the machine key "Software\VIMEL-TURSK\ServiceDonnees": CleFixe (the fixed key, shared
 // with the service, never logged) and CheminCertificatsAC (a PEM file of authorities trusted for
@@ -190,6 +195,15 @@ private:
     // A failed opening attempt: the connection-problem window asks whether to try again (true), or
     // the user chose to close (false). Without a window the program stops.
     bool DemanderNouvelEssaiOuverture(TWebPostService &Poste);
+    // The service's dialect for the names the engine writes itself.
+    TGenreMoteurQEL GenreDialecte() const { return FBaseMySQL ? moWebService : moJet; }
+    // The writes not sent (queued, or in a batch sent without answer yet) to the log; the caller holds
+    // the queue's lock.
+    void JournaliserNonEnvoyees();
+    // Before the program ends on a give-up: the writes not sent and a background failure not said.
+    void JournaliserAbandon();
+    // A batch's failure, with the writes earlier batches of the block already stored.
+    QString MessageBlocEnPartie(const QString &Message) const;
     // The whole number a reply holds; any other reply raises.
     static int EntierReponse(const QString &Operation, const QString &Reponse);
     // After a service cache error: the opening request again, the current request kept.
@@ -285,6 +299,10 @@ private:
     mutable QMutex FSCResultat;
     QWaitCondition FResultatArrive;
     QMap<int, TResultat> Resultats;
+    // The batch of a block being sent, and the writes of the block the service already committed.
+    QMutex FSCEnvoiEnCours;
+    std::deque<TTransaction> FEnvoiEnCours;
+    int FValideesBloc = 0;
     mutable QMutex SCErreurAsynchrone;
     QString FErreurAsynchrone;
     bool FTransactionsBloquees = false;

@@ -25,6 +25,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMutexLocker>
+#include <QRegularExpression>
 #include <QSet>
 #include <QThread>
 
@@ -37,7 +38,9 @@ using namespace QELMoteurWebServiceInterne;
 
 QString TQELMoteurWebService::RepertoireDossier(const QString &Rep)
 {
-    const QStringList parties = Rep.split(u'\\', Qt::SkipEmptyParts);
+    // Either separator: a folder written the Windows way or the Linux way.
+    static const QRegularExpression separateurs(u"[\\\\/]"_s);
+    const QStringList parties = Rep.split(separateurs, Qt::SkipEmptyParts);
     return parties.isEmpty() ? QString() : parties.last() + u"\\"_s;
 }
 

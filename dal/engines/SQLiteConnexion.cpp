@@ -1,5 +1,7 @@
 #include "dal/engines/SQLiteConnexion.h"
 
+#include "dal/engines/PanneEssai.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -207,6 +209,29 @@ void TSQLiteConnexion::SetDelaiVerrou(int millisecondes)
         FAttente->Delai = FDelaiVerrou;
 }
 
+namespace {
+
+// The tests' failure switch, before a statement of `connexion` runs. A cut link is a file whose
+// connection was lost with its transaction: what the transaction wrote is undone and the statement
+// fails.
+void AvantEnvoi(TSQLiteConnexion &connexion, QStringView sql)
+{
+    switch (PanneEssai::AvantEnvoi(&connexion, u"sqlite", connexion.Chemin(), sql)) {
+    case PanneEssai::TAction::Envoyer:
+        return;
+    case PanneEssai::TAction::Refuser:
+        throw ESQLiteError(PanneEssai::MessageRefus(sql), SQLITE_ERROR);
+    case PanneEssai::TAction::Couper:
+        if (connexion.TransactionEnCours())
+            sqlite3_exec(connexion.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        throw ESQLiteError(
+            u"Connexion à la base perdue (panne provoquée par l'essai) : %1"_s.arg(sql.left(200)),
+            SQLITE_IOERR);
+    }
+}
+
+} // namespace
+
 void TSQLiteConnexion::ExecuterScript(const QString &sql)
 {
     if (!FBase)
@@ -221,6 +246,12 @@ void TSQLiteConnexion::ExecuterScript(const QString &sql)
         if (code != SQLITE_OK)
             Verifier(code, QString::fromUtf8(debut, fin - debut));
         if (stmt) {
+            try {
+                AvantEnvoi(*this, QString::fromUtf8(sqlite3_sql(stmt)));
+            } catch (...) {
+                sqlite3_finalize(stmt);
+                throw;
+            }
             int pas;
             do {
                 pas = sqlite3_step(stmt);
@@ -393,6 +424,8 @@ bool TSQLiteRequete::Suivant()
 {
     if (!FStmt)
         return false;
+    if (!sqlite3_stmt_busy(FStmt))
+        AvantEnvoi(FConnexion, FTexte);
     const int code = sqlite3_step(FStmt);
     if (code == SQLITE_ROW)
         return true;

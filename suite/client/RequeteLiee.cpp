@@ -1,6 +1,7 @@
 #include "suite/client/RequeteLiee.h"
 
 #include "dal/engines/MariaDBConnexion.h"
+#include "dal/engines/PanneEssai.h"
 
 #include <mysql.h>
 
@@ -79,6 +80,7 @@ TCommande Preparer(TMariaDBConnexion &Connexion, const QString &Sql, const QVari
     }
     if (n > 0 && mysql_stmt_bind_param(commande.get(), Liees.Liens.data()) != 0)
         Lever(commande.get(), Sql);
+    PanneEssai::AvantEnvoiMariaDB(Connexion, Sql);
     if (mysql_stmt_execute(commande.get()) != 0)
         Lever(commande.get(), Sql);
     return commande;

@@ -3,6 +3,7 @@
 #include "dal/QELDALException.h"
 #include "dal/QELDALMsg.h"
 #include "tests/dal/BaseTables.h"
+#include "tests/dal/ConduitePannes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -161,6 +162,102 @@ TEST_P(BatchMove, AjoutEnEchecAnnule)
     // The destination shows the store again.
     EXPECT_TRUE(destination->Active());
     EXPECT_EQ(destination->RecordCount(), 1);
+}
+
+// The store refusing the block's end (its commit), with the destination open: the run raises, the
+// destination shows the store (no row it never took), and a later append-update stores its rows.
+TEST_P(BatchMove, RefusAFinDuBlocLaDestinationMontreLaBase)
+{
+    destination->Open();
+    TQELBatchMove batch;
+    batch.SetSource(source.get());
+    batch.SetDestination(destination.get());
+    {
+        PanneEssai::TComptage panne(PanneEssai::TGenre::Validation, 1);
+        EXPECT_THROW(batch.Execute(), Exception);
+        EXPECT_TRUE(PanneEssai::Declenchee());
+    }
+    EXPECT_FALSE(base->Moteur()->BlocTransactionnelActif());
+    EXPECT_EQ(Stocke(u"COPIE"_s, u"ID"_s, 1, u"LIBELLE"_s).toString(), u"<absent>"_s);
+    ASSERT_TRUE(destination->Active());
+    EXPECT_EQ(destination->RecordCount(), 0);
+
+    destination->SetIndexName(u"PK_COPIE"_s);
+    batch.SetMode(batAppendUpdate);
+    batch.Execute();
+    EXPECT_EQ(batch.NbProbleme(), 0);
+    EXPECT_EQ(Stocke(u"COPIE"_s, u"ID"_s, 4, u"LIBELLE"_s).toString(), u"Article 4"_s);
+}
+
+// The append-update of an open destination, failed at each of its statements, its commit, and with the
+// link cut before each statement.
+TEST_P(BatchMove, AjoutMiseAJourEntierOuAbsentQuelleQueSoitLaPanne)
+{
+    Executer(u"INSERT INTO COPIE (ID, CODE, LIBELLE) VALUES (2, 'Y', 'Ancien 2')"_s);
+    const auto effacer = [this] {
+        if (GetParam() == moMySQL) {
+            TMariaDBConnexion cnx;
+            cnx.Connecter(serveur->Parametres());
+            cnx.Executer(
+                u"DELETE FROM COPIE; INSERT INTO COPIE (ID, CODE, LIBELLE) VALUES (2, 'Y', 'Ancien 2')"_s);
+        } else {
+            TSQLiteConnexion cnx;
+            cnx.Ouvrir(chemin);
+            cnx.ExecuterScript(
+                u"DELETE FROM COPIE; INSERT INTO COPIE (ID, CODE, LIBELLE) VALUES (2, 'Y', 'Ancien 2')"_s);
+        }
+    };
+    std::unique_ptr<TQELBatchMove> batch;
+    ConduitePannes::TRoute route;
+    route.Echantillon = ConduitePannes::EchantillonCI(0);
+    route.Preparer = [&] {
+        batch.reset();
+        source.reset();
+        destination.reset();
+        base.reset();
+        effacer();
+        base = Connexion();
+        source = Table(u"ARTICLE"_s, mcComplet);
+        destination = Table(u"COPIE"_s);
+        destination->SetIndexName(u"PK_COPIE"_s);
+        destination->Open();
+        batch = std::make_unique<TQELBatchMove>();
+        batch->SetSource(source.get());
+        batch->SetDestination(destination.get());
+        batch->SetMode(batAppendUpdate);
+    };
+    route.Rouler = [&] {
+        batch->Execute();
+        // What the destination shows is what the store holds.
+        return batch->NbProbleme() == 0 && destination->RecordCount() == 5;
+    };
+    route.Empreintes = [&] {
+        return GetParam() == moMySQL ? ConduitePannes::EmpreintesMariaDB(serveur->Parametres(), {u"COPIE"_s})
+                                     : ConduitePannes::EmpreintesSQLite(chemin, {u"COPIE"_s});
+    };
+    route.TransactionsOuvertes = [&] {
+        QStringList ouvertes;
+        if (base->Moteur()->BlocTransactionnelActif())
+            ouvertes << u"bloc du moteur"_s;
+        if (GetParam() == moMySQL)
+            ouvertes << ConduitePannes::VerrousRestes(serveur->Parametres(), {u"COPIE"_s});
+        return ouvertes;
+    };
+    route.SauverApres = [&]() -> QString {
+        // The destination, as it stands, takes a new record that the store then holds.
+        destination->Append();
+        destination->FieldByName(u"ID"_s)->SetValue(90);
+        destination->FieldByName(u"CODE"_s)->SetValue(u"Z"_s);
+        destination->FieldByName(u"LIBELLE"_s)->SetValue(u"Après"_s);
+        destination->Post();
+        if (Stocke(u"COPIE"_s, u"ID"_s, 90, u"LIBELLE"_s).toString() != u"Après"_s)
+            return u"l'enregistrement 90 est absent de la base"_s;
+        return {};
+    };
+    const ConduitePannes::TCompteRendu rendu = ConduitePannes::Conduire(route);
+    EXPECT_GE(rendu.Etapes, 3);
+    EXPECT_EQ(rendu.Validations, 1);
+    EXPECT_TRUE(rendu.Fautes.isEmpty()) << rendu.Fautes.join(u'\n').toStdString();
 }
 
 TEST_P(BatchMove, SuppressionEtCopie)

@@ -2,6 +2,7 @@
 #include "dal/QELBdd.h"
 #include "dal/QELDALException.h"
 #include "tests/dal/BaseSQLite.h"
+#include "tests/dal/ConduitePannes.h"
 
 #include <QElapsedTimer>
 
@@ -295,6 +296,49 @@ TEST_F(MoteurSQLiteTest, KeyChangeCascadesAndAFailingRuleLeavesTheBaseAsItWas)
     ds->FieldByName(u"CODE"_s)->SetAsString(u"Y2"_s);
     ds->ListeChampsClePrimaireModifies.clear();
     MessageContient([&] { Poster(*ds); }, u"Valeur de la clé primaire introuvable !"_s);
+}
+
+// The key change through the rule, failed at each statement, its commit, and with the file's link cut
+// before each statement: the client and its orders move together or not at all.
+TEST_F(MoteurSQLiteTest, KeyChangeCascadeIsWholeOrAbsentWhateverStepFails)
+{
+    auto ds = Remplir();
+    TIntegritesBase *regles = TIntegritesBase::Creer(base.get());
+    regles->Ajouter(u"CLIENT"_s, std::make_unique<TRegleCommandes>(*moteur));
+    ds->SetChampsClePrimaire(u"CODE"_s);
+    ConduitePannes::TRoute route;
+    route.Preparer = [&] {
+        if (ds->State() != dsBrowse)
+            ds->Cancel();
+        moteur->Connexion().ExecuterScript(u"UPDATE CLIENT SET CODE = 'C1', NOM = 'O''Brien' WHERE ID = 1; "
+                                           "UPDATE COMMANDE SET CODE_CLIENT = 'C1'"_s);
+        ds->Close();
+        moteur->OuvrirTable(ds.get());
+    };
+    route.Rouler = [&] {
+        if (ds->State() != dsBrowse)
+            ds->Cancel();
+        if (!ds->Locate(u"CODE"_s, u"C1"_s))
+            return false;
+        ds->Edit();
+        ds->FieldByName(u"CODE"_s)->SetAsString(u"X1"_s);
+        ds->FieldByName(u"NOM"_s)->SetAsString(u"Autre"_s);
+        Poster(*ds);
+        return true;
+    };
+    route.Empreintes = [&] { return ConduitePannes::EmpreintesSQLite(chemin, {u"CLIENT"_s, u"COMMANDE"_s}); };
+    route.TransactionsOuvertes = [&] {
+        QStringList ouvertes;
+        if (moteur->BlocTransactionnelActif())
+            ouvertes << u"bloc du moteur"_s;
+        if (moteur->Connexion().TransactionEnCours())
+            ouvertes << u"transaction SQLite"_s;
+        return ouvertes;
+    };
+    const ConduitePannes::TCompteRendu rendu = ConduitePannes::Conduire(route);
+    EXPECT_GE(rendu.Etapes, 4);
+    EXPECT_EQ(rendu.Validations, 1);
+    EXPECT_TRUE(rendu.Fautes.isEmpty()) << rendu.Fautes.join(u'\n').toStdString();
 }
 
 TEST_F(MoteurSQLiteTest, DatesAreReadFromSQLitesTextAndBadOnesNamed)

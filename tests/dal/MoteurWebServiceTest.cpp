@@ -1,5 +1,6 @@
 // The web-service engine end to end: the engine's requests go over loopback HTTP to the stand-in
 // data web service, which runs them on a schema of the private MariaDB server.
+#include "base/CryptageAES.h"
 #include "base/Hooks.h"
 #include "base/PrivateTemp.h"
 #include "base/QELLog.h"
@@ -10,12 +11,16 @@
 #include "dal/engines/QELMoteurWebService.h"
 #include "suite/webservice/ServiceDonnees.h"
 #include "tests/dal/BaseMariaDB.h"
+#include "tests/dal/ConduitePannes.h"
 #include "tests/dal/ServeurHttpEssai.h"
 #include "tests/dal/ServiceWebEssai.h"
 #include "tests/dal/ValeursPiegees.h"
 
 #include <QCryptographicHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSettings>
+#include <QThread>
 
 using namespace Qt::StringLiterals;
 
@@ -26,7 +31,9 @@ class TMoteurWS : public TQELMoteurWebService
 {
 public:
     using TQELDAL::ChaineDateSQL;
+    using TQELMoteurWebService::DebutBlocTransactionnel;
     using TQELMoteurWebService::Executer;
+    using TQELMoteurWebService::FinBlocTransactionnel;
 };
 
 class MoteurWebServiceTest : public BaseMariaDB
@@ -40,6 +47,8 @@ protected:
         EcrireCleFixe(kCleFixe);
         service = std::make_unique<TServiceDonnees>(kCleFixe, kCleConnexion, serveur.Parametres());
         http = std::make_unique<TServeurHttpEssai>([this](const TRequeteRecue &r, int) {
+            if (AvantTraitement)
+                AvantTraitement(r);
             const TReponseService reponse = service->Traiter(r.Cible, r.Corps);
             return TReponseEssai{TReponseEssai::Repondre,
                                  TServeurHttpEssai::Reponse(
@@ -88,6 +97,8 @@ protected:
         return a;
     }
 
+    // Called by the server's thread before each request is served.
+    std::function<void(const TRequeteRecue &)> AvantTraitement;
     std::unique_ptr<TServiceDonnees> service;
     std::unique_ptr<TServeurHttpEssai> http;
     std::unique_ptr<TQELDataBase> ws;
@@ -381,7 +392,8 @@ TEST(MoteurWebService, FolderNamesAndTimingFailures)
     const struct
     {
         const char16_t *Rep, *Attendu;
-    } dossiers[] = {{u"C:\\Paie\\D1\\", u"D1\\"}, {u"C:\\Paie\\D1", u"D1\\"}, {u"D1", u"D1\\"}, {u"", u""}};
+    } dossiers[] = {{u"C:\\Paie\\D1\\", u"D1\\"}, {u"C:\\Paie\\D1", u"D1\\"}, {u"D1", u"D1\\"}, {u"", u""},
+                    {u"/srv/paie/D1/", u"D1\\"},  {u"/srv/paie/D1", u"D1\\"}};
     for (const auto &d : dossiers)
         EXPECT_EQ(TQELMoteurWebService::RepertoireDossier(QString::fromUtf16(d.Rep)),
                   QString::fromUtf16(d.Attendu));
@@ -446,6 +458,71 @@ TEST(MoteurWebService, TheOpeningAnswerChoosesTheDialect)
     EXPECT_EQ(m.ChaineDateSQL(2024, 3, 7, DateSerial::EncodeDate(2024, 3, 7)), u"DATESERIAL(2024,3,7)"_s);
     EXPECT_EQ(m.ChaineDateSQL(2024, 3, 7, DateSerial::EncodeDate(2024, 3, 7) + midi),
               u"'07-03-2024 12:05:09'"_s);
+
+    // The names the engine writes itself are in the service's dialect.
+    m.ViderTable(u"CLIENT"_s);
+    const QJsonObject corps = QJsonDocument::fromJson(http.Requetes().last().Corps).object();
+    quint32 contexteFixe = 0, cleFixe = 0, contexte = 0, cle = 0;
+    CryptageAES::CreerCle(kCleFixe, contexteFixe, cleFixe);
+    CryptageAES::CreerCle(kCleConnexion, contexte, cle);
+    EXPECT_EQ(CryptageAES::DecrypterDouble(cleFixe, cle, corps.value(u"Rq"_s).toString()),
+              u"DELETE FROM [CLIENT]"_s);
+    CryptageAES::LibererCle(contexteFixe, cleFixe);
+    CryptageAES::LibererCle(contexte, cle);
+}
+
+// A write that fails as the first request after an opening is not resent: the service may have stored
+// it before its answer was lost. Synchronous or queued alike.
+TEST(MoteurWebService, TheFirstWriteAfterAnOpeningIsNeverSentTwice)
+{
+    EcrireCleFixe(kCleFixe);
+    for (const bool synchrone : {true, false}) {
+        TServiceEssai service;
+        service.Lecture = [](int, int &statut) -> QByteArray {
+            statut = 500;
+            return "réponse perdue";
+        };
+        TQELMoteurWebService m;
+        OuvrirSurService(m, service);
+        if (synchrone) {
+            EXPECT_THROW(m.ExecuterSQL(nullptr, u"INSERT INTO T (N) VALUES (1)"_s, false, false, true, false),
+                         TQELDALException);
+        } else {
+            m.ExecuterSQL(nullptr, u"INSERT INTO T (N) VALUES (1)"_s, false, false, false, false);
+            m.AttendreFinEnvoi();
+            EXPECT_FALSE(m.ErreurAsynchrone().isEmpty());
+        }
+        EXPECT_EQ(service.Lectures, 1) << synchrone;
+    }
+}
+
+// The program giving up on the service while a block's batch awaits its answer: the writes of the
+// batch are in the log before the process ends.
+TEST(MoteurWebService, GivingUpLogsTheWritesNotConfirmed)
+{
+    EcrireCleFixe(kCleFixe);
+    ASSERT_TRUE(QELLog::CreerFichierLog(TestSupport::ProcessFolder(), u"abandon.rpt"_s, true));
+    const QString journal = QELLog::ObtenirNomFichierErreurEnCours();
+    EXPECT_EXIT(
+        {
+            Hooks::DefinirMessageOK([](const QString &, TMsgDlgType) {});
+            TServiceEssai service;
+            service.Lecture = [](int, int &statut) -> QByteArray {
+                statut = 500;
+                return "Erreur cache du service";
+            };
+            TMoteurWS m;
+            OuvrirSurService(m, service);
+            m.DebutBlocTransactionnel();
+            for (int i = 0; i < 3; ++i)
+                m.EnvoyerRequete(u"INSERT INTO T (N) VALUES (%1)"_s.arg(i));
+            m.FinBlocTransactionnel();
+        },
+        ::testing::ExitedWithCode(1), "");
+    QFile f(journal);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(
+        QString::fromUtf8(f.readAll()).count(u"Transaction non confirmée par le service (Requete n° "_s), 3);
 }
 
 TEST_F(MoteurWebServiceTest, OpeningTellsTheKindAndTheRequestsFollowTheAddress)
@@ -787,6 +864,95 @@ TEST_F(MoteurWebServiceTest, ABatchThatFailsInsideABlockFailsTheBlock)
     mws->EnvoyerRequete(u"INSERT INTO COMMANDE (NUM) VALUES (1)"_s);
     mws->AttendreFinEnvoi();
     EXPECT_EQ(Compter(u"COMMANDE"_s), 2);
+}
+
+// A direct statement goes after the writes still queued: a table emptied at once would otherwise be
+// emptied before the queued rows arrive.
+TEST_F(MoteurWebServiceTest, ADirectStatementWaitsForTheQueuedWrites)
+{
+    AvantTraitement = [](const TRequeteRecue &r) {
+        if (r.Cible.contains("/Insert"))
+            QThread::msleep(20);
+    };
+    for (int i = 1; i <= 10; ++i)
+        mws->ExecuterSQL(nullptr, u"INSERT INTO COMMANDE (NUM) VALUES (%1)"_s.arg(i), false, false, false,
+                         false);
+    mws->ViderTable(u"COMMANDE"_s);
+    mws->AttendreFinEnvoi();
+    AvantTraitement = nullptr;
+    EXPECT_EQ(Compter(u"COMMANDE"_s), 0);
+}
+
+// A background write refused just before the closing is said by the closing.
+TEST_F(MoteurWebServiceTest, ClosingSaysABackgroundWriteThatFailed)
+{
+    mws->ExecuterSQL(nullptr, u"INSERT INTO ABSENTE (A) VALUES (1)"_s, false, false, false, false);
+    const QString message = MessageDe([&] { mws->FermerConnexion(); });
+    EXPECT_TRUE(message.startsWith(u"Le serveur à renvoyé une erreur"_s)) << message.toStdString();
+    EXPECT_TRUE(message.contains(u"absente"_s, Qt::CaseInsensitive)) << message.toStdString();
+    EXPECT_FALSE(mws->Connecte());
+}
+
+// A block of more than one batch is committed batch by batch by the service: a later batch's failure
+// says what the earlier ones already stored.
+TEST_F(MoteurWebServiceTest, ABlockFailingAfterItsFirstBatchSaysWhatIsAlreadyStored)
+{
+    cnx.Executer(u"INSERT INTO COMMANDE (NUM) VALUES (5)"_s);
+    ws->DebutBlocTransactionnel(false);
+    for (int i = 0; i < 300; ++i)
+        mws->EnvoyerRequete(u"INSERT INTO COMMANDE (NUM) VALUES (%1)"_s.arg(i + 100));
+    mws->EnvoyerRequete(u"INSERT INTO COMMANDE (NUM) VALUES (5)"_s);
+    const QString message = MessageDe([&] { ws->FinBlocTransactionnel(); });
+    EXPECT_TRUE(message.contains(u"Les 300 premières écritures du bloc"_s)) << message.toStdString();
+    EXPECT_EQ(Compter(u"COMMANDE"_s), 301);
+}
+
+// A block of writes through the service, with each statement the service runs refused, its commit
+// refused and its link to the store cut before each statement: the block is stored whole or not at all,
+// the failure reaches the caller and the engine goes on.
+TEST_F(MoteurWebServiceTest, ABlockThroughTheServiceIsWholeOrAbsentWhateverStepFails)
+{
+    ConduitePannes::TRoute route;
+    route.Echantillon = ConduitePannes::EchantillonCI(0);
+    route.Preparer = [&] {
+        cnx.Executer(u"DELETE FROM COMMANDE"_s);
+        ws.reset();
+        ws = Connexion(kCleConnexion);
+        ws->Open();
+        mws = static_cast<TQELMoteurWebService *>(ws->Moteur());
+    };
+    route.Rouler = [&] {
+        ws->DebutBlocTransactionnel(false);
+        try {
+            for (int i = 1; i <= 3; ++i)
+                mws->EnvoyerRequete(u"INSERT INTO COMMANDE (NUM, LIBELLE) VALUES (%1, 'b%1')"_s.arg(i));
+            ws->FinBlocTransactionnel();
+        } catch (...) {
+            if (mws->BlocTransactionnelActif())
+                ws->AnnulerBlocTransactionnel();
+            throw;
+        }
+        return true;
+    };
+    route.Empreintes = [&] {
+        return ConduitePannes::EmpreintesMariaDB(serveur.Parametres(), {u"COMMANDE"_s});
+    };
+    route.TransactionsOuvertes = [&] {
+        QStringList ouvertes = ConduitePannes::VerrousRestes(serveur.Parametres(), {u"COMMANDE"_s});
+        if (mws->BlocTransactionnelActif())
+            ouvertes << u"bloc du moteur"_s;
+        return ouvertes;
+    };
+    route.SauverApres = [&]() -> QString {
+        mws->ExecuterSQL(nullptr, u"INSERT INTO COMMANDE (NUM) VALUES (500)"_s, false, false, true, false);
+        if (Lire(u"SELECT COUNT(*) FROM COMMANDE WHERE NUM = 500"_s) != u"1"_s)
+            return u"l'écriture synchrone annoncée faite est absente"_s;
+        return {};
+    };
+    const ConduitePannes::TCompteRendu rendu = ConduitePannes::Conduire(route);
+    EXPECT_GE(rendu.Etapes, 4);
+    EXPECT_EQ(rendu.Validations, 1);
+    EXPECT_TRUE(rendu.Fautes.isEmpty()) << rendu.Fautes.join(u'\n').toStdString();
 }
 
 TEST_F(MoteurWebServiceTest, AWrongConnectionKeyIsRefusedAndRunsNothing)

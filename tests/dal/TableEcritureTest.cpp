@@ -5,6 +5,7 @@
 #include "dal/TableIntegrite.h"
 #include "platform/dataset/DataSource.h"
 #include "tests/dal/BaseTables.h"
+#include "tests/dal/ConduitePannes.h"
 
 #include <QRandomGenerator>
 
@@ -474,6 +475,105 @@ TEST_P(TableEcriture, CascadeSurDeuxNiveauxEtValeursPiegees)
     // A key that is not what its type claims never reaches the statement.
     EXPECT_THROW(regles.racineLigne->Supprimer({u"1 OR 1=1"_s}, nullptr), Exception);
     EXPECT_EQ(Stocke(u"LIGNE"_s, u"NUM"_s, 4, u"TEXTE"_s).toString(), u"d"_s);
+}
+
+// A table's deletion and key change through the integrity rules, failed at each statement, each commit and
+// with the link cut before each statement, on both engines: the row and the rows referring to it go
+// together or not at all, and the table shows the store again.
+TEST_P(TableEcriture, CascadesEntieresOuAbsentesQuelleQueSoitLaPanne)
+{
+    const auto remettre = [this] {
+        const QString sql = u"DELETE FROM SOUS_LIGNE; DELETE FROM LIGNE; "
+                            "INSERT INTO LIGNE (NUM, CODE_ARTICLE, QTE, TEXTE) VALUES (1, 'A0001', 10, 'a'), "
+                            "(2, 'A0001', 20, 'b'), (3, 'A0002', 30, 'c'), (4, 'A0003', 40, 'd'); "
+                            "INSERT INTO SOUS_LIGNE (ID_SOUS, NUM_LIGNE) VALUES (1, 1), (2, 1), (3, 3)"_s;
+        if (GetParam() == moMySQL) {
+            TMariaDBConnexion cnx;
+            cnx.Connecter(serveur->Parametres());
+            cnx.Executer(sql);
+        } else {
+            TSQLiteConnexion cnx;
+            cnx.Ouvrir(chemin);
+            cnx.ExecuterScript(sql);
+        }
+    };
+    const struct
+    {
+        const char *Nom;
+        std::function<bool(TQELTable &)> Route;
+    } routes[] = {
+        {"suppression",
+         [](TQELTable &T) {
+             if (!T.FindKey({1}))
+                 return false;
+             T.Delete();
+             return true;
+         }},
+        {"clé",
+         [](TQELTable &T) {
+             if (!T.FindKey({3}))
+                 return false;
+             T.Edit();
+             T.FieldByName(u"NUM"_s)->SetAsInteger(33);
+             T.Post();
+             return true;
+         }},
+    };
+    for (const auto &r : routes) {
+        SCOPED_TRACE(r.Nom);
+        std::unique_ptr<Regles> regles;
+        std::unique_ptr<TQELTable> lignes;
+        ConduitePannes::TRoute route;
+        route.Echantillon = ConduitePannes::EchantillonCI(0);
+        route.Preparer = [&] {
+            lignes.reset();
+            regles.reset();
+            base.reset();
+            remettre();
+            base = Connexion();
+            regles = std::make_unique<Regles>(base.get());
+            lignes = Table(u"LIGNE"_s);
+            lignes->Open();
+        };
+        route.Rouler = [&] {
+            if (lignes->State() != dsBrowse)
+                lignes->Cancel();
+            return r.Route(*lignes);
+        };
+        route.Empreintes = [&] {
+            const QStringList tables{u"LIGNE"_s, u"SOUS_LIGNE"_s};
+            return GetParam() == moMySQL ? ConduitePannes::EmpreintesMariaDB(serveur->Parametres(), tables)
+                                         : ConduitePannes::EmpreintesSQLite(chemin, tables);
+        };
+        route.TransactionsOuvertes = [&] {
+            QStringList ouvertes;
+            if (base->Moteur()->BlocTransactionnelActif())
+                ouvertes << u"bloc du moteur"_s;
+            if (GetParam() == moMySQL)
+                ouvertes << ConduitePannes::VerrousRestes(serveur->Parametres(),
+                                                          {u"LIGNE"_s, u"SOUS_LIGNE"_s});
+            return ouvertes;
+        };
+        route.SauverApres = [&]() -> QString {
+            if (lignes->State() != dsBrowse)
+                lignes->Cancel();
+            lignes->Append();
+            lignes->FieldByName(u"NUM"_s)->SetAsInteger(90);
+            lignes->FieldByName(u"CODE_ARTICLE"_s)->SetAsString(u"A0004"_s);
+            lignes->FieldByName(u"TEXTE"_s)->SetAsString(u"après"_s);
+            lignes->Post();
+            if (Stocke(u"LIGNE"_s, u"NUM"_s, 90, u"TEXTE"_s).toString() != u"après"_s)
+                return u"la ligne 90 est absente de la base"_s;
+            return {};
+        };
+        route.Terminer = [&] {
+            lignes.reset();
+            regles.reset();
+        };
+        const ConduitePannes::TCompteRendu rendu = ConduitePannes::Conduire(route);
+        EXPECT_GE(rendu.Etapes, 2);
+        EXPECT_TRUE(rendu.Fautes.isEmpty()) << rendu.Fautes.join(u'\n').toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Moteurs, TableEcriture, ::testing::Values(moSQLite, moMySQL), NomGenre);

@@ -163,6 +163,72 @@ public:
     TValeurNet Collaborateur;
     QString CodeDossier;
 
+    // The common session takes part in a block when it is connected; once a block began, the level it
+    // reached on each session says which ones to end.
+    void DebuterBloc()
+    {
+        Dossier.DebuterTransaction();
+        if (!Commun.Connectee())
+            return;
+        try {
+            Commun.DebuterTransaction();
+        } catch (...) {
+            Defaire(Dossier);
+            throw;
+        }
+    }
+
+    void ValiderBloc()
+    {
+        const bool commun = Commun.Connectee() && Commun.ProfondeurTransaction() > 0 &&
+                            Commun.ProfondeurTransaction() >= Dossier.ProfondeurTransaction();
+        try {
+            Dossier.ValiderTransaction();
+        } catch (...) {
+            if (commun)
+                Defaire(Commun);
+            throw;
+        }
+        if (commun)
+            try {
+                Commun.ValiderTransaction();
+            } catch (const std::exception &e) {
+                if (Dossier.ProfondeurTransaction() > 0)
+                    throw; // an inner block: the outer one is undone whole by its caller
+                throw std::runtime_error(
+                    u"Les enregistrements du dossier sont validés mais ceux de la base commune n'ont pas pu "
+                    u"l'être et ont été annulés : %1"_s.arg(QString::fromUtf8(e.what()))
+                        .toStdString());
+            }
+    }
+
+    void AnnulerBloc()
+    {
+        std::exception_ptr erreur;
+        for (TBaseDsn *base : {&Dossier, &Commun})
+            if (base->Connectee() && base->ProfondeurTransaction() > 0)
+                try {
+                    base->AnnulerTransaction();
+                } catch (...) {
+                    if (!erreur)
+                        erreur = std::current_exception();
+                }
+        if (erreur)
+            std::rethrow_exception(erreur);
+    }
+
+    // Undoes the level a block began on a session, the first error being the one to report.
+    static void Defaire(TBaseDsn &Base)
+    {
+        if (Base.ProfondeurTransaction() == 0)
+            return;
+        try {
+            Base.AnnulerTransaction();
+        } catch (const std::exception &) {
+            // A lost session has undone its transaction with it.
+        }
+    }
+
     TBaseDsn &Base(const TGenreEnreg &Genre)
     {
         if (Genre.Commun) {
@@ -746,16 +812,29 @@ void EnregistrerAccesDonnees(IRegistreNet &Registre)
             // and the common one for the reference lists when it is a session of its own. A block
             // opened inside another (a service's save inside a window's validation, the component's
             // own computations inside either) is part of it: its end commits nothing.
-            using TOrdre = void (TBaseDsn::*)();
-            const TOrdre ordre = nom == u"DebuterTransaction"_s   ? &TBaseDsn::DebuterTransaction
-                                 : nom == u"ValiderTransaction"_s ? &TBaseDsn::ValiderTransaction
-                                                                  : &TBaseDsn::AnnulerTransaction;
+            // The two sessions begin, commit and undo as one: a block that could not begin on the common
+            // session is undone on the dossier's (its later saves would otherwise sit in a transaction
+            // nobody ends, reported stored and dropped when the dossier closes), a commit refused on
+            // one undoes the other, and every failure reaches the caller.
+            enum class TOrdre { Debuter, Valider, Annuler };
+            const TOrdre ordre = nom == u"DebuterTransaction"_s   ? TOrdre::Debuter
+                                 : nom == u"ValiderTransaction"_s ? TOrdre::Valider
+                                                                  : TOrdre::Annuler;
             appel = [ordre](TObjetNet &O, TArguments) {
-                if (!Acces(O).Dossier.Connectee())
+                TAccesDonnees &acces = Acces(O);
+                if (!acces.Dossier.Connectee())
                     throw std::runtime_error("La base DSN du dossier n'est pas connectée");
-                (Acces(O).Dossier.*ordre)();
-                if (Acces(O).Commun.Connectee())
-                    (Acces(O).Commun.*ordre)();
+                switch (ordre) {
+                case TOrdre::Debuter:
+                    acces.DebuterBloc();
+                    break;
+                case TOrdre::Valider:
+                    acces.ValiderBloc();
+                    break;
+                case TOrdre::Annuler:
+                    acces.AnnulerBloc();
+                    break;
+                }
                 return TValeurNet();
             };
         } else if (nom.startsWith(u"Supprimer"_s) && m.NomsParametres.size() == 1 &&

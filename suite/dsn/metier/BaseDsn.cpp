@@ -1,5 +1,9 @@
 #include "suite/dsn/metier/BaseDsn.h"
 
+#include "base/PanneEssaiHote.h"
+
+#include <errmsg.h>
+
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -16,6 +20,21 @@ void TBaseDsn::Erreur(const QString &Contexte) const
     throw std::runtime_error(
         (Contexte + u" : "_s + QString::fromUtf8(FSession ? mysql_error(FSession) : "pas de connexion"))
             .toStdString());
+}
+
+void TBaseDsn::AvantEnvoi(const QString &Requete)
+{
+    // The tests' failure switch, when the program that loaded the component is a test that arms it.
+    switch (PanneEssai::AvantEnvoiHote(this, u"dsn", FBase, Requete)) {
+    case PanneEssai::TAction::Envoyer:
+        return;
+    case PanneEssai::TAction::Refuser:
+        throw std::runtime_error(
+            (Requete.left(60) + u" : refusée (panne provoquée par l'essai)"_s).toStdString());
+    case PanneEssai::TAction::Couper:
+        PanneEssai::CouperSocket(int(mysql_get_socket(FSession)));
+        return;
+    }
 }
 
 void TBaseDsn::Connecter(const QString &Adresse, const QString &Base, const QString &Utilisateur,
@@ -48,6 +67,10 @@ void TBaseDsn::Connecter(const QString &Adresse, const QString &Base, const QStr
         Deconnecter();
         throw std::runtime_error(message.toStdString());
     }
+    FBase = Base;
+    FAdresse = Adresse;
+    FUtilisateur = Utilisateur;
+    FMotDePasse = MotDePasse;
     Executer(u"SET SESSION sql_mode = 'STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION'"_s);
     // A collaborator's account holds only data rights on the common bases: the server refuses it even
     // CREATE DATABASE IF NOT EXISTS on a base that exists, so the base is created only when missing.
@@ -79,7 +102,22 @@ QString PointSauvegarde(int Profondeur)
 
 void TBaseDsn::DebuterTransaction()
 {
-    Executer(FProfondeur == 0 ? u"START TRANSACTION"_s : u"SAVEPOINT "_s + PointSauvegarde(FProfondeur));
+    if (FProfondeur > 0) {
+        Executer(u"SAVEPOINT "_s + PointSauvegarde(FProfondeur));
+        ++FProfondeur;
+        return;
+    }
+    try {
+        Executer(u"START TRANSACTION"_s);
+    } catch (const std::runtime_error &) {
+        // A session the server closed while it stood idle (its idle time-out) held nothing: a new one
+        // takes its place, once, so that a block never begins on one session and not on the other.
+        const unsigned int code = FSession ? mysql_errno(FSession) : 0;
+        if ((code != CR_SERVER_GONE_ERROR && code != CR_SERVER_LOST) || FAdresse.isEmpty())
+            throw;
+        Connecter(FAdresse, FBase, FUtilisateur, FMotDePasse);
+        Executer(u"START TRANSACTION"_s);
+    }
     ++FProfondeur;
 }
 
@@ -89,7 +127,19 @@ void TBaseDsn::ValiderTransaction()
         throw std::logic_error("Aucune transaction ouverte à valider sur la base DSN");
     // The level ends whatever the server answers: the caller undoes the outer ones on an error.
     const int niveau = --FProfondeur;
-    Executer(niveau == 0 ? u"COMMIT"_s : u"RELEASE SAVEPOINT "_s + PointSauvegarde(niveau));
+    if (niveau > 0) {
+        Executer(u"RELEASE SAVEPOINT "_s + PointSauvegarde(niveau));
+        return;
+    }
+    try {
+        Executer(u"COMMIT"_s);
+    } catch (...) {
+        // A refused commit leaves no transaction open behind it: the next statements of the session
+        // would otherwise join it and never be stored.
+        if (FSession)
+            mysql_query(FSession, "ROLLBACK");
+        throw;
+    }
 }
 
 void TBaseDsn::AnnulerTransaction()
@@ -104,6 +154,7 @@ void TBaseDsn::Executer(const QString &Requete)
 {
     if (!FSession)
         Erreur(Requete.left(60));
+    AvantEnvoi(Requete);
     const QByteArray texte = Requete.toUtf8();
     if (mysql_real_query(FSession, texte.constData(), static_cast<unsigned long>(texte.size())) != 0)
         Erreur(Requete.left(60));
@@ -129,6 +180,7 @@ void TBaseDsn::Parcourir(const QString &Requete, const TLigneBrute &Ligne)
 {
     if (!FSession)
         Erreur(Requete.left(60));
+    AvantEnvoi(Requete);
     const QByteArray texte = Requete.toUtf8();
     if (mysql_real_query(FSession, texte.constData(), static_cast<unsigned long>(texte.size())) != 0)
         Erreur(Requete.left(60));
@@ -217,6 +269,7 @@ qint64 TBaseDsn::ExecuterPrepare(const QString &Requete, const QList<TParametreD
         } else
             lien.buffer_type = MYSQL_TYPE_NULL;
     }
+    AvantEnvoi(Requete);
     if (mysql_stmt_bind_param(instruction, liens.data()) != 0 || mysql_stmt_execute(instruction) != 0)
         throw echec(instruction);
     return qint64(mysql_stmt_insert_id(instruction));

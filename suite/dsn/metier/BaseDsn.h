@@ -61,7 +61,13 @@ public:
 
 private:
     [[noreturn]] void Erreur(const QString &Contexte) const;
+    void AvantEnvoi(const QString &Requete);
     MYSQL *FSession = nullptr;
+    // Where the session logs in, to replace it when the server closed it while idle.
+    QString FBase;
+    QString FAdresse;
+    QString FUtilisateur;
+    QString FMotDePasse;
     QHash<QString, MYSQL_STMT *> FPreparees;
     int FProfondeur = 0;
 };

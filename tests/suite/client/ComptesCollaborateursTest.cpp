@@ -3,6 +3,7 @@
 #include "suite/client/ComptesCollaborateurs.h"
 #include "dal/CodeDossier.h"
 #include "suite/client/PaieClient.h"
+#include "tests/dal/ConduitePannes.h"
 #include "tests/suite/client/BaseClientEssai.h"
 
 #include <QFile>
@@ -103,6 +104,65 @@ protected:
     QStringList FBases;
     TMariaDBConnexion FServeurTest;
 };
+
+// A session's account creation and grants, failed at each statement and with the link cut before each:
+// statements no transaction holds together, so a failed run may leave part of the grants, never one
+// the rights do not give, and the next session completes the account.
+TEST_F(ComptesCollaborateursTest, UnCompteInterrompuAChaqueEtapeEstCompleteParLaSessionSuivante)
+{
+    const QString chemin = ComptesCollaborateurs::CheminMotsDePasse(CheminCompte());
+    const QString login = ComptesCollaborateurs::NomCompte(FBase.Nom(), u"A"_s);
+    TMariaDBConnexion systeme;
+    const auto hotes = [&] {
+        QStringList h;
+        TMariaDBResultat r(FServeurTest,
+                           u"SELECT Host FROM mysql.user WHERE User = %1"_s.arg(FServeurTest.Litteral(login)),
+                           true);
+        while (r.Suivant())
+            h << r.Texte(0);
+        return h;
+    };
+    ConduitePannes::TRoute route;
+    route.Convergente = true;
+    route.Genres = {PanneEssai::TGenre::Instruction, PanneEssai::TGenre::Coupure};
+    route.Echantillon = ConduitePannes::EchantillonCI(0);
+    route.Preparer = [&] {
+        for (const QString &hote : hotes())
+            FServeurTest.Executer(
+                u"DROP USER %1@%2"_s.arg(FServeurTest.Litteral(login), FServeurTest.Litteral(hote)));
+        systeme.Deconnecter();
+        ConnecterServeur(systeme);
+    };
+    route.Rouler = [&] {
+        // Each session's request signs in with the system account anew.
+        if (!systeme.Connectee()) {
+            systeme.Deconnecter();
+            ConnecterServeur(systeme);
+        }
+        return !ComptesCollaborateurs::CompteSession(systeme, FBase.Nom(), u"A"_s, chemin).Login.isEmpty();
+    };
+    // One entry per grant of each of the account's entries, so that a part of them reads as a part.
+    route.Empreintes = [&] {
+        ConduitePannes::TEmpreintes e;
+        const QStringList h = hotes();
+        e.insert(u"compte"_s, h.isEmpty() ? u"absent"_s : u"présent"_s);
+        for (const QString &hote : h) {
+            TMariaDBResultat r(
+                FServeurTest,
+                u"SHOW GRANTS FOR %1@%2"_s.arg(FServeurTest.Litteral(login), FServeurTest.Litteral(hote)),
+                true);
+            while (r.Suivant())
+                e.insert(r.Texte(0), u"accordé"_s);
+        }
+        return e;
+    };
+    route.TransactionsOuvertes = [] { return QStringList(); };
+    const ConduitePannes::TCompteRendu rendu = ConduitePannes::Conduire(route);
+    EXPECT_GE(rendu.Etapes, 4);
+    EXPECT_TRUE(rendu.Fautes.isEmpty()) << rendu.Fautes.join(u'\n').toStdString();
+    // The account the last run made reads the dossier its rights give.
+    EXPECT_TRUE(Lit(CompteDeA(), Paie(FAutorise)));
+}
 
 TEST_F(ComptesCollaborateursTest, LeCompteDeLaSessionNAtteintQueLesBasesDesDroits)
 {

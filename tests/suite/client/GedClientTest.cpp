@@ -9,6 +9,7 @@
 #include "suite/client/DocumentsPaie.h"
 #include "suite/client/RequeteLiee.h"
 #include "suite/client/StockDocuments.h"
+#include "tests/dal/ConduitePannes.h"
 #include "tests/suite/client/BaseClientEssai.h"
 #include "tests/support/CheminsEssai.h"
 #include "tests/support/TestSupport.h"
@@ -304,6 +305,95 @@ TEST_F(GedClientTest, UnEchecDeValidationNeLaisseNiLigneNiFichier)
     EXPECT_EQ(Compter(u"SELECT COUNT(*) FROM GED_DOCUMENT"_s), 0);
     EXPECT_EQ(Compter(u"SELECT COUNT(*) FROM GED_CRITERE"_s), 0);
     EXPECT_TRUE(Fichiers(Rangement()).isEmpty());
+}
+
+// Filing, failed at each statement, each commit and with the link cut before each statement: the row,
+// its criteria and the file are stored together or not at all, the failure is said, and the next
+// filing is stored.
+TEST_F(GedClientTest, UnClassementInterrompuAChaqueEtapeNeLaisseRienAMoitie)
+{
+    auto cnx = std::make_unique<TConnexionClient>(CheminCompte());
+    ASSERT_TRUE(cnx->Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
+    std::unique_ptr<TStockDocuments> stock;
+    TDocumentStocke document;
+    document.ArbogedId = FNoeud.toLongLong();
+    document.DocNom = u"bulletin"_s;
+    document.DateCreation = u"20240131120000"_s;
+    document.Criteres = {{u"TYPEDOC"_s, {}, u"BULLETIN"_s}, {u"PERIODE"_s, {}, u"202401"_s}};
+    const QString source = Source(u"bulletin.pdf"_s, "contenu du bulletin");
+    TMariaDBConnexion systeme;
+    ConnecterServeur(systeme);
+    systeme.ChangerBase(FBase.Nom());
+    ConduitePannes::TRoute route;
+    // Each run signs in again (a password hash): three steps of each kind in CI, every step through
+    // scripts/test-pannes.
+    route.Echantillon = ConduitePannes::EchantillonCI(3);
+    // The component does not replace a session whose link was lost: each later request says so. The
+    // program then opens a new one, as the road does here.
+    bool perdue = false;
+    const auto ouvrir = [&] {
+        stock.reset();
+        cnx = std::make_unique<TConnexionClient>(CheminCompte());
+        EXPECT_TRUE(cnx->Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
+        stock = std::make_unique<TStockDocuments>(*cnx, Stock());
+        EXPECT_TRUE(stock->SetCodeDossier(u"D1"_s));
+        perdue = false;
+    };
+    route.Preparer = [&] {
+        systeme.Executer(u"DELETE FROM GED_CRITERE; DELETE FROM GED_DOCUMENT"_s);
+        for (const QString &nom : Fichiers(Rangement()))
+            QFile::remove(Rangement() + u'/' + nom);
+        ouvrir();
+    };
+    route.Rouler = [&] {
+        if (perdue)
+            ouvrir();
+        const auto lienPerdu = [](const QString &Message) {
+            return Message.contains(u"gone away"_s) || Message.contains(u"Lost connection"_s);
+        };
+        qint64 id = 0;
+        try {
+            id = stock->Ajouter(document, source);
+        } catch (const std::exception &e) {
+            perdue = lienPerdu(QString::fromUtf8(e.what()));
+            throw;
+        }
+        perdue = id == 0 && lienPerdu(cnx->ErrMsgComplet());
+        return id > 0;
+    };
+    route.Empreintes = [&] {
+        ConduitePannes::TEmpreintes e =
+            ConduitePannes::EmpreintesMariaDB(FBase.Parametres(), {u"GED_DOCUMENT"_s, u"GED_CRITERE"_s},
+                                              {u"DAA_ID"_s, u"DAA_FICHIER"_s, u"GC_DAA_ID"_s});
+        QStringList contenus;
+        for (const QString &nom : Fichiers(Rangement()))
+            contenus << QString::fromLatin1(Lire(Rangement() + u'/' + nom).toHex());
+        contenus.sort();
+        e.insert(u"fichiers"_s, contenus.join(u','));
+        return e;
+    };
+    route.TransactionsOuvertes = [&] {
+        QStringList ouvertes =
+            ConduitePannes::VerrousRestes(FBase.Parametres(), {u"GED_DOCUMENT"_s, u"GED_CRITERE"_s});
+        if (cnx->Connexion().Connectee() && cnx->Connexion().TransactionEnCours())
+            ouvertes << u"session du composant"_s;
+        return ouvertes;
+    };
+    route.SauverApres = [&]() -> QString {
+        TDocumentStocke autre = document;
+        autre.DocNom = u"suivant"_s;
+        const qint64 id = stock->Ajouter(autre, source);
+        if (id == 0)
+            return {}; // said
+        if (Compter(u"SELECT COUNT(*) FROM GED_DOCUMENT WHERE DAA_ID = %1"_s.arg(id)) != 1)
+            return u"le document %1 annoncé classé est absent après reconnexion"_s.arg(id);
+        return {};
+    };
+    route.Terminer = [&] { stock.reset(); };
+    const ConduitePannes::TCompteRendu rendu = ConduitePannes::Conduire(route);
+    EXPECT_GE(rendu.Etapes, 5);
+    EXPECT_EQ(rendu.Validations, 1);
+    EXPECT_TRUE(rendu.Fautes.isEmpty()) << rendu.Fautes.join(u'\n').toStdString();
 }
 
 TEST_F(GedClientTest, FichierSansLigneRetireQuandIlEstAncien)

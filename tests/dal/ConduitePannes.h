@@ -1,0 +1,95 @@
+#pragma once
+
+// The driver of the failure switch (dal/engines/PanneEssai.h): a road (a write that takes several
+// statements or sessions) runs once clean to count its steps, then once with each step failed, on a fresh
+// copy of its bases each time, and after each failed run the driver checks that
+//  (a) the road raised or reported the failure, never a success whose work is not all stored;
+//  (b) every table it touches is exactly as before or exactly as after the clean run (the rows' digests);
+//  (c) no transaction is left open on any of its sessions;
+//  (d) when the failed run left the tables as before, running it again without the failure succeeds
+//      and gives the clean run's tables;
+//  (e) a save made after the failure is stored (its id reads back after a reconnection).
+// Each road gives what the checks need; the cases of a test keep the faults the driver found.
+
+#include "dal/engines/MariaDBConnexion.h"
+#include "dal/engines/PanneEssai.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+namespace ConduitePannes {
+
+using TEmpreintes = QMap<QString, QString>;
+
+struct TRoute
+{
+    QString Nom;
+    // A fresh copy of the road's bases and the objects the road runs on (called before every run).
+    std::function<void()> Preparer;
+    // The road: true when it reported success, false when it reported a failure to its user (a message
+    // for the windows); raising is a failure said too.
+    std::function<bool()> Rouler;
+    // The digest of each table the road touches, read on a session of the test's own.
+    std::function<TEmpreintes()> Empreintes;
+    // The sessions left with a transaction open (depth counters, the server's view); empty when none.
+    std::function<QStringList()> TransactionsOuvertes;
+    // Optional: a save after the failure; empty when it is stored and reads back after reconnecting,
+    // otherwise what went wrong. A save that raises is no fault (the failure is said).
+    std::function<QString()> SauverApres;
+    // Optional, for a road no transaction can make whole (two sessions committed one after the other): true
+    // when the failure's message says the state the road left (given with the states before and after
+    // the clean run), which is then no fault.
+    std::function<bool(const QString &Erreur, const TEmpreintes &Etat, const TEmpreintes &Avant,
+                       const TEmpreintes &Apres)>
+        EtatDit;
+    // A road made of statements no transaction holds together (accounts and grants): a failed run may
+    // leave a state between before and after, provided that every digest of it is one of the state
+    // before or after (nothing the road would not give: keep one entry per grant) and that running the
+    // road again completes it.
+    bool Convergente = false;
+    // Optional: lets go of what Preparer made, after each run.
+    std::function<void()> Terminer;
+    // Only the statements of the sessions whose name contains this are counted and failed.
+    QString Session;
+    std::vector<PanneEssai::TGenre> Genres{PanneEssai::TGenre::Instruction, PanneEssai::TGenre::Validation,
+                                           PanneEssai::TGenre::Coupure};
+    // At most this many steps per kind of failure, spread over the road (0: every step).
+    int Echantillon = 0;
+};
+
+struct TCompteRendu
+{
+    qint64 Etapes = 0;      // statements of the clean run
+    qint64 Validations = 0; // its commits
+    int Essais = 0;         // failed runs made
+    QStringList EtatsDits;  // failed runs that left a partial state and said which
+    QStringList Fautes;     // "kind n/K: what was wrong"
+};
+
+TCompteRendu Conduire(const TRoute &Route);
+
+// The steps tried among 1..Nombre: every one, or `Echantillon` spread from the first to the last.
+QList<qint64> Etapes(qint64 Nombre, int Echantillon);
+
+// Digests of tables on a MariaDB schema, read on a connection of their own (committed rows only): one
+// SHA-256 of the sorted rows per table, a missing table "absente". The columns named in `Ignorees` are
+// left out (an auto-increment key: a rolled back insert still uses up its value).
+TEmpreintes EmpreintesMariaDB(const TMariaDBParametres &Parametres, const QStringList &Tables,
+                              const QStringList &Ignorees = {});
+// The same on an SQLite file.
+TEmpreintes EmpreintesSQLite(const QString &Chemin, const QStringList &Tables);
+// The tables of a schema where another session holds rows it wrote and neither committed nor undid (a
+// transaction left open), found by taking every row (a lock still held after two seconds).
+QStringList VerrousRestes(const TMariaDBParametres &Parametres, const QStringList &Tables);
+
+// Steps tried per kind of failure when the environment asks for a sample (QEL_PANNES_ECHANTILLON, the
+// script running every step sets it to 0); `Defaut` otherwise.
+int EchantillonCI(int Defaut);
+
+QString NomGenre(PanneEssai::TGenre Genre);
+
+} // namespace ConduitePannes
