@@ -13,7 +13,7 @@ void PeuplerCommune(TMariaDBConnexion &C)
 {
     TMariaDBCommande rub(C, u"INSERT IGNORE INTO RUBRIQUE (RUB_ID, RUB_LIB, RUB_LIB_LONG, RUB_SAI_TYPE, "
                             "RUB_TYPE_CHARGE, RUB_B_IMPRIMER) VALUES (?, ?, ?, 'C', '', 1)"_s);
-    rub.Executer({3010, u"Retraite complémentaire T1"_s, u"Retraite complémentaire tranche 1"_s});
+    rub.Executer({RubriqueRetraite, u"Retraite complémentaire T1"_s, u"Retraite complémentaire tranche 1"_s});
     rub.Executer({4600, u"Prévoyance"_s, u"Prévoyance décès invalidité"_s});
     rub.Executer({4850, u"Mutuelle"_s, u"Complémentaire santé"_s});
     rub.Executer({4915, u"Régime particulier"_s, u"Cotisation d'un régime particulier"_s});
@@ -74,7 +74,7 @@ void PeuplerDossier(TMariaDBConnexion &C)
                        QString::number(Rubrique), Libelle, QString::number(TauxSal), QString::number(TauxPat),
                        Affiliation, brut, Condition, QString::number(Categorie)));
     };
-    lignes(3010, u"Retraite complémentaire T1"_s, 3.15, 4.72, u"0"_s, u"1 = 1"_s, 151);
+    lignes(RubriqueRetraite, u"Retraite complémentaire T1"_s, 3.15, 4.72, u"0"_s, u"1 = 1"_s, 151);
     lignes(4600, u"Prévoyance décès"_s, 0.5, 1.2,
            u"(SELECT MIN(CAL_ID) FROM CONTRAT_ADHESION_LIGNE cal WHERE cal.CTT_ID = b.CTT_ID)"_s, u"1 = 1"_s,
            70);
@@ -189,6 +189,9 @@ void PeuplerCommuneReduction(TMariaDBConnexion &C)
     rub.Executer({7562, u"Salaire versé"_s, u"Salaire versé de la réduction générale"_s, 0});
     for (int r : {9006, 9007, 9008})
         rub.Executer({r, u"Coût journalier CP"_s, u"Coût d'un jour de congés payés"_s, 0});
+    // The contribution code the URSSAF slip gives the reduction's line.
+    C.Executer(u"INSERT IGNORE INTO CODE_TYPE_PERS (CTP_CODE, CTP_LIBELLE, CTP_FORMAT) VALUES ('668', "
+               "'Réduction générale', 'P')"_s);
 }
 
 void PeuplerReduction(TMariaDBConnexion &C)

@@ -9,6 +9,11 @@ class TMariaDBConnexion;
 
 namespace EditionsDemo {
 
+// The supplementary pension's item: in the range the tax and individual sheets and the pay journal put
+// under the pension's first bracket ("Retraites T1", "RC NC T1"), so that their detail adds up to the
+// payslips' total deductions.
+inline constexpr int RubriqueRetraite = 3110;
+
 // The organisations' ids in the common base.
 inline constexpr int OrgUrssaf = 1;
 inline constexpr int OrgRetraite = 2;
