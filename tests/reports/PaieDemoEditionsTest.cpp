@@ -42,6 +42,19 @@ protected:
         dossier.Executer(u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_1, LB_R_MT_2, "
                          "LB_R_MT_3) VALUES (%1, 100, 'Salaire de base', 151.67, 13.1866, 2000), (%1, 2000, "
                          "'Salaire brut', 151.67, 0, 2000)"_s.arg(bul));
+        // Another establishment's employee whose reduction falls on half a cent: 1950 x 0.2547 = 496.665.
+        dossier.Executer(
+            u"INSERT INTO ETABLISSEMENT (ETAB_MATRICULE, ETAB_LIBELLE) VALUES ('E8', 'Dépôt')"_s);
+        dossier.Executer(
+            u"INSERT INTO CONTRAT (SAL_ID, ETAB_ID, CTT_DATE_ENTREE) SELECT SAL_ID, %1, '20230101' "
+            "FROM SALARIE WHERE SAL_MATRICULE = '00092'"_s.arg(dossier.DernierIdInsere()));
+        Demi = dossier.DernierIdInsere();
+        dossier.Executer(
+            u"INSERT INTO BULLETIN (CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN, BUL_DATE_REGL) VALUES (%1, "
+            "'20240201', '20240229', '20240229')"_s.arg(Demi));
+        dossier.Executer(u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_1, LB_R_MT_2, "
+                         "LB_R_MT_3) VALUES (%1, 100, 'Salaire de base', 151.67, 12.8569, 1950)"_s.arg(
+                             dossier.DernierIdInsere()));
         TMariaDBConnexion commune;
         commune.Connecter(FDonnees->Bases.Commun.Parametres());
         // The demo's order: the reduction among the contributions, then the totals, then the day costs.
@@ -75,7 +88,7 @@ protected:
         return T.FieldByName(Champ)->IsNull() ? -1 : T.FieldByName(Champ)->AsCurrency().ToDouble();
     }
 
-    static inline qint64 Etab9 = 0, Paye = 0;
+    static inline qint64 Etab9 = 0, Paye = 0, Demi = 0;
 };
 
 } // namespace
@@ -112,6 +125,17 @@ TEST_F(PaieDemoEditions, TheGeneralReductionAsAPayrollComputesIt)
         }
     EXPECT_TRUE(vue);
     EXPECT_TRUE(d->Manque().isEmpty());
+
+    // Rounded as a payroll rounds, in exact decimals: coefficient 0.5323 x (2882.944 / 1950 - 1) = 0.2547,
+    // reduction 496.665 to 496.67.
+    TMariaDBConnexion c;
+    c.Connecter(D().Bases.Dossier.Parametres());
+    TMariaDBResultat r(c, u"SELECT FORMAT(l.LB_R_MT_6, 2, 'en_US'), FORMAT(l.LB_R_MT_8, 4, 'en_US') FROM "
+                          "LIGNE_BULLETIN l JOIN BULLETIN b ON b.BUL_ID = l.BUL_ID WHERE b.CTT_ID = %1 AND "
+                          "l.RUB_ID = 2561"_s.arg(Demi));
+    ASSERT_TRUE(r.Suivant());
+    EXPECT_EQ(r.Texte(0), u"-496.67"_s);
+    EXPECT_EQ(r.Texte(1), u"0.2547"_s);
 
     // No home-help exemption on these payslips: the report says so instead of printing empty cells.
     auto adf = Charger<TFormExoADFGlobale>(*p);

@@ -196,14 +196,16 @@ void PeuplerCommuneReduction(TMariaDBConnexion &C)
 
 void PeuplerReduction(TMariaDBConnexion &C)
 {
+    // In exact decimals, as a payroll rounds: the reduction of a gross of 1950 at 0.2547 is 496.67.
     const QString brut = u"(SELECT COALESCE(SUM(g.LB_R_MT_3), 0) FROM LIGNE_BULLETIN g WHERE g.BUL_ID = "
                          "b.BUL_ID AND g.RUB_ID < 2000)"_s;
     const QString heures = u"(SELECT COALESCE(SUM(h.LB_R_MT_1), 0) FROM LIGNE_BULLETIN h WHERE h.BUL_ID = "
                            "b.BUL_ID AND h.RUB_ID BETWEEN 100 AND 119)"_s;
     C.Executer(
-        u"CREATE TEMPORARY TABLE DEMO_REDUCTION AS SELECT x.BUL_ID, x.BRUT, x.SMIC, LEAST(%1, "
-        "GREATEST(0, ROUND(%1 / 0.6 * (1.6 * x.SMIC / x.BRUT - 1), 4))) AS COEFF FROM (SELECT "
-        "b.BUL_ID, %2 AS BRUT, ROUND(%3 * %4, 2) AS SMIC FROM BULLETIN b WHERE NOT EXISTS (SELECT 1 "
+        u"CREATE TEMPORARY TABLE DEMO_REDUCTION AS SELECT x.BUL_ID, x.BRUT, x.SMIC, CAST(LEAST(%1, "
+        "GREATEST(0, ROUND(%1 / 0.6 * (1.6 * x.SMIC / x.BRUT - 1), 4))) AS DECIMAL(10, 4)) AS COEFF FROM "
+        "(SELECT b.BUL_ID, CAST(%2 AS DECIMAL(15, 2)) AS BRUT, CAST(ROUND(%3 * %4, 2) AS DECIMAL(15, 2)) "
+        "AS SMIC FROM BULLETIN b WHERE NOT EXISTS (SELECT 1 "
         "FROM LIGNE_BULLETIN l WHERE l.BUL_ID = b.BUL_ID AND l.RUB_ID = 2561)) x WHERE x.BRUT > 0"_s.arg(
             QString::number(CoefficientMaximal), brut, QString::number(SmicHoraire), heures));
     C.Executer(u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_1, LB_R_MT_5, LB_R_MT_6, "
