@@ -148,10 +148,10 @@ QString TSourceTableauBord::PeriodeEnCoursDossier(int AdresseId)
     return TGestionAD::PeriodeEnCoursDossier(AdresseId);
 }
 
-bool TSourceTableauBord::ValidationPeriodePossible(const QString &CodeDossier, int AdresseId,
-                                                   const QString &Periode)
+QString TSourceTableauBord::ObstacleValidationPeriode(const QString &CodeDossier, int AdresseId,
+                                                      const QString &Periode)
 {
-    return TGestionPeriode::TesterValidationPeriodePossible(CodeDossier, AdresseId, Periode);
+    return TGestionPeriode::ObstacleValidationPeriode(CodeDossier, AdresseId, Periode);
 }
 
 void TSourceTableauBord::ValiderPeriode(const QString &CodeDossier, int AdresseId, const QString &Periode)

@@ -26,8 +26,8 @@ public:
     QStringList Periodes(int AdresseId, int &IndexEnCours) override;
     void MajEtatPeriode(const QString &CodeDossier, int AdresseId, const QString &Periode) override;
     QString PeriodeEnCoursDossier(int AdresseId) override;
-    bool ValidationPeriodePossible(const QString &CodeDossier, int AdresseId,
-                                   const QString &Periode) override;
+    QString ObstacleValidationPeriode(const QString &CodeDossier, int AdresseId,
+                                      const QString &Periode) override;
     void ValiderPeriode(const QString &CodeDossier, int AdresseId, const QString &Periode) override;
     QSet<int> ContratsGeneres(const QString &CodeDossier) override;
     QList<TLigneSuiviDsn> SuivisDsn(const QString &CodeDossier, const QString &Periode) override;

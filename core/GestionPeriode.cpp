@@ -282,16 +282,32 @@ void DiminuerNbDSNTotal(qint64 IdAdresse, const QString &Periode)
 bool TesterValidationPeriodePossible(const QString &CodeDossier, qint64 IdAdresse,
                                      const QString &PeriodeActuelle)
 {
+    return ObstacleValidationPeriode(CodeDossier, IdAdresse, PeriodeActuelle).isEmpty();
+}
+
+QString ObstacleValidationPeriode(const QString &CodeDossier, qint64 IdAdresse,
+                                  const QString &PeriodeActuelle)
+{
     VerifierPeriode(PeriodeActuelle);
-    if (Superviseur()->NbEnreg(
-            u"select * from AVANCEMENT_DOSSIER where (ADR_ID = :ADR) and (AD_PERIODE = :P) and "
-            "(AD_NB_DSN_ACCEPTER = AD_NB_DSN_TOTAL) and (AD_NB_DSN_TOTAL <> 0)"_s,
-            {{u"ADR"_s, IdAdresse}, {u"P"_s, PeriodeActuelle}}) == 0)
-        return false;
-    return Dossier(CodeDossier)
-               ->NbEnreg(u"select * from CONTRAT where CTT_I_ETAT < 100 and CTT_DATE_ENTREE <= :FIN and "
-                         "(CTT_DATE_SORTIE >= :DEB or CTT_DATE_SORTIE = \"\")"_s,
-                         {{u"FIN"_s, PeriodeActuelle + u"31"_s}, {u"DEB"_s, PeriodeActuelle + u"01"_s}}) == 0;
+    QStringList manques;
+    const auto dsn = Superviseur()->CreerQuery(
+        u"select AD_NB_DSN_ACCEPTER, AD_NB_DSN_TOTAL from AVANCEMENT_DOSSIER where (ADR_ID = :ADR) and "
+        "(AD_PERIODE = :P)"_s,
+        {{u"ADR"_s, IdAdresse}, {u"P"_s, PeriodeActuelle}});
+    const int acceptees = dsn->IsEmpty() ? 0 : dsn->FieldByName(u"AD_NB_DSN_ACCEPTER"_s)->AsInteger();
+    const int total = dsn->IsEmpty() ? 0 : dsn->FieldByName(u"AD_NB_DSN_TOTAL"_s)->AsInteger();
+    if (total == 0)
+        manques << u"aucune DSN de la période n'est acceptée"_s;
+    else if (acceptees != total)
+        manques << u"%1 DSN acceptée(s) sur %2"_s.arg(acceptees).arg(total);
+    const int nonValides =
+        Dossier(CodeDossier)
+            ->NbEnreg(u"select * from CONTRAT where CTT_I_ETAT < 100 and CTT_DATE_ENTREE <= :FIN and "
+                      "(CTT_DATE_SORTIE >= :DEB or CTT_DATE_SORTIE = \"\")"_s,
+                      {{u"FIN"_s, PeriodeActuelle + u"31"_s}, {u"DEB"_s, PeriodeActuelle + u"01"_s}});
+    if (nonValides > 0)
+        manques << u"%1 contrat(s) de la période dont le bulletin n'est pas validé"_s.arg(nonValides);
+    return manques.isEmpty() ? QString() : u"Validation impossible : "_s + manques.join(u" ; "_s) + u"."_s;
 }
 
 void ValiderPeriode(const QString &CodeDossier, qint64 IdAdresse, const QString &Periode)

@@ -38,6 +38,11 @@ void DiminuerNbDSNTotal(qint64 IdAdresse, const QString &Periode);
 // has a payslip short of validated.
 bool TesterValidationPeriodePossible(const QString &CodeDossier, qint64 IdAdresse,
                                      const QString &PeriodeActuelle);
+// What the period lacks to be validated, in the user's words ("Validation impossible : ..."), each
+// missing thing with its count: declarations not accepted (or none at all), contracts of the period
+// whose payslip is not validated; empty when it can be validated.
+QString ObstacleValidationPeriode(const QString &CodeDossier, qint64 IdAdresse,
+                                  const QString &PeriodeActuelle);
 // Opens the next period (created when missing) as the current one, resets the contracts' payslip
 // states and carries the period's values over, all or nothing.
 void ValiderPeriode(const QString &CodeDossier, qint64 IdAdresse, const QString &Periode);

@@ -187,6 +187,16 @@ namespace {
 const QStringList ColonnesLigne{u"LB_R_MT_1"_s, u"LB_R_MT_2"_s, u"LB_R_MT_3"_s,
                                 u"LB_R_MT_4"_s, u"LB_R_MT_5"_s, u"LB_R_MT_6"_s};
 
+// The net-pay line keeps the month's footer in its first six amounts (hours, ceiling, gross, deductions,
+// taxable net, employer's contributions) and the net to pay in its seventh: its employee amount, which
+// a user picks for "Net à payer", is the net to pay, never the footer's gross.
+constexpr int RubriqueNetAPayer = 9950;
+
+QString ColonneLue(int Rubrique, const QString &Colonne)
+{
+    return Rubrique == RubriqueNetAPayer && Colonne == u"LB_R_MT_3"_s ? u"LB_R_MT_7"_s : Colonne;
+}
+
 } // namespace
 
 TExtraction::TExtraction(TQELPaieDatabase &Dossier, TQELDataBase *BaseCommune)
@@ -302,7 +312,8 @@ void TExtraction::Extraire(TDemande Demande)
                         throw Exception(u"Colonne de ligne de bulletin inconnue : %1"_s.arg(nom));
                     for (lignes->First(); !lignes->Eof(); lignes->Next())
                         if (lignes->FieldByName(u"RUB_ID"_s)->AsInteger() == rubrique) {
-                            champ->SetAsVariant(lignes->FieldByName(colonne)->AsVariant());
+                            champ->SetAsVariant(
+                                lignes->FieldByName(ColonneLue(rubrique, colonne))->AsVariant());
                             break;
                         }
                 } else {

@@ -385,7 +385,18 @@ void TEditionCpBase::NoterNonImprimes(TSuivi &Suivi)
         omis.append({e.Matricule, e.Libelle, raison});
     }
     Suivi.Mois = mois;
-    FParent->NoterNonImprimes(omis);
+    QStringList manques;
+    if (!FJoursSansCout.isEmpty())
+        manques << u"%1 contrat(s) sans coût journalier de congés (rubriques 9006 à 9008) sur les bulletins "
+                   "de %2 : leurs jours sont valorisés à 0,00."_s.arg(FJoursSansCout.size())
+                       .arg(mois);
+    FParent->NoterNonImprimes(omis, manques);
+}
+
+void TEditionCpBase::VerifierCoutJours(TDataSet &Table, Currency Acquis, Currency Pris, Currency Cout)
+{
+    if (Cout == Currency() && (Acquis != Currency() || Pris != Currency()))
+        NoterJoursSansCout(Table.FieldByName(u"CttId"_s)->AsInteger());
 }
 
 QString TEditionCpBase::RienAImprimer(const TSuivi &Suivi) const

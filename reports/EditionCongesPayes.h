@@ -104,6 +104,11 @@ protected:
 
     // The closing month, "yyyymm", once Charger has begun.
     const QString &MoisCloture() const { return FMoisCloture; }
+    // A contract whose days of a period are valued without that period's day cost (rubriques 9006 to
+    // 9008) on the payslip: the report says at its end how many, their values being zero.
+    void NoterJoursSansCout(int CttId) { FJoursSansCout.insert(CttId); }
+    // Days acquired or taken with no day cost of their period: the contract of the row is noted.
+    void VerifierCoutJours(TDataSet &Table, Currency Acquis, Currency Pris, Currency Cout);
 
     TFormQRBaseCP *FParent;
     std::unique_ptr<TDataSet> FKbmEtab;
@@ -129,6 +134,7 @@ private:
     QString RienAImprimer(const TSuivi &Suivi) const;
 
     QString FMoisCloture;
+    QSet<int> FJoursSansCout;
     void DefinirStructure();
     void ChargerEtablissements();
     void ChargerLignes(int EtabId, const QString &MoisCloture);

@@ -56,6 +56,7 @@ void TEditionCpValorise::EcrireLigne(int Rubrique, TDataSet &Ligne, TDataSet &Ta
         const Currency acquis = Montant(Ligne, u"LB_R_MT_1"_s);
         const Currency pris = Montant(Ligne, u"LB_R_MT_2"_s);
         // Products round to the ten-thousandth, halves to even; without a cost line the value is zero.
+        VerifierCoutJours(Table, acquis, pris, Cout);
         const Currency provAcquis = acquis * Cout;
         const Currency provPris = pris * Cout;
         Table.FieldByName(Prefixe + u"Acquis"_s)->SetAsCurrency(acquis);

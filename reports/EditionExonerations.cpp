@@ -484,9 +484,13 @@ void ChargerGlobale(TFormQRBase &Parent, const TLignesExo &Lignes, const TGenreE
     const bool etalement = Genre.Zone && (deb.month() != fin.month() || deb.year() != fin.year());
     auto ctts = Contrats(p, selection);
     TField *cttId = ctts->FieldByName(u"CTT_ID"_s);
+    int payes = 0;
     for (ctts->First(); !ctts->Eof(); ctts->Next()) {
         // Every contract of the period has its row, its sums zero without lines.
-        const std::array<Currency, 8> sommes = toutes.value(cttId->AsLargeInt());
+        const auto trouve = toutes.constFind(cttId->AsLargeInt());
+        if (trouve != toutes.cend())
+            ++payes;
+        const std::array<Currency, 8> sommes = trouve != toutes.cend() ? *trouve : std::array<Currency, 8>{};
         t.Append();
         EcrireIdentite(t, *ctts, p);
         for (int i = 0; i < 8; ++i) {
@@ -502,6 +506,17 @@ void ChargerGlobale(TFormQRBase &Parent, const TLignesExo &Lignes, const TGenreE
         }
         t.Post();
     }
+    if (auto *exo = dynamic_cast<TFormExo *>(&Parent))
+        exo->NoterChargement(payes, exo->Manque());
+}
+
+// The rubriques of a line as a reader names them: "2561, 2577 à 2578".
+QString NomsRubriques(const QString &Plages)
+{
+    QStringList noms;
+    for (const QString &p : Plages.split(u';', Qt::SkipEmptyParts))
+        noms << QString(p).replace(u':', u" à "_s);
+    return noms.join(u", "_s);
 }
 
 QString LibFiltreEtTri(const TParamsEdition &P)
@@ -559,6 +574,25 @@ void Charger(TFormQRBase &Parent, const TLignesExo &Lignes, const QStringList &D
     TDataSet &t = *Parent.GetKbmMemTable();
     if (t.IsEmpty())
         throw ERienAImprimerException(QString());
+    // Contracts printed but no amount of the last line (the reduction or exemption itself) on any of
+    // their payslips: the report says so rather than leave its cells empty unsaid.
+    if (auto *exo = dynamic_cast<TFormExo *>(&Parent)) {
+        const TLigneExo &derniere = Lignes[7];
+        bool montant = false;
+        for (t.First(); !t.Eof() && !montant; t.Next())
+            if (genre.Detaillee) {
+                if (t.FieldByName(u"Code"_s)->AsInteger() == 8)
+                    for (int m = 1; m <= 12 && !montant; ++m)
+                        montant = !t.FieldByName(u"ValP%1"_s.arg(m))->IsNull();
+            } else
+                montant = !t.Fields(derniere.Champ)->IsNull();
+        exo->NoterChargement(
+            exo->ContratsPayes(),
+            montant ? QString()
+                    : u"Aucun montant \"%1\" (rubriques %2) sur les bulletins %3 : ses cellules "
+                      "restent vides."_s.arg(derniere.Libelle, NomsRubriques(derniere.PlagesRubs),
+                                             genre.Detaillee ? u"de l'année"_s : u"de la période"_s));
+    }
     t.SortOn(Tri(*Parent.Params()) + u";SalMatricule;CttId"_s + (genre.Detaillee ? u";Code"_s : QString()));
     t.First();
 }
@@ -821,9 +855,11 @@ void TFormExo::ConstruireGlobale()
     TBandeEtat &resume = e.Resume();
     resume.Hauteur = 7;
     resume.TraitHaut = Filet;
-    TElementEtat &compte = resume.Ajouter(TElementEtat::Compte, 1, 1.5, 60, gras);
+    // The employees paid in the period: a contract of the period whose payslip is missing or in error
+    // has its row, but it is no employee paid.
+    TElementEtat &compte = resume.AjouterExpression(
+        [this] { return u"  Total des %1 employés"_s.arg(FContratsPayes); }, 1, 1.5, 60, gras);
     compte.Couleur = Bleu;
-    compte.AvantImpression = [](TElementEtat &, QString &T) { T = u"  Total des "_s + T + u" employés"_s; };
     resume.AjouterLibelle(u"Total Exonérations"_s, 62, 1.5, 40, gras).Couleur = Bleu;
     const QStringList sommes =
         FDef.Acre ? QStringList{u"ExoTotale"_s, u"ExoSal"_s, u"ExoPat"_s} : QStringList{u"Reduction"_s};
@@ -835,8 +871,26 @@ void TFormExo::ConstruireGlobale()
                 s.Couleur = Bleu;
                 s.Prefixe.clear();
             }
+    AjouterManque(resume, 7);
     // The page number after "Page ".
     e.PiedDePage().Elements().back()->Prefixe = u"Page "_s;
+}
+
+void TFormExo::AjouterManque(TBandeEtat &Resume, double Y)
+{
+    const double l = FEtat.LargeurImprimable();
+    Resume.AjouterExpression([this] { return FManque; }, 1, Y, l - 2, Police(8)).Couleur = Corps;
+    const double hauteur = Resume.Hauteur;
+    Resume.AvantImpression = [this, hauteur, Y](TBandeEtat &B, bool &Imprimer) {
+        B.Hauteur = FManque.isEmpty() ? hauteur : Y + 5;
+        Imprimer = Imprimer && (hauteur > 0 || !FManque.isEmpty());
+    };
+}
+
+void TFormExo::NoterChargement(int ContratsPayes, const QString &Manque)
+{
+    FContratsPayes = ContratsPayes;
+    FManque = Manque;
 }
 
 void TFormExo::ConstruireDetaillee()
@@ -881,6 +935,9 @@ void TFormExo::ConstruireDetaillee()
                            m <= 12 ? corps : gras, Qt::AlignRight, u"0.00##"_s)
             .Couleur = Corps;
     }
+    TBandeEtat &resume = e.Resume();
+    resume.Hauteur = 0;
+    AjouterManque(resume, 2);
 }
 
 void TFormExo::QuickRepBeforePrint(bool &PrintReport)

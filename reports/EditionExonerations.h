@@ -202,6 +202,13 @@ public:
     // The zone of the year's contracts: "ZRR" (types 19, 52), "ZFU" (27), "ZRD" (54), empty without one.
     QString TypeExo() const;
     const TDefFormExo &Def() const { return FDef; }
+    // What the loading saw: the contracts paid in the period (those with payslip lines of the report,
+    // which the global report's count gives; a contract whose payslip is missing or in error has its
+    // row but is no employee paid), and what the payslips lack for the reduction, said at the end of
+    // the report (empty when nothing).
+    void NoterChargement(int ContratsPayes, const QString &Manque);
+    int ContratsPayes() const { return FContratsPayes; }
+    const QString &Manque() const { return FManque; }
 
 protected:
     const TDefFormExo &FDef;
@@ -212,9 +219,14 @@ private:
     void ConstruireDetaillee();
     void ConstruireEntete();
 
+    // The remark under the report's end, printed when the loading noted what is missing.
+    void AjouterManque(TBandeEtat &Resume, double Y);
+
     TElementEtat *FLabelDossier = nullptr;
     TElementEtat *FLabelFiltreTri = nullptr;
     TElementEtat *FLabelPeriode = nullptr;
+    int FContratsPayes = 0;
+    QString FManque;
 };
 
 template<const TDefFormExo &D, class TCalcul>

@@ -253,6 +253,7 @@ void TEditionProvisionCp::EcrireLigne(int Rubrique, TDataSet &Ligne, TDataSet &T
     const Currency pris = Montant(FChampsLignes[1]);
     // The days left at the row's day cost, at the cent; without a cost line the amount is zero.
     const auto valeur = [&](int Cout) {
+        VerifierCoutJours(Table, acquis, pris, Montant(champ(Cout)));
         return QELFormater::ArrondiMonnetaire((acquis - pris).ToDouble() * Montant(champ(Cout)).ToDouble());
     };
     switch (Rubrique) {

@@ -25,24 +25,34 @@ QString TFormQRBaseCP::GetLibelle() const
                      : QString();
 }
 
-void TFormQRBaseCP::NoterNonImprimes(const QList<TEtabNonImprime> &Etabs)
+void TFormQRBaseCP::NoterNonImprimes(const QList<TEtabNonImprime> &Etabs, const QStringList &Manques)
 {
     FNonImprimes = Etabs;
+    FManques = Manques;
     TBandeEtat &resume = FEtat.Resume();
-    if (Etabs.isEmpty())
+    if (Etabs.isEmpty() && Manques.isEmpty())
         return;
-    // Under the last establishment: a reader who misses one finds it named here with its reason.
+    // Under the last establishment: a reader who misses one finds it named here with its reason, and a
+    // figure printed as zero for want of its data says so.
     constexpr double Ligne = 4.5;
     const double l = FEtat.LargeurImprimable();
-    resume.Hauteur = 9 + Ligne * double(Etabs.size());
+    double y = 3;
+    const auto rubrique = [&](const QString &Titre, const QStringList &Lignes) {
+        if (Lignes.isEmpty())
+            return;
+        resume.AjouterLibelle(Titre, 0, y, l, Police(9, true)).Couleur = Bleu;
+        y += 5;
+        for (const QString &t : Lignes) {
+            resume.AjouterLibelle(t.simplified(), 2, y, l - 2, Police(8)).Couleur = Corps;
+            y += Ligne;
+        }
+        y += 1;
+    };
     resume.AjouterTrait(0, 1, l, Filet);
-    resume.AjouterLibelle(u"Etablissements non imprimés :"_s, 0, 3, l, Police(9, true)).Couleur = Bleu;
-    double y = 8;
-    for (const TEtabNonImprime &e : Etabs) {
-        resume
-            .AjouterLibelle(u"%1 %2 : %3"_s.arg(e.Matricule, e.Libelle, e.Raison).simplified(), 2, y, l - 2,
-                            Police(8))
-            .Couleur = Corps;
-        y += Ligne;
-    }
+    QStringList etabs;
+    for (const TEtabNonImprime &e : Etabs)
+        etabs << u"%1 %2 : %3"_s.arg(e.Matricule, e.Libelle, e.Raison);
+    rubrique(u"Etablissements non imprimés :"_s, etabs);
+    rubrique(u"Données absentes des bulletins :"_s, Manques);
+    resume.Hauteur = y;
 }

@@ -25,15 +25,18 @@ public:
     QString GetLibelle() const override;
     TParamsEditionCp *ParamsCp() const { return FParamsCp; }
     // The establishments the loading left out, said at the end of the report under "Etablissements
-    // non imprimés :", one line each; nothing is added when there are none. Once per loading.
-    void NoterNonImprimes(const QList<TEtabNonImprime> &Etabs);
+    // non imprimés :", one line each, then what the payslips lacked for the figures printed (Manques),
+    // under "Données absentes des bulletins :"; nothing is added when both are empty. Once per loading.
+    void NoterNonImprimes(const QList<TEtabNonImprime> &Etabs, const QStringList &Manques = {});
     const QList<TEtabNonImprime> &NonImprimes() const { return FNonImprimes; }
+    const QStringList &Manques() const { return FManques; }
 
 protected:
     TParamsEditionCp *FParamsCp = nullptr;
 
 private:
     QList<TEtabNonImprime> FNonImprimes;
+    QStringList FManques;
 };
 
 template<class TForm>

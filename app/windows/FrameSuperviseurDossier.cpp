@@ -373,7 +373,11 @@ void TFrameSuperviseurDossier::MajEtatPeriode()
     FSource.MajEtatPeriode(FCodeDossier, FDossier.AdresseId, P);
     const bool enCours = P == FSource.PeriodeEnCoursDossier(FDossier.AdresseId);
     FOuverturePeriode->setVisible(enCours);
-    FOuverturePeriode->setEnabled(FSource.ValidationPeriodePossible(FCodeDossier, FDossier.AdresseId, P));
+    // A greyed validation says what it waits for.
+    const QString obstacle = FSource.ObstacleValidationPeriode(FCodeDossier, FDossier.AdresseId, P);
+    FOuverturePeriode->setEnabled(obstacle.isEmpty());
+    FOuverturePeriode->setToolTip(obstacle.isEmpty() ? u"Valider la période et ouvrir la suivante"_s
+                                                     : obstacle);
     NaviguerPeriode(FIndexPeriode);
     if (FBase) {
         TQELQuery amorcage;

@@ -59,8 +59,9 @@ public:
     // the DSN tracking records its validated payslips lack made.
     virtual void MajEtatPeriode(const QString &CodeDossier, int AdresseId, const QString &Periode) = 0;
     virtual QString PeriodeEnCoursDossier(int AdresseId) = 0;
-    virtual bool ValidationPeriodePossible(const QString &CodeDossier, int AdresseId,
-                                           const QString &Periode) = 0;
+    // What the period lacks to be validated, in the user's words; empty when it can be.
+    virtual QString ObstacleValidationPeriode(const QString &CodeDossier, int AdresseId,
+                                              const QString &Periode) = 0;
     virtual void ValiderPeriode(const QString &CodeDossier, int AdresseId, const QString &Periode) = 0;
     // The contracts whose contract document the document store holds.
     virtual QSet<int> ContratsGeneres(const QString &CodeDossier) = 0;

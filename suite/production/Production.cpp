@@ -20,6 +20,9 @@
 #include <QDir>
 #include <QHash>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -308,11 +311,186 @@ QString Colonnes(TMariaDBConnexion &Paie, const QString &Table, const QStringLis
     return colonnes.join(u", "_s);
 }
 
+double Arrondi(double Valeur, int Decimales = 2)
+{
+    const double f = std::pow(10.0, Decimales);
+    return std::round(Valeur * f) / f;
+}
+
+// A contract's first payslip, calculated from the contract as the payroll service does for a hire: the
+// base salary in force at the month's end (SALAIRE_DE_BASE) for the contract's monthly hours
+// (CTT_R_NB_HEURES, 151.67 when none), both in proportion to the calendar days of the month under
+// contract; the contributions of the dossier's latest payslip before the month that has any (its items
+// 2001 to 4999), each on the gross at that payslip's rates with the sign of its amounts; the totals,
+// the taxable net (the net plus the share of its gross that the model adds to its net), the net to pay
+// with the footer (item 9950, the model's ceiling in proportion) and the year's figures (item 9951,
+// the month's: a first payslip), the paid leave acquired in the month (2.08 days in proportion), and,
+// when the model has them, its day costs of paid leave and the general reduction's data in proportion
+// to the gross. The new payslip's id, or 0 with the reason.
+qint64 PremierBulletin(TMariaDBConnexion &Paie, const QString &Contrat, const QDate &Debut, QString &Raison)
+{
+    const QDate fin = Debut.addMonths(1).addDays(-1);
+    const QString jour1 = Debut.toString(u"yyyyMMdd"_s), dernier = fin.toString(u"yyyyMMdd"_s);
+    TMariaDBResultat c(
+        Paie,
+        u"SELECT c.CTT_DATE_ENTREE, COALESCE(c.CTT_DATE_SORTIE, ''), COALESCE(c.CTT_R_NB_HEURES, 0), "
+        "(SELECT s.SDB_R_MT_SAL FROM SALAIRE_DE_BASE s WHERE s.CTT_ID = c.CTT_ID AND "
+        "COALESCE(s.SDB_DATE_DEB, "
+        "'') <= %2 ORDER BY s.SDB_DATE_DEB DESC, s.SDB_ID DESC LIMIT 1), CONCAT(IF(TRIM(COALESCE("
+        "sa.SAL_NOM_USAGE, '')) = '', COALESCE(sa.SAL_NOM_NAISSANCE, ''), sa.SAL_NOM_USAGE), ' ', "
+        "COALESCE(sa.SAL_PRENOM, '')), COALESCE(sa.SAL_NUM_LIB_VOIE, ''), TRIM(CONCAT(COALESCE("
+        "sa.SAL_CODE_POSTAL, ''), ' ', COALESCE(sa.SAL_VILLE, ''))) FROM CONTRAT c LEFT JOIN SALARIE sa ON "
+        "sa.SAL_ID = c.SAL_ID WHERE c.CTT_ID = %1"_s.arg(Paie.Litteral(Contrat), Paie.Litteral(dernier)),
+        true);
+    if (!c.Suivant()) {
+        Raison = u"Bulletin non calculé : le contrat n'existe plus."_s;
+        return 0;
+    }
+    const double salaire = c.Texte(3).toDouble();
+    if (salaire <= 0) {
+        Raison = u"Bulletin non calculé : aucun salaire de base au contrat pour le mois."_s;
+        return 0;
+    }
+    const QDate entree = QDate::fromString(c.Texte(0).left(8), u"yyyyMMdd"_s);
+    const QDate sortie = QDate::fromString(c.Texte(1).left(8), u"yyyyMMdd"_s);
+    const QDate de = entree.isValid() && entree > Debut ? entree : Debut;
+    const QDate a = sortie.isValid() && sortie < fin ? sortie : fin;
+    if (a < de) {
+        Raison = u"Bulletin non calculé : le contrat n'est pas en cours sur le mois."_s;
+        return 0;
+    }
+    const double prorata = double(de.daysTo(a) + 1) / double(Debut.daysInMonth());
+    const double heuresContrat = c.Texte(2).toDouble() > 0 ? c.Texte(2).toDouble() : 151.67;
+    const double heures = Arrondi(heuresContrat * prorata);
+    const double brut = Arrondi(salaire * prorata);
+
+    // The model: the dossier's latest payslip before the month with contributions.
+    QString modele;
+    {
+        TMariaDBResultat m(Paie,
+                           u"SELECT b.BUL_ID FROM BULLETIN b WHERE b.BUL_DATE_DEB < %1 AND COALESCE("
+                           "b.BUL_PERIODE_REGUL, '') = '' AND EXISTS (SELECT 1 FROM LIGNE_BULLETIN l WHERE "
+                           "l.BUL_ID = b.BUL_ID AND l.RUB_ID BETWEEN 2001 AND 4999) ORDER BY b.BUL_DATE_DEB "
+                           "DESC, b.BUL_ID DESC LIMIT 1"_s.arg(Paie.Litteral(jour1)),
+                           true);
+        if (m.Suivant())
+            modele = m.Texte(0);
+    }
+    // The model's lines by item: label, category, amounts 1 to 10.
+    struct TLigne
+    {
+        int Rubrique = 0;
+        QString Libelle;
+        int Categorie = 0;
+        double Mt[11] = {};
+    };
+    QList<TLigne> lignesModele;
+    if (!modele.isEmpty()) {
+        TMariaDBResultat l(Paie,
+                           u"SELECT RUB_ID, COALESCE(LB_LIBELLE, ''), COALESCE(LB_I_CODE_CLARIFIE, 0), "
+                           "LB_R_MT_1, LB_R_MT_2, LB_R_MT_3, LB_R_MT_4, LB_R_MT_5, LB_R_MT_6, LB_R_MT_7, "
+                           "LB_R_MT_8, LB_R_MT_9, LB_R_MT_10 FROM LIGNE_BULLETIN WHERE BUL_ID = %1 ORDER BY "
+                           "RUB_ID, LB_ID"_s.arg(modele),
+                           true);
+        while (l.Suivant()) {
+            TLigne x{l.Texte(0).toInt(), l.Texte(1), l.Texte(2).toInt()};
+            for (int k = 1; k <= 10; ++k)
+                x.Mt[k] = l.Texte(2 + k).toDouble();
+            lignesModele << x;
+        }
+    }
+    const auto montantModele = [&](int Rubrique, int K) {
+        for (const TLigne &x : std::as_const(lignesModele))
+            if (x.Rubrique == Rubrique)
+                return x.Mt[K];
+        return 0.0;
+    };
+    const auto aLigne = [&](int Rubrique) {
+        return std::any_of(lignesModele.cbegin(), lignesModele.cend(),
+                           [Rubrique](const TLigne &x) { return x.Rubrique == Rubrique; });
+    };
+    double brutModele = montantModele(2000, 3);
+    if (brutModele == 0)
+        for (const TLigne &x : std::as_const(lignesModele))
+            if (x.Rubrique < 2000)
+                brutModele += x.Mt[3];
+    const double partBrut = brutModele != 0 ? brut / brutModele : 0;
+
+    QList<TLigne> lignes;
+    lignes << TLigne{100, u"Salaire de base"_s, 1, {0, heures, Arrondi(salaire / heuresContrat, 4), brut}};
+    lignes << TLigne{2000, u"Salaire brut"_s, 30, {0, heures, 0, brut}};
+    double retenues = 0, patronales = 0;
+    const auto signe = [](double Modele) { return Modele < 0 ? -1.0 : 1.0; };
+    for (const TLigne &x : std::as_const(lignesModele)) {
+        if (x.Rubrique < 2001 || x.Rubrique > 4999)
+            continue;
+        TLigne l{x.Rubrique, x.Libelle, x.Categorie};
+        l.Mt[1] = brut;
+        l.Mt[2] = x.Mt[2];
+        l.Mt[3] = signe(x.Mt[3]) * Arrondi(brut * std::abs(x.Mt[2]) / 100);
+        l.Mt[5] = x.Mt[5];
+        l.Mt[6] = signe(x.Mt[6]) * Arrondi(brut * std::abs(x.Mt[5]) / 100);
+        l.Mt[8] = x.Mt[8];
+        retenues += l.Mt[3];
+        patronales += l.Mt[6];
+        lignes << l;
+    }
+    retenues = Arrondi(retenues);
+    patronales = Arrondi(patronales);
+    const double net = Arrondi(brut - retenues);
+    const double imposable = Arrondi(net + (montantModele(5100, 3) - montantModele(9950, 7)) * partBrut);
+    const double plafond = Arrondi(montantModele(9950, 2) * prorata);
+    lignes << TLigne{5000, u"Total des retenues"_s, 0, {0, 0, 0, retenues, 0, 0, patronales}};
+    lignes << TLigne{5100, u"Net imposable"_s, 0, {0, 0, 0, imposable}};
+    if (aLigne(7561))
+        lignes << TLigne{7561,
+                         u"Base réduction"_s,
+                         0,
+                         {0, 0, 0, 0, 0, 0, Arrondi(montantModele(7561, 6) * prorata), 0, 0, brut}};
+    if (aLigne(7562))
+        lignes << TLigne{7562, u"Salaire versé"_s, 0, {0, 0, 0, 0, 0, 0, brut}};
+    for (int r : {9006, 9007, 9008})
+        if (aLigne(r))
+            lignes << TLigne{r,
+                             u"Coût journalier CP"_s,
+                             0,
+                             {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, Arrondi(montantModele(r, 10) * partBrut)}};
+    const TLigne pied{
+        9950, u"Net à payer"_s, 0, {0, heures, plafond, brut, retenues, imposable, patronales, net, net}};
+    lignes << pied;
+    TLigne cumuls = pied;
+    cumuls.Rubrique = 9951;
+    cumuls.Libelle = u"Cumuls"_s;
+    cumuls.Mt[7] = cumuls.Mt[8] = 0;
+    lignes << cumuls;
+    lignes << TLigne{9973, u"Congés payés en cours"_s, 0, {0, Arrondi(2.08 * prorata)}};
+
+    TMariaDBCommande bulletin(Paie,
+                              u"INSERT INTO BULLETIN (CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN, BUL_DATE_REGL, "
+                              "BUL_NOM_PRENOM_SAL, BUL_ADR1_SAL, BUL_ADR3_SAL) VALUES (?, ?, ?, ?, ?, ?, "
+                              "?)"_s);
+    bulletin.Executer({Contrat, jour1, dernier, dernier, c.Texte(4).trimmed(), c.Texte(5), c.Texte(6)});
+    const qint64 id = Paie.DernierIdInsere();
+    TMariaDBCommande ligne(Paie,
+                           u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_I_CODE_CLARIFIE, "
+                           "LB_R_MT_1, LB_R_MT_2, LB_R_MT_3, LB_R_MT_4, LB_R_MT_5, LB_R_MT_6, LB_R_MT_7, "
+                           "LB_R_MT_8, LB_R_MT_9, LB_R_MT_10) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                           "?, ?)"_s);
+    for (const TLigne &l : std::as_const(lignes)) {
+        QVariantList v{id, l.Rubrique, l.Libelle, l.Categorie};
+        for (int k = 1; k <= 10; ++k)
+            v << l.Mt[k];
+        ligne.Executer(v);
+    }
+    return id;
+}
+
 // The payslips of the period's contracts still to calculate, as the payroll service leaves them: the
-// month's payslip with its lines (here those of the contract's last payslip before the month, its pay
-// repeated), the tracking row pointing at it, calculated. A contract without an earlier payslip has no
-// pay to repeat: its row goes in error with the reason, rather than calculated without a payslip, which
-// the payslip's preview and validation could not find. The number of payslips calculated.
+// month's payslip with its lines (those of the contract's last payslip before the month, its pay
+// repeated, or for a contract without one its first payslip calculated from the contract), the
+// tracking row pointing at it, calculated. A contract whose first payslip cannot be calculated (no base
+// salary) goes in error with the reason, rather than calculated without a payslip, which the payslip's
+// preview and validation could not find. The number of payslips calculated.
 int CalculerBulletinsPeriode(TMariaDBConnexion &Paie, const QString &Periode)
 {
     const QDate debut = QDate::fromString(Periode + u"01"_s, u"yyyyMMdd"_s);
@@ -360,11 +538,12 @@ int CalculerBulletinsPeriode(TMariaDBConnexion &Paie, const QString &Periode)
     for (const TSuivi &s : std::as_const(suivis)) {
         qint64 bulletin = s.Bulletin.toLongLong();
         if (bulletin == 0 && s.Modele.isEmpty()) {
-            erreur.Executer(
-                {BulletinEnErreur,
-                 u"Bulletin non calculé : aucun bulletin précédent du contrat dont reprendre la paie."_s,
-                 s.Id});
-            continue;
+            QString raison;
+            bulletin = PremierBulletin(Paie, s.Contrat, debut, raison);
+            if (bulletin == 0) {
+                erreur.Executer({BulletinEnErreur, raison, s.Id});
+                continue;
+            }
         }
         if (bulletin == 0) {
             Paie.Executer(

@@ -161,14 +161,21 @@ TEST_F(PeriodeBases, CompteursEtValidationPossible)
     // A tracked period without a progress row gets none.
     EXPECT_EQ(LireSup(u"SELECT COUNT(*) FROM AVANCEMENT_DOSSIER WHERE AD_PERIODE = '202305'"_s), u"0"_s);
 
-    // Every DSN accepted, but contracts still short of validated; then all validated.
+    // One DSN of two accepted and contracts short of validated: both said; every DSN accepted, the
+    // contracts still; then all validated.
+    EXPECT_EQ(TGestionPeriode::ObstacleValidationPeriode(code, 78, u"202401"_s).toStdString(),
+              "Validation impossible : 1 DSN acceptée(s) sur 2 ; 1 contrat(s) de la période dont le bulletin "
+              "n'est pas validé.");
     Sup(u"UPDATE AVANCEMENT_DOSSIER SET AD_NB_DSN_ACCEPTER = 2, AD_NB_DSN_TOTAL = 2 WHERE ADR_ID = 78"_s);
     EXPECT_FALSE(TGestionPeriode::TesterValidationPeriodePossible(code, 78, u"202401"_s));
     Dossier(u"UPDATE CONTRAT SET CTT_I_ETAT = 100"_s);
     EXPECT_TRUE(TGestionPeriode::TesterValidationPeriodePossible(code, 78, u"202401"_s));
+    EXPECT_EQ(TGestionPeriode::ObstacleValidationPeriode(code, 78, u"202401"_s), QString());
     // No DSN at all: not possible.
     Sup(u"UPDATE AVANCEMENT_DOSSIER SET AD_NB_DSN_ACCEPTER = 0, AD_NB_DSN_TOTAL = 0 WHERE ADR_ID = 78"_s);
     EXPECT_FALSE(TGestionPeriode::TesterValidationPeriodePossible(code, 78, u"202401"_s));
+    EXPECT_EQ(TGestionPeriode::ObstacleValidationPeriode(code, 78, u"202401"_s).toStdString(),
+              "Validation impossible : aucune DSN de la période n'est acceptée.");
 
     TGestionPeriode::DiminuerNbDSNTotal(77, u"202401"_s);
     EXPECT_EQ(

@@ -194,3 +194,31 @@ TEST_F(Extraction, ColonnesDeRegroupement)
             << x.Message().toStdString();
     }
 }
+
+TEST_F(Extraction, NetAPayerDuPiedDeBulletin)
+{
+    // The net-pay line carries the month's footer in its first six amounts (hours, ceiling, gross,
+    // deductions, taxable net, employer's contributions) and the net to pay in its seventh: its
+    // employee amount is the net to pay, not the gross the footer keeps in the third.
+    TMariaDBConnexion c;
+    c.Connecter(D().Bases.Dossier.Parametres());
+    c.Executer(u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_1, LB_R_MT_2, LB_R_MT_3, "
+               "LB_R_MT_4, LB_R_MT_5, LB_R_MT_6, LB_R_MT_7, LB_R_MT_8) SELECT MIN(b.BUL_ID), 9950, 'Net à "
+               "payer', 151.67, 3925, 1950, 92.62, 1878.83, 160.88, 1857.38, 1857.38 FROM BULLETIN b WHERE "
+               "b.CTT_ID = %1 AND b.BUL_DATE_DEB LIKE '202401%'"_s.arg(D().ContratA));
+    TDemande demande = Demande(true);
+    demande.Elements = {{u"9950_LB_R_MT_1"_s, u"Heures"_s}, {u"9950_LB_R_MT_3"_s, u"Net"_s}};
+    TExtraction e(*D().Dossier, D().Commune->Base());
+    e.Extraire(demande);
+    c.Executer(u"DELETE FROM LIGNE_BULLETIN WHERE RUB_ID = 9950"_s);
+    TDataSet *r = e.Resultat();
+    int lignes = 0;
+    for (r->First(); !r->Eof(); r->Next())
+        if (!r->FieldByName(u"9950_LB_R_MT_3"_s)->IsNull()) {
+            ++lignes;
+            EXPECT_EQ(r->FieldByName(u"DATE_PERIODE"_s)->AsString(), u"01/2024"_s);
+            EXPECT_DOUBLE_EQ(r->FieldByName(u"9950_LB_R_MT_3"_s)->AsFloat(), 1857.38);
+            EXPECT_DOUBLE_EQ(r->FieldByName(u"9950_LB_R_MT_1"_s)->AsFloat(), 151.67);
+        }
+    EXPECT_EQ(lignes, 1);
+}

@@ -183,6 +183,11 @@ double Valeur(TDataSet &T, const QString &Champ)
     return f->IsNull() ? NAN : f->AsCurrency().ToDouble();
 }
 
+// What the small establishment's reports say of P2, whose N days have no day cost.
+const QStringList JoursSansCout{
+    u"1 contrat(s) sans coût journalier de congés (rubriques 9006 à 9008) sur les "
+    "bulletins de février 2024 : leurs jours sont valorisés à 0,00."_s};
+
 QString Monnaie(double V)
 {
     return QELFormater::Nombre(V, atcMonnetaire);
@@ -250,6 +255,11 @@ TEST_F(CpValorisesProvisions, ValorisationCasTypes)
     }
     EXPECT_EQ(t.FieldByName(u"SalMatricule"_s)->AsString(), u"P4"_s);
     EXPECT_EQ(t.FieldByName(u"EtabMatricule"_s)->AsString(), u"E4"_s);
+    // Days valued at zero for want of their day cost are not left unsaid; with every cost there,
+    // nothing is said.
+    EXPECT_EQ(f->Manques(), JoursSansCout);
+    auto p5 = ParamsCp(Etab5);
+    EXPECT_TRUE(Charger<TFormEditionCPValorises>(*p5)->Manques().isEmpty());
 }
 
 // Every row of the demo's first establishment against the payslip lines read directly.
@@ -317,6 +327,9 @@ TEST_F(CpValorisesProvisions, ProvisionsCasTypes)
         EXPECT_MONTANT(Valeur(t, QString::fromUtf16(c.Champ)), c.Attendu,
                        c.Ctt << " " << QString::fromUtf16(c.Champ).toStdString());
     }
+    EXPECT_EQ(f->Manques(), JoursSansCout);
+    auto p5 = ParamsCp(Etab5);
+    EXPECT_TRUE(Charger<TFormEditionProvisionCP>(*p5)->Manques().isEmpty());
 }
 
 // The demo's contracts: amounts and percentages against the lines and the groupings' rubriques read

@@ -502,14 +502,17 @@ TEST_F(Exonerations, NothingToPrintAndAFormOfAnotherClass)
 
 TEST_F(Exonerations, TheFormsPrint)
 {
+    // Five contracts of the period have their row; only one has payslips in April and May: the count is
+    // of the employees paid.
     auto p = ParamsExo(4, 5);
     auto g = Charger<TFormReducGeneGlobale>(*p);
+    EXPECT_EQ(g->GetKbmMemTable()->RecordCount(), 5);
     g->Imprimer();
     QString texte = g->Rapport().Texte();
     for (const QString &attendu :
          {u"Etat réduction générale globale"_s, u"Pour la période du 01/04/2024 au 31/05/2024"_s,
           u"Aucun filtre - Aucun tri"_s, u"D01"_s, u"SIRET : 55210055400099"_s, u"97400 Saint-Denis"_s,
-          u"Total des 5 employés"_s, u"Total Exonérations"_s, u"265,50"_s, u"Page 1"_s})
+          u"Total des 1 employés"_s, u"Total Exonérations"_s, u"265,50"_s, u"Page 1"_s})
         EXPECT_TRUE(texte.contains(attendu)) << attendu.toStdString();
     EXPECT_FALSE(texte.contains(u"nan"_s, Qt::CaseInsensitive));
 

@@ -249,6 +249,29 @@ TEST_F(Fiches, TheTaxSheetAddsTheEstablishmentsContracts)
     EXPECT_THROW(h.Charger(), ERienAImprimerException);
 }
 
+// The demo's payslips: every deduction under one of the tax sheet's rows, so that the detail adds up to
+// the total deductions month by month.
+TEST_F(Fiches, TheDemoDeductionsAddUpToTheirTotal)
+{
+    auto p = Params(int(D().Etab));
+    TFormFicheFiscale f;
+    f.Initialiser(p.get(), {}, nullptr);
+    f.Charger();
+    TDataSet &t = *f.GetKbmMemTable();
+    int mois = 0;
+    for (int m = 1; m <= 12; ++m) {
+        const double total = Cellule(t, 0, 27, m).value_or(0);
+        if (total == 0)
+            continue;
+        ++mois;
+        double detail = 0;
+        for (int code = 18; code <= 26; ++code)
+            detail += Cellule(t, 0, code, m).value_or(0);
+        EXPECT_NEAR(detail, total, 0.005) << m;
+    }
+    EXPECT_GT(mois, 0);
+}
+
 TEST_F(Fiches, TheTaxSheetPrintsSevenDigitSumsWhole)
 {
     // A large establishment's months reach a million: each cell prints its whole figure, the net to pay

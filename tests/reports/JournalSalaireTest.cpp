@@ -38,6 +38,14 @@ TEST_F(JournalSalaire, EachContractsCellsAreItsPrintableLinesOfThePeriod)
         EXPECT_NEAR(cell(3, 13), SommeSQL(ctt, u"LB_R_MT_3"_s, 5000, 5000), 1e-6) << ctt;
         EXPECT_NEAR(cell(4, 9), SommeSQL(ctt, u"LB_R_MT_6"_s, 4500, 4899), 1e-6) << ctt;
         EXPECT_NE(cell(1, 2), 0);
+        // The bases line holds the health contribution's base, not its amount; every deduction of the
+        // demo's payslips has its column, so that the employee's line adds up to "Total Retenues".
+        EXPECT_NEAR(cell(2, 9), SommeSQL(ctt, u"LB_R_MT_1"_s, 4800, 4899), 1e-6) << ctt;
+        EXPECT_NE(cell(3, 4), 0) << ctt;
+        double retenues = 0;
+        for (int c = 1; c <= 12; ++c)
+            retenues += cell(3, c);
+        EXPECT_NEAR(retenues, cell(3, 13), 1e-6) << ctt;
     }
     // Contract A's February: its payslip and the regularisation of March summed.
     const TContratJournal a = journal.Contrat(int(D().ContratA));

@@ -56,11 +56,11 @@ protected:
         // however its lines are gathered.
         cnx.Executer(
             u"UPDATE LIGNE_BULLETIN l INNER JOIN BULLETIN b ON b.BUL_ID = l.BUL_ID SET l.LB_R_MT_2 = "
-            "3.0, l.LB_LIBELLE = 'Retraite T1 second semestre' WHERE l.RUB_ID = 3010 AND "
+            "3.0, l.LB_LIBELLE = 'Retraite T1 second semestre' WHERE l.RUB_ID = 3110 AND "
             "b.BUL_DATE_DEB >= '20240701'"_s);
         cnx.Executer(
             u"UPDATE LIGNE_BULLETIN l INNER JOIN BULLETIN b ON b.BUL_ID = l.BUL_ID SET l.LB_R_MT_2 = "
-            "0, l.LB_R_MT_5 = 0 WHERE l.RUB_ID = 3010 AND b.BUL_DATE_DEB = '20240101' AND b.CTT_ID = "
+            "0, l.LB_R_MT_5 = 0 WHERE l.RUB_ID = 3110 AND b.BUL_DATE_DEB = '20240101' AND b.CTT_ID = "
             "1"_s);
         FDossierBanc = DonneesDemo::TDonnees::Ouvrir(*FBaseBanc, u"DB_PAIE.STRUCT"_s);
     }

@@ -158,15 +158,15 @@ TEST_F(TabCharges, TheThreeLayoutsTotalAsTheirLines)
     // The URSSAF rows hold the contribution lines and the special scheme's, the organisations' rows their
     // payslip lines.
     EXPECT_NEAR(Somme(d, u"E1"_s, u"URSSAF75"_s), SommeSQL(D().Etab, u"2000, 4915"_s), 0.005);
-    EXPECT_NEAR(Somme(d, u"E1"_s, u"AGIRC"_s), SommeSQL(D().Etab, u"3010"_s), 0.005);
+    EXPECT_NEAR(Somme(d, u"E1"_s, u"AGIRC"_s), SommeSQL(D().Etab, u"3110"_s), 0.005);
     EXPECT_NEAR(Somme(d, u"E1"_s, u"PREV"_s), SommeSQL(D().Etab, u"4600"_s), 0.005);
     EXPECT_NEAR(Somme(d, u"E1"_s, u"MUT"_s), SommeSQL(D().Etab, u"4850"_s), 0.005);
-    EXPECT_NEAR(Somme(d, u"E1"_s), SommeSQL(D().Etab, u"2000, 3010, 4600, 4850, 4915"_s), 0.005);
+    EXPECT_NEAR(Somme(d, u"E1"_s), SommeSQL(D().Etab, u"2000, 3110, 4600, 4850, 4915"_s), 0.005);
     // The global layout's totals are the detailed layout's, one row per organisation.
     EXPECT_NEAR(Somme(g, u"E1"_s), Somme(d, u"E1"_s), 0.005);
     EXPECT_EQ(Rangs(g).filter(QRegularExpression(u"^E1 "_s)).size(), 4);
     // An establishment without URSSAF contribution lines prints its other organisations' rows.
-    EXPECT_NEAR(Somme(d, u"E2"_s), SommeSQL(Etab2, u"3010, 4600, 4850"_s), 0.005);
+    EXPECT_NEAR(Somme(d, u"E2"_s), SommeSQL(Etab2, u"3110, 4600, 4850"_s), 0.005);
     EXPECT_EQ(Somme(d, u"E2"_s, u"URSSAF75"_s), 0.0);
     // The two contracts' February lines at the same rates are one detailed row.
     ASSERT_TRUE(d.Locate(u"CTP"_s, u"100"_s));
@@ -202,7 +202,7 @@ TEST_F(TabCharges, AQuarterTotalsTheLinesOfItsMonths)
     for (const QString &org : {u"AGIRC"_s, u"PREV"_s, u"MUT"_s})
         EXPECT_NEAR(Somme(d, u"E1"_s, org),
                     SommeSQL(D().Etab,
-                             org == u"AGIRC"_s  ? u"3010"_s
+                             org == u"AGIRC"_s  ? u"3110"_s
                              : org == u"PREV"_s ? u"4600"_s
                                                 : u"4850"_s,
                              deb, fin),
@@ -357,7 +357,7 @@ TEST_F(TabCharges, AnEstablishmentWithoutURSSAFContributionsIsNotLeftOutUnsaid)
     for (const QString &org : {u"AGIRC"_s, u"PREV"_s, u"MUT"_s})
         EXPECT_EQ(e2.filter(u"E2 "_s + org + u' ').size(), 1) << org.toStdString();
     auto glob = Charger(*p, TEditionTabCharges::teGlobale);
-    EXPECT_NEAR(Somme(*glob->GetKbmMemTable(), u"E2"_s), SommeSQL(Etab2, u"3010, 4600, 4850"_s), 0.005);
+    EXPECT_NEAR(Somme(*glob->GetKbmMemTable(), u"E2"_s), SommeSQL(Etab2, u"3110, 4600, 4850"_s), 0.005);
     auto bord = Charger(*p, TEditionTabCharges::teBordereau);
     TDataSet &b = *bord->GetKbmMemTable();
     ASSERT_TRUE(b.Locate(u"EtabMatricule"_s, u"E2"_s));

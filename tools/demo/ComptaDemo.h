@@ -18,7 +18,7 @@ namespace DemoCompta {
 using namespace Qt::StringLiterals;
 
 // The demo payslips' contribution items (employee part LB_R_MT_3, employer part LB_R_MT_6).
-inline constexpr int Cotisations[] = {3010, 4600, 4850, 4915};
+inline constexpr int Cotisations[] = {3110, 4600, 4850, 4915};
 
 inline void Preparer(TMariaDBConnexion &Paie)
 {

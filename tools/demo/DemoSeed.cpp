@@ -143,6 +143,7 @@ void CreerBasesCommunes(const TContexte &C)
     sup.Executer(u"INSERT INTO PLAN_COMPTABLE (PLC_CODE, PLC_LIBELLE) VALUES ('431', 'URSSAF')"_s);
     EditionsDemo::PeuplerCommune(cnx);
     EditionsDemo::PeuplerCommunePaie(cnx);
+    EditionsDemo::PeuplerCommuneReduction(cnx);
     // The demo's payslips carry their gross on item 2000 and the social-security contribution on 2100.
     cnx.Executer(
         u"UPDATE RUBRIQUE SET RUB_LIB = 'Salaire brut', RUB_LIB_LONG = 'Salaire brut', RUB_SAI_TYPE = "
@@ -418,7 +419,9 @@ void PeuplerDossier(const TContexte &C, const QString &Code, qint64 AdrId, int I
     // totals, the taxable net and the net from those lines, and the paid-leave counters.
     BulletinsDemo::PeuplerDossier(cnx);
     EditionsDemo::PeuplerDossier(cnx);
+    EditionsDemo::PeuplerReduction(cnx);
     EditionsDemo::PeuplerPaie(cnx);
+    EditionsDemo::PeuplerCoutsConges(cnx);
     cnx.Valider();
 
     // The dossier's progress rows, the current month open.

@@ -13,7 +13,7 @@ void PeuplerCommune(TMariaDBConnexion &C)
 {
     TMariaDBCommande rub(C, u"INSERT IGNORE INTO RUBRIQUE (RUB_ID, RUB_LIB, RUB_LIB_LONG, RUB_SAI_TYPE, "
                             "RUB_TYPE_CHARGE, RUB_B_IMPRIMER) VALUES (?, ?, ?, 'C', '', 1)"_s);
-    rub.Executer({3010, u"Retraite complémentaire T1"_s, u"Retraite complémentaire tranche 1"_s});
+    rub.Executer({RubriqueRetraite, u"Retraite complémentaire T1"_s, u"Retraite complémentaire tranche 1"_s});
     rub.Executer({4600, u"Prévoyance"_s, u"Prévoyance décès invalidité"_s});
     rub.Executer({4850, u"Mutuelle"_s, u"Complémentaire santé"_s});
     rub.Executer({4915, u"Régime particulier"_s, u"Cotisation d'un régime particulier"_s});
@@ -74,7 +74,7 @@ void PeuplerDossier(TMariaDBConnexion &C)
                        QString::number(Rubrique), Libelle, QString::number(TauxSal), QString::number(TauxPat),
                        Affiliation, brut, Condition, QString::number(Categorie)));
     };
-    lignes(3010, u"Retraite complémentaire T1"_s, 3.15, 4.72, u"0"_s, u"1 = 1"_s, 151);
+    lignes(RubriqueRetraite, u"Retraite complémentaire T1"_s, 3.15, 4.72, u"0"_s, u"1 = 1"_s, 151);
     lignes(4600, u"Prévoyance décès"_s, 0.5, 1.2,
            u"(SELECT MIN(CAL_ID) FROM CONTRAT_ADHESION_LIGNE cal WHERE cal.CTT_ID = b.CTT_ID)"_s, u"1 = 1"_s,
            70);
@@ -178,6 +178,54 @@ void PeuplerPaie(TMariaDBConnexion &C)
     lignes(9953, u"Congés payés N"_s, u"LB_R_MT_1, LB_R_MT_2"_s, u"25, 10 + 3 * MOD(b.CTT_ID, 5)"_s,
            u"1 = 1"_s);
     lignes(9963, u"Congés payés N-1"_s, u"LB_R_MT_1, LB_R_MT_2"_s, u"5, 2"_s, u"MOD(b.CTT_ID, 2) = 0"_s);
+}
+
+void PeuplerCommuneReduction(TMariaDBConnexion &C)
+{
+    TMariaDBCommande rub(C, u"INSERT IGNORE INTO RUBRIQUE (RUB_ID, RUB_LIB, RUB_LIB_LONG, RUB_SAI_TYPE, "
+                            "RUB_TYPE_CHARGE, RUB_B_IMPRIMER) VALUES (?, ?, ?, 'C', '', ?)"_s);
+    rub.Executer({2561, u"Réduction générale"_s, u"Réduction générale des cotisations patronales"_s, 1});
+    rub.Executer({7561, u"Base réduction"_s, u"SMIC et salaire habituel de la réduction générale"_s, 0});
+    rub.Executer({7562, u"Salaire versé"_s, u"Salaire versé de la réduction générale"_s, 0});
+    for (int r : {9006, 9007, 9008})
+        rub.Executer({r, u"Coût journalier CP"_s, u"Coût d'un jour de congés payés"_s, 0});
+    // The contribution code the URSSAF slip gives the reduction's line.
+    C.Executer(u"INSERT IGNORE INTO CODE_TYPE_PERS (CTP_CODE, CTP_LIBELLE, CTP_FORMAT) VALUES ('668', "
+               "'Réduction générale', 'P')"_s);
+}
+
+void PeuplerReduction(TMariaDBConnexion &C)
+{
+    // In exact decimals, as a payroll rounds: the reduction of a gross of 1950 at 0.2547 is 496.67.
+    const QString brut = u"(SELECT COALESCE(SUM(g.LB_R_MT_3), 0) FROM LIGNE_BULLETIN g WHERE g.BUL_ID = "
+                         "b.BUL_ID AND g.RUB_ID < 2000)"_s;
+    const QString heures = u"(SELECT COALESCE(SUM(h.LB_R_MT_1), 0) FROM LIGNE_BULLETIN h WHERE h.BUL_ID = "
+                           "b.BUL_ID AND h.RUB_ID BETWEEN 100 AND 119)"_s;
+    C.Executer(
+        u"CREATE TEMPORARY TABLE DEMO_REDUCTION AS SELECT x.BUL_ID, x.BRUT, x.SMIC, CAST(LEAST(%1, "
+        "GREATEST(0, ROUND(%1 / 0.6 * (1.6 * x.SMIC / x.BRUT - 1), 4))) AS DECIMAL(10, 4)) AS COEFF FROM "
+        "(SELECT b.BUL_ID, CAST(%2 AS DECIMAL(15, 2)) AS BRUT, CAST(ROUND(%3 * %4, 2) AS DECIMAL(15, 2)) "
+        "AS SMIC FROM BULLETIN b WHERE NOT EXISTS (SELECT 1 "
+        "FROM LIGNE_BULLETIN l WHERE l.BUL_ID = b.BUL_ID AND l.RUB_ID = 2561)) x WHERE x.BRUT > 0"_s.arg(
+            QString::number(CoefficientMaximal), brut, QString::number(SmicHoraire), heures));
+    C.Executer(u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_1, LB_R_MT_5, LB_R_MT_6, "
+               "LB_R_MT_8) SELECT BUL_ID, 2561, 'Réduction générale', BRUT, -ROUND(COEFF * 100, 2), "
+               "-ROUND(BRUT * COEFF, 2), COEFF FROM DEMO_REDUCTION"_s);
+    C.Executer(u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_6, LB_R_MT_9) SELECT "
+               "BUL_ID, 7561, 'Base réduction', SMIC, BRUT FROM DEMO_REDUCTION"_s);
+    C.Executer(u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_6) SELECT BUL_ID, 7562, "
+               "'Salaire versé', BRUT FROM DEMO_REDUCTION"_s);
+    C.Executer(u"DROP TEMPORARY TABLE DEMO_REDUCTION"_s);
+}
+
+void PeuplerCoutsConges(TMariaDBConnexion &C)
+{
+    for (int r : {9006, 9007, 9008})
+        C.Executer(
+            u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_10) SELECT b.BUL_ID, %1, "
+            "'Coût journalier CP', ROUND((SELECT COALESCE(SUM(g.LB_R_MT_3), 0) FROM LIGNE_BULLETIN g "
+            "WHERE g.BUL_ID = b.BUL_ID AND g.RUB_ID < 2000) / 21.67, 2) FROM BULLETIN b WHERE NOT "
+            "EXISTS (SELECT 1 FROM LIGNE_BULLETIN l WHERE l.BUL_ID = b.BUL_ID AND l.RUB_ID = %1)"_s.arg(r));
 }
 
 } // namespace EditionsDemo

@@ -9,6 +9,11 @@ class TMariaDBConnexion;
 
 namespace EditionsDemo {
 
+// The supplementary pension's item: in the range the tax and individual sheets and the pay journal put
+// under the pension's first bracket ("Retraites T1", "RC NC T1"), so that their detail adds up to the
+// payslips' total deductions.
+inline constexpr int RubriqueRetraite = 3110;
+
 // The organisations' ids in the common base.
 inline constexpr int OrgUrssaf = 1;
 inline constexpr int OrgRetraite = 2;
@@ -30,5 +35,25 @@ void PeuplerCommunePaie(TMariaDBConnexion &Commune);
 // paid-leave counters of the reference period in progress and of the previous one (and, for contracts
 // of even id, of the one before), which the pay journal and the paid-leave reports read.
 void PeuplerPaie(TMariaDBConnexion &Dossier);
+
+// The demo's general reduction of employer contributions: the hourly minimum wage, and the maximum
+// coefficient of a company of fewer than fifty employees.
+inline constexpr double SmicHoraire = 11.88;
+inline constexpr double CoefficientMaximal = 0.3194;
+// Into the common payroll base: the rubriques of the general reduction (its line, printed, and the two
+// lines of its computation's data, kept off the payslip).
+void PeuplerCommuneReduction(TMariaDBConnexion &Commune);
+// Into a dossier payroll base whose payslips have their pay lines and contributions, before their
+// totals: on every payslip with a gross that lacks it, the general reduction as a payroll computes it
+// (coefficient = maximum / 0.6 x (1.6 x minimum wage of the hours paid / gross - 1), at four decimals,
+// between 0 and the maximum; reduction = gross x coefficient, at the cent, an employer's amount of
+// item 2561 taken off), the minimum wage of the hours paid and the usual salary (item 7561), and the
+// salary paid (item 7562), which the reduction reports read.
+void PeuplerReduction(TMariaDBConnexion &Dossier);
+// Into a dossier payroll base whose payslips are written: on every payslip that lacks them, the day
+// cost of its paid leave of each reference period (items 9006 N-1, 9007 N, 9008 in progress, amount
+// 10), the gross of the month over 21.67 working days at the cent, which the valued paid leave and the
+// provisions multiply the days by.
+void PeuplerCoutsConges(TMariaDBConnexion &Dossier);
 
 } // namespace EditionsDemo

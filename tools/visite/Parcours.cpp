@@ -44,7 +44,10 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <thread>
@@ -517,6 +520,99 @@ QStringList EcartsEtablissementsEdition(const QString &Code, const QString &Peri
     return ecarts;
 }
 
+// An amount as the reports print it, and a report's text with its thousands separators taken out, so
+// that the two compare.
+QString TexteMontant(double Valeur)
+{
+    return QString::number(Valeur, 'f', 2).replace(u'.', u',');
+}
+
+QString SansMilliers(QString Texte)
+{
+    static const QRegularExpression milliers(u"(\\d)[\\s\\x{00A0}\\x{202F}](?=\\d{3}(\\D|$))"_s);
+    return Texte.replace(milliers, u"\\1"_s);
+}
+
+// The figures a report values from the payroll base, against what it prints: the valued paid leave and
+// the provisions (days at the day cost of their period, items 9006 to 9008), the general reduction
+// (items 2561 to 2578). When the base holds what they value, at least one contract's value computed
+// from it must be printed (a report of zeros is wrong); when it lacks it, the report must say so.
+QStringList EcartsFiguresEdition(const QString &Code, const QString &Periode, const TEditionVue &Edition)
+{
+    const QString titre = Edition.Titre.toLower();
+    const QString texte = SansMilliers(Edition.Texte);
+    const bool valorisation = titre.contains(u"valorisation"_s);
+    const bool provision = titre.contains(u"provision"_s);
+    const bool reduction = titre.contains(u"réduction générale"_s);
+    if (!valorisation && !provision && !reduction)
+        return {};
+    QList<double> attendues;
+    bool base = false;
+    if (reduction) {
+        const auto q = Base(Code).CreerQuery(
+            u"SELECT -SUM(l.LB_R_MT_6) FROM BULLETIN b INNER JOIN LIGNE_BULLETIN l ON l.BUL_ID = b.BUL_ID "
+            "WHERE b.BUL_DATE_DEB LIKE :P AND l.RUB_ID IN (2561, 2563, 2571, 2573, 2577, 2578) GROUP BY "
+            "b.CTT_ID"_s,
+            {{u"P"_s, Periode + u'%'}});
+        for (; !q->Eof(); q->Next())
+            if (q->Fields(0)->AsFloat() != 0)
+                attendues << q->Fields(0)->AsFloat();
+        base = !attendues.isEmpty();
+        if (!base && !texte.contains(u"Aucun montant"_s))
+            return {u"%1, « %2 » : aucune réduction sur les bulletins de %3 et l'édition ne le dit pas"_s.arg(
+                Code, Edition.Titre, Periode)};
+    } else {
+        // Per contract and reference period (in progress, N, N-1): days acquired, taken, day cost.
+        struct TJours
+        {
+            double Acquis = 0, Pris = 0, Cout = 0;
+        };
+        QHash<qint64, std::array<TJours, 3>> contrats;
+        const auto q = Base(Code).CreerQuery(
+            u"SELECT b.CTT_ID, l.RUB_ID, COALESCE(l.LB_R_MT_1, 0), COALESCE(l.LB_R_MT_2, 0), "
+            "COALESCE(l.LB_R_MT_10, 0) FROM BULLETIN b INNER JOIN LIGNE_BULLETIN l ON l.BUL_ID = b.BUL_ID "
+            "WHERE b.BUL_DATE_DEB LIKE :P AND l.RUB_ID IN (9006, 9007, 9008, 9953, 9963, 9973)"_s,
+            {{u"P"_s, Periode + u'%'}});
+        bool jours = false;
+        for (; !q->Eof(); q->Next()) {
+            const int rub = q->Fields(1)->AsInteger();
+            const int x = rub == 9008 || rub == 9973 ? 0 : rub == 9007 || rub == 9953 ? 1 : 2;
+            TJours &j = contrats[q->Fields(0)->AsLargeInt()][x];
+            if (rub < 9900)
+                j.Cout = q->Fields(4)->AsFloat();
+            else {
+                j.Acquis = q->Fields(2)->AsFloat();
+                j.Pris = q->Fields(3)->AsFloat();
+                jours = jours || j.Acquis != 0 || j.Pris != 0;
+            }
+        }
+        for (const auto &periodes : std::as_const(contrats)) {
+            double total = 0;
+            for (const TJours &j : periodes) {
+                const double valeur =
+                    provision ? std::round((j.Acquis - j.Pris) * j.Cout * 100) / 100 : j.Acquis * j.Cout;
+                base = base || valeur != 0;
+                total += valeur;
+                if (valeur != 0)
+                    attendues << valeur;
+            }
+            if (total != 0)
+                attendues << total;
+        }
+        if (jours && !base && !texte.contains(u"sans coût journalier"_s))
+            return {u"%1, « %2 » : des jours de congés sans coût journalier sur les bulletins de %3 et "
+                    "l'édition ne le dit pas"_s.arg(Code, Edition.Titre, Periode)};
+    }
+    if (!base || std::any_of(attendues.cbegin(), attendues.cend(),
+                             [&](double V) { return texte.contains(TexteMontant(V)); }))
+        return {};
+    QStringList montants;
+    for (const double v : std::as_const(attendues).mid(0, 5))
+        montants << TexteMontant(v);
+    return {u"%1, « %2 » : aucune des valeurs que la base donne pour %3 n'est imprimée (%4…)"_s.arg(
+        Code, Edition.Titre, Periode, montants.join(u", "_s))};
+}
+
 // ---------------------------------------------------------------------------------------------------
 // The steps.
 
@@ -741,6 +837,7 @@ void ParcourirMenu(TFrameSuperviseurDossier &Vue, QMenu &Menu, const QStringList
             if (vue.Titre.isEmpty())
                 vue.Titre = Libelle(a);
             Fautes += EcartsEtablissementsEdition(Vue.CodeDossier(), Vue.PeriodeAffichee(), vue);
+            Fautes += EcartsFiguresEdition(Vue.CodeDossier(), Vue.PeriodeAffichee(), vue);
         }
         // The previews and windows it left open, as the user closes them before the next one.
         for (QWidget *w : QApplication::topLevelWidgets())

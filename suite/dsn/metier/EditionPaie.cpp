@@ -58,6 +58,17 @@ QString Effectif(const QString &Alias, const QString &Propriete)
 
 const QString NomSalarie = u"TRIM(CONCAT_WS(' ', s.`NomFam`, s.`Prenom`))"_s;
 
+// The employee of a payment (alias V): the employee record's name, else the name the declaration
+// declares for the payment's contract (a declaration built from the payroll refers to its contracts
+// and employees by their payroll ids, without employee records).
+QString NomVerse(const QString &V)
+{
+    return u"COALESCE(NULLIF(%1, ''), (SELECT TRIM(CONCAT_WS(' ', ds.`NomFam`, ds.`Prenom`)) FROM "
+           "`DECLARATIONCONTRAT` dcv JOIN `DECLARATIONSALARIE` ds ON ds.`DsnId` = dcv.`DsnId` AND "
+           "ds.`SalarieId` = dcv.`SalarieId` WHERE dcv.`DsnId` = %2.`DsnId` AND dcv.`ContratId` = "
+           "%2.`ContratId` ORDER BY ds.`Id` LIMIT 1), '')"_s.arg(NomSalarie, V);
+}
+
 // How a column's stored text is shown.
 // fmPeriode: two dates joined by " - ".
 enum TFormat { fmTexte, fmMontant, fmNombre, fmDate, fmMois, fmPeriode };
@@ -496,41 +507,43 @@ QList<TSectionSynthese> SectionsSynthese()
          u"SELECT %1, x.`Date`, %2, %3, x.`TauxPas`, x.`MttPas` FROM `VERSEMENT` x LEFT JOIN `CONTRAT` c ON "
          u"c.`Id` "
          "= x.`ContratId` LEFT JOIN `SALARIE` s ON s.`Id` = c.`SalarieId` WHERE x.`DsnId` = %4 ORDER BY 1, x.`Id`"_s
-             .arg(NomSalarie, Effectif(u"x"_s, u"NetFiscal"_s), Effectif(u"x"_s, u"NetVerse"_s), u"%1"_s)},
+             .arg(NomVerse(u"x"_s), Effectif(u"x"_s, u"NetFiscal"_s), Effectif(u"x"_s, u"NetVerse"_s),
+                  u"%1"_s)},
         {u"Rémunérations"_s,
          {{u"Salarié"_s}, {u"Type"_s}, {u"Période"_s, fmPeriode}, {u"Montant"_s, fmMontant}},
          u"SELECT %1, x.`TypeRem`, CONCAT_WS(' - ', x.`DateDeb`, x.`DateFin`), %2 FROM `REMUNERATION` x "_s
-                 .arg(NomSalarie, Effectif(u"x"_s, u"Montant"_s)) +
+                 .arg(NomVerse(u"v"_s), Effectif(u"x"_s, u"Montant"_s)) +
              parVersement + u" AND x.`Exclure` = 0 ORDER BY 1, x.`Id`"_s},
         {u"Éléments de revenu net"_s,
          {{u"Salarié"_s}, {u"Type"_s}, {u"Montant"_s, fmMontant}},
-         u"SELECT %1, x.`TypeEltRevenuNet`, %2 FROM `ELTREVENUNET` x "_s.arg(NomSalarie,
+         u"SELECT %1, x.`TypeEltRevenuNet`, %2 FROM `ELTREVENUNET` x "_s.arg(NomVerse(u"v"_s),
                                                                              Effectif(u"x"_s, u"Mtt"_s)) +
              parVersement + u" AND x.`Exclure` = 0 ORDER BY 1, x.`Id`"_s},
         {u"Primes"_s,
          {{u"Salarié"_s}, {u"Type"_s}, {u"Montant"_s, fmMontant}},
-         u"SELECT %1, x.`TypePrime`, %2 FROM `PRIME` x "_s.arg(NomSalarie, Effectif(u"x"_s, u"Montant"_s)) +
+         u"SELECT %1, x.`TypePrime`, %2 FROM `PRIME` x "_s.arg(NomVerse(u"v"_s),
+                                                               Effectif(u"x"_s, u"Montant"_s)) +
              parVersement + u" AND x.`Exclure` = 0 ORDER BY 1, x.`Id`"_s},
         {u"Activités"_s,
          {{u"Salarié"_s}, {u"Type"_s}, {u"Mesure"_s, fmNombre}, {u"Unité"_s}},
          u"SELECT %1, x.`TypeAct`, %2, x.`Unite` FROM `ACTIVITE` x JOIN `REMUNERATION` r ON r.`Id` = "
-         "x.`RemunerationId` "_s.arg(NomSalarie, Effectif(u"x"_s, u"Mesure"_s)) +
+         "x.`RemunerationId` "_s.arg(NomVerse(u"v"_s), Effectif(u"x"_s, u"Mesure"_s)) +
              salarieVersement.arg(u"r.`VersementId`"_s) +
              u"WHERE v.`DsnId` = %1 AND x.`Exclure` = 0 ORDER BY 1, x.`Id`"_s},
         {u"Autres revenus bruts"_s,
          {{u"Salarié"_s}, {u"Type"_s}, {u"Montant"_s, fmMontant}},
-         u"SELECT %1, x.`TypeRevenu`, %2 FROM `REVENUBRUT` x "_s.arg(NomSalarie,
+         u"SELECT %1, x.`TypeRevenu`, %2 FROM `REVENUBRUT` x "_s.arg(NomVerse(u"v"_s),
                                                                      Effectif(u"x"_s, u"Montant"_s)) +
              parVersement + u" AND x.`Exclure` = 0 ORDER BY 1, x.`Id`"_s},
         {u"Bases assujetties"_s,
          {{u"Salarié"_s}, {u"Code"_s}, {u"Période"_s, fmPeriode}, {u"Montant"_s, fmMontant}},
          u"SELECT %1, x.`Code`, CONCAT_WS(' - ', x.`DateDebRatt`, x.`DateFinRatt`), %2 FROM `BASEASSUJETTIE` x "_s
-                 .arg(NomSalarie, Effectif(u"x"_s, u"Montant"_s)) +
+                 .arg(NomVerse(u"v"_s), Effectif(u"x"_s, u"Montant"_s)) +
              parVersement + u" AND x.`Exclure` = 0 ORDER BY 1, x.`Id`"_s},
         {u"Composants de base assujettie"_s,
          {{u"Salarié"_s}, {u"Type"_s}, {u"Montant"_s, fmMontant}},
          u"SELECT %1, x.`TypeCba`, %2 FROM `CPLTBASEASSUJETTIE` x JOIN `BASEASSUJETTIE` ba ON ba.`Id` = "
-         "x.`BaseAssujettieId` "_s.arg(NomSalarie, Effectif(u"x"_s, u"Montant"_s)) +
+         "x.`BaseAssujettieId` "_s.arg(NomVerse(u"v"_s), Effectif(u"x"_s, u"Montant"_s)) +
              salarieVersement.arg(u"ba.`VersementId`"_s) +
              u"WHERE v.`DsnId` = %1 AND x.`Exclure` = 0 ORDER BY 1, x.`Id`"_s},
         {u"Cotisations individuelles"_s,
@@ -541,7 +554,7 @@ QList<TSectionSynthese> SectionsSynthese()
           {u"Montant"_s, fmMontant}},
          u"SELECT %1, x.`Code`, %2, %3, %4 FROM `COTISATIONPROPORTIONNELLE` x JOIN `BASEASSUJETTIE` ba ON "
          u"ba.`Id` = "
-         "x.`BaseAssujettieId` "_s.arg(NomSalarie, Effectif(u"x"_s, u"AssMontant"_s),
+         "x.`BaseAssujettieId` "_s.arg(NomVerse(u"v"_s), Effectif(u"x"_s, u"AssMontant"_s),
                                        Effectif(u"x"_s, u"TxCot"_s), Effectif(u"x"_s, u"CotMontant"_s)) +
              salarieVersement.arg(u"ba.`VersementId`"_s) +
              u"WHERE v.`DsnId` = %1 AND x.`Exclure` = 0 ORDER BY 1, x.`Id`"_s},

@@ -598,6 +598,18 @@ TEST(FrameSuperviseurDossier, PeriodNavigationStopsAtBothEnds)
     EXPECT_EQ(changements, 2);
     EXPECT_EQ(source.Mises, QStringList({u"202501"_s, u"202503"_s}));
     EXPECT_FALSE(frame.findChild<QWidget *>(u"XPBitBtnOuverturePeriode"_s)->isVisibleTo(&frame));
+    // The period in progress: its validation greyed says what it waits for, and enabled once nothing
+    // is missing.
+    auto *validation = frame.findChild<QWidget *>(u"XPBitBtnOuverturePeriode"_s);
+    source.Obstacle = u"Validation impossible : 1 DSN acceptée(s) sur 2."_s;
+    frame.PeriodePrecedente();
+    EXPECT_TRUE(validation->isVisibleTo(&frame));
+    EXPECT_FALSE(validation->isEnabled());
+    EXPECT_EQ(validation->toolTip(), source.Obstacle);
+    source.Obstacle.clear();
+    frame.MajEtatPeriode();
+    EXPECT_TRUE(validation->isEnabled());
+    EXPECT_NE(validation->toolTip(), u"Validation impossible : 1 DSN acceptée(s) sur 2."_s);
     frame.Fermer();
     EXPECT_EQ(source.Fermes, QStringList{u"D1"_s});
 }

@@ -52,7 +52,7 @@ public:
     }
     void MajEtatPeriode(const QString &, int, const QString &Periode) override { Mises << Periode; }
     QString PeriodeEnCoursDossier(int) override { return QStringLiteral("202502"); }
-    bool ValidationPeriodePossible(const QString &, int, const QString &) override { return true; }
+    QString ObstacleValidationPeriode(const QString &, int, const QString &) override { return Obstacle; }
     void ValiderPeriode(const QString &, int, const QString &Periode) override { Validations << Periode; }
     QSet<int> ContratsGeneres(const QString &) override { return {}; }
     QList<TLigneSuiviDsn> SuivisDsn(const QString &, const QString &) override { return Suivis; }
@@ -69,4 +69,5 @@ public:
     TQELDataBase *Base = nullptr;
     TQELDataBase *Commune = nullptr;
     QList<TLigneSuiviDsn> Suivis;
+    QString Obstacle;
 };

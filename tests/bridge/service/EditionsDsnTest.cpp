@@ -5,6 +5,8 @@
 #include "base/DateSerial.h"
 #include "base/QelGestionFichier.h"
 #include "bridge/service/proxies/QelDsnMetier.h"
+#include "model/entities/DeclarationContrat.h"
+#include "model/entities/DeclarationSalarie.h"
 #include "platform/dotnet/Right.h"
 
 #include <gtest/gtest.h>
@@ -221,6 +223,31 @@ protected:
 TEST_F(EditionsDsn, EachReportWritesItsFiguresIntoAPdf)
 {
     service->CalculerVersementsOpsDeclarationCaisse(declCaisse);
+    // A declaration built from the payroll, as the production builds it: its employee and contract by
+    // their payroll ids, without employee or contract records; the synthesis names him from the
+    // declaration.
+    TDeclarationSalarie roux;
+    roux.SetDsnId(dsn.Id());
+    roux.SetSalarieId(9003);
+    roux.SetNomFam(u"ROUX"_s);
+    roux.SetPrenom(u"Léa"_s);
+    service->Stocker(roux);
+    TDeclarationContrat contratRoux;
+    contratRoux.SetDsnId(dsn.Id());
+    contratRoux.SetSalarieId(9003);
+    contratRoux.SetContratId(9013);
+    service->Stocker(contratRoux);
+    TVersement versementRoux;
+    versementRoux.SetDsnId(dsn.Id());
+    versementRoux.SetContratId(9013);
+    versementRoux.SetDate(Jour(2024, 3, 28));
+    versementRoux.SetNetVerseCalc(1432.17);
+    service->Stocker(versementRoux);
+    TRemuneration brutRoux;
+    brutRoux.SetVersementId(versementRoux.Id());
+    brutRoux.SetTypeRem(u"001"_s);
+    brutRoux.SetMontantCalc(1876.54);
+    service->Stocker(brutRoux);
     const QString dossier = TQelGestionFichier::RepertoireTemporaire() + u'/';
     const QString fichierDsn = QDir::temp().filePath(u"Dossier 12.dsn"_s);
     // A file in Latin-1, as the norm's files may be.
@@ -254,7 +281,7 @@ TEST_F(EditionsDsn, EachReportWritesItsFiguresIntoAPdf)
          },
          u"SyntheseDsn_"_s + id + u".pdf"_s,
          {u"DURAND Alice"_s, u"2850375123456"_s, u"109,23"_s, u"2750,33"_s, u"88,01"_s,
-          u"Cotisations individuelles"_s},
+          u"Cotisations individuelles"_s, u"1432,17"_s},
          {u"Primes"_s, u"Arrêts de travail"_s}},
         {[&] { return service->CreerEditionTotalCotisations(etab, mois, mois, u"1"_s, TCaisse::tcUrssaf); },
          u"Total_Cotisations_E01_20240301_20240301_1_URSSAF.pdf"_s,
@@ -305,6 +332,8 @@ TEST_F(EditionsDsn, EachReportWritesItsFiguresIntoAPdf)
         for (const QString &a : c.Absent)
             EXPECT_FALSE(texte.contains(a)) << a.toStdString();
     }
+    // The payment declared from the payroll names its employee, as the declared employees' list does.
+    EXPECT_GE(TextePdf(dossier + u"SyntheseDsn_"_s + id + u".pdf"_s).count(u"ROUX Léa"_s), 2);
 }
 
 TEST_F(EditionsDsn, AnEmptySelectionGivesAReportSayingSo)

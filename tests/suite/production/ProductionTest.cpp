@@ -138,8 +138,8 @@ TEST(Production, RequestGoesFromWaitingToAGeneratedDeclaration)
                      u"SELECT DSB_PERIODE, CTT_ID, DSB_I_BUL_ETAT, BUL_ID, COALESCE(DSB_MEMO_COMMENTAIRE, "
                      "'') FROM DONNEES_SUPERVISEUR_BULLETIN ORDER BY DSB_ID"_s),
               (QStringList{u"202402|10|4|2|"_s, u"202401|10|0|0|"_s, u"202402|11|5|0|"_s,
-                           u"202402|12|3|0|Bulletin non calculé : aucun bulletin précédent du contrat dont "
-                           "reprendre la paie."_s}));
+                           u"202402|12|3|0|Bulletin non calculé : aucun salaire de base au contrat pour le "
+                           "mois."_s}));
     EXPECT_EQ(
         Lignes(paie, u"SELECT b.CTT_ID, b.BUL_DATE_DEB, b.BUL_DATE_FIN, b.BUL_NOM_PRENOM_SAL, "
                      "GROUP_CONCAT(CONCAT(l.RUB_ID, '=', l.LB_R_MT_3, '/', l.LB_R_MT_5) ORDER BY l.RUB_ID) "
@@ -443,4 +443,71 @@ TEST(Production, TheDeclarationDeclaresThePayOfThePayslips)
     ASSERT_EQ(contrats->Count(), 3);
     for (const TDeclarationContrat *ct : *contrats)
         EXPECT_TRUE(ct->Inclure()) << ct->ContratId();
+}
+
+// A hire's first payslip is calculated from the contract (no earlier payslip to repeat): the base salary
+// and hours in proportion to the days under contract, the contributions at the rates of the dossier's
+// latest payslip with the sign of its amounts, the totals, taxable net, net and footer from them, the
+// leave acquired and the day cost in proportion; figures checked against a hand computation.
+TEST(Production, AHiresFirstPayslipIsCalculatedFromTheContract)
+{
+    ServeurMariaDB::BaseTemporaire sup, commune, paie, dsn;
+    QEL_EXIGER_SERVEUR_MARIADB(sup);
+    Creer(sup, u"DB_C_SUPERVISEUR_PAIE.STRUCT"_s);
+    Creer(paie, u"DB_PAIE.STRUCT"_s);
+    Executer(paie, u"INSERT INTO SALARIE (SAL_ID, SAL_NOM_NAISSANCE, SAL_PRENOM, SAL_CODE_POSTAL, SAL_VILLE) "
+                   "VALUES (1, 'MARTIN', 'Anne', '75010', 'Paris'), (2, 'ROUX', 'Léa', '69003', 'Lyon')"_s);
+    Executer(paie,
+             u"INSERT INTO CONTRAT (CTT_ID, SAL_ID, ETAB_ID, CTT_DATE_ENTREE, CTT_R_NB_HEURES, CTT_I_ETAT) "
+             "VALUES (10, 1, 1, '20200101', 151.67, 100), (12, 2, 1, '20240211', 151.67, 10)"_s);
+    Executer(paie,
+             u"INSERT INTO SALAIRE_DE_BASE (CTT_ID, SDB_DATE_DEB, SDB_R_MT_SAL) VALUES (12, '20240211', "
+             "2100), (12, '20240401', 2500)"_s);
+    Executer(paie, u"INSERT INTO DONNEES_SUPERVISEUR_BULLETIN (DSB_PERIODE, CTT_ID, DSB_I_BUL_ETAT) VALUES "
+                   "('202402', 12, 0)"_s);
+    // The dossier's January payslip: gross 2000, pension 3.15 % and 4.72 %, a reduction of 10 % of the
+    // employer's, a taxable net 20 above the net, a day cost of 92.29.
+    Executer(paie, u"INSERT INTO BULLETIN (BUL_ID, CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN) VALUES (1, 10, "
+                   "'20240101', '20240131')"_s);
+    Executer(paie,
+             u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_1, LB_R_MT_2, LB_R_MT_3, "
+             "LB_R_MT_4, LB_R_MT_5, LB_R_MT_6, LB_R_MT_7, LB_R_MT_8, LB_R_MT_10) VALUES "
+             "(1, 100, 'Salaire de base', 151.67, 13.1866, 2000, 0, 0, 0, 0, 0, 0), "
+             "(1, 2000, 'Salaire brut', 151.67, 0, 2000, 0, 0, 0, 0, 0, 0), "
+             "(1, 3010, 'Retraite', 2000, 3.15, 63, 0, 4.72, 94.4, 0, 0, 0), "
+             "(1, 2561, 'Réduction', 2000, 0, 0, 0, -10, -200, 0, 0.1, 0), "
+             "(1, 5100, 'Net imposable', 0, 0, 1957, 0, 0, 0, 0, 0, 0), "
+             "(1, 9008, 'Coût', 0, 0, 0, 0, 0, 0, 0, 0, 92.29), "
+             "(1, 9950, 'Net à payer', 151.67, 3864, 2000, 63, 1957, -105.6, 1937, 1937, 0)"_s);
+    Executer(sup, u"INSERT INTO AVANCEMENT_DOSSIER (ADR_ID, AD_PERIODE, AD_BULLETIN_A_CALCULER) VALUES (5, "
+                  "'202402', 1)"_s);
+    QTemporaryDir sortie;
+    TProduction production(Parametres(sup, commune, paie, dsn, sortie.path()));
+    TBilanProduction bilan;
+    production.TraiterDossier(QString(), 5, bilan);
+    ASSERT_EQ(bilan.BulletinsCalcules, 1) << bilan.Erreurs.join(u'\n').toStdString();
+    EXPECT_EQ(Lignes(paie, u"SELECT d.DSB_I_BUL_ETAT, b.CTT_ID, b.BUL_DATE_DEB, b.BUL_DATE_FIN, "
+                           "b.BUL_NOM_PRENOM_SAL, b.BUL_ADR3_SAL FROM DONNEES_SUPERVISEUR_BULLETIN d JOIN "
+                           "BULLETIN b ON b.BUL_ID = d.BUL_ID"_s),
+              QStringList{u"4|12|20240201|20240229|ROUX Léa|69003 Lyon"_s});
+    // 19 days of 29 under contract: gross 2100 x 19 / 29 = 1375.86, hours 99.37; pension 43.34 and
+    // 64.94; reduction -137.59; net 1375.86 - 43.34 = 1332.52; taxable net 1332.52 + 20 x 1375.86 / 2000
+    // = 1346.28; ceiling 3864 x 19 / 29 = 2531.59; day cost 92.29 x 1375.86 / 2000 = 63.49; leave
+    // 2.08 x 19 / 29 = 1.36 days.
+    const auto f = [](const QString &Colonne) { return u"FORMAT(l.%1, 2, 'en_US')"_s.arg(Colonne); };
+    EXPECT_EQ(Lignes(paie, u"SELECT l.RUB_ID, %1, %2, %3, %4, %5, %6, %7, %8, %9 FROM LIGNE_BULLETIN l JOIN "
+                           "BULLETIN b ON b.BUL_ID = l.BUL_ID WHERE b.CTT_ID = 12 ORDER BY l.RUB_ID"_s.arg(
+                               f(u"LB_R_MT_1"_s), f(u"LB_R_MT_2"_s), f(u"LB_R_MT_3"_s), f(u"LB_R_MT_4"_s),
+                               f(u"LB_R_MT_5"_s), f(u"LB_R_MT_6"_s), f(u"LB_R_MT_7"_s), f(u"LB_R_MT_8"_s),
+                               f(u"LB_R_MT_10"_s))),
+              (QStringList{u"100|99.37|13.85|1,375.86|0.00|0.00|0.00|0.00|0.00|0.00"_s,
+                           u"2000|99.37|0.00|1,375.86|0.00|0.00|0.00|0.00|0.00|0.00"_s,
+                           u"2561|1,375.86|0.00|0.00|0.00|-10.00|-137.59|0.00|0.10|0.00"_s,
+                           u"3010|1,375.86|3.15|43.34|0.00|4.72|64.94|0.00|0.00|0.00"_s,
+                           u"5000|0.00|0.00|43.34|0.00|0.00|-72.65|0.00|0.00|0.00"_s,
+                           u"5100|0.00|0.00|1,346.28|0.00|0.00|0.00|0.00|0.00|0.00"_s,
+                           u"9008|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|63.49"_s,
+                           u"9950|99.37|2,531.59|1,375.86|43.34|1,346.28|-72.65|1,332.52|1,332.52|0.00"_s,
+                           u"9951|99.37|2,531.59|1,375.86|43.34|1,346.28|-72.65|0.00|0.00|0.00"_s,
+                           u"9973|1.36|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00"_s}));
 }

@@ -1,0 +1,174 @@
+// What the demo's payroll holds for the reports that value it: the general reduction and the paid-leave
+// day costs the demo seeds (tools/demo), on a small establishment of its own whose February 2024 payslip
+// has a gross of 2000 for 151.67 hours, checked against a hand computation through the reduction and
+// paid-leave reports; and what those reports say when the payslips lack it.
+#include "platform/dataset/DataSet.h"
+#include "platform/dataset/Field.h"
+#include "reports/EditionCpValorise.h"
+#include "reports/EditionExonerations.h"
+#include "reports/EditionProvisionCp.h"
+#include "tests/reports/DonneesPaieEssai.h"
+
+using namespace Qt::StringLiterals;
+using namespace DateSerial;
+
+namespace {
+
+class PaieDemoEditions : public DonneesEditions::AvecDonneesPaie
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        AvecDonneesPaie::SetUpTestSuite();
+        if (!FDonnees)
+            return;
+        TMariaDBConnexion dossier;
+        dossier.Connecter(FDonnees->Bases.Dossier.Parametres());
+        dossier.Executer(
+            u"INSERT INTO ETABLISSEMENT (ETAB_MATRICULE, ETAB_LIBELLE) VALUES ('E9', 'Annexe')"_s);
+        Etab9 = dossier.DernierIdInsere();
+        dossier.Executer(
+            u"INSERT INTO SALARIE (SAL_MATRICULE, SAL_NOM_NAISSANCE, SAL_PRENOM) VALUES ('00091', "
+            "'MARTIN', 'Eva'), ('00092', 'ROUX', 'Léo')"_s);
+        // Eva's contract is paid; Léo's, of the same month, has no payslip (its calculation failed).
+        dossier.Executer(u"INSERT INTO CONTRAT (SAL_ID, ETAB_ID, CTT_DATE_ENTREE) SELECT SAL_ID, %1, "
+                         "'20230101' FROM SALARIE WHERE SAL_MATRICULE IN ('00091', '00092') ORDER BY "
+                         "SAL_MATRICULE"_s.arg(Etab9));
+        Paye = dossier.DernierIdInsere();
+        dossier.Executer(
+            u"INSERT INTO BULLETIN (CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN, BUL_DATE_REGL) VALUES (%1, "
+            "'20240201', '20240229', '20240229')"_s.arg(Paye));
+        const qint64 bul = dossier.DernierIdInsere();
+        dossier.Executer(u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_1, LB_R_MT_2, "
+                         "LB_R_MT_3) VALUES (%1, 100, 'Salaire de base', 151.67, 13.1866, 2000), (%1, 2000, "
+                         "'Salaire brut', 151.67, 0, 2000)"_s.arg(bul));
+        // Another establishment's employee whose reduction falls on half a cent: 1950 x 0.2547 = 496.665.
+        dossier.Executer(
+            u"INSERT INTO ETABLISSEMENT (ETAB_MATRICULE, ETAB_LIBELLE) VALUES ('E8', 'Dépôt')"_s);
+        dossier.Executer(
+            u"INSERT INTO CONTRAT (SAL_ID, ETAB_ID, CTT_DATE_ENTREE) SELECT SAL_ID, %1, '20230101' "
+            "FROM SALARIE WHERE SAL_MATRICULE = '00092'"_s.arg(dossier.DernierIdInsere()));
+        Demi = dossier.DernierIdInsere();
+        dossier.Executer(
+            u"INSERT INTO BULLETIN (CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN, BUL_DATE_REGL) VALUES (%1, "
+            "'20240201', '20240229', '20240229')"_s.arg(Demi));
+        dossier.Executer(u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_1, LB_R_MT_2, "
+                         "LB_R_MT_3) VALUES (%1, 100, 'Salaire de base', 151.67, 12.8569, 1950)"_s.arg(
+                             dossier.DernierIdInsere()));
+        TMariaDBConnexion commune;
+        commune.Connecter(FDonnees->Bases.Commun.Parametres());
+        // The demo's order: the reduction among the contributions, then the totals, then the day costs.
+        EditionsDemo::PeuplerCommuneReduction(commune);
+        EditionsDemo::PeuplerReduction(dossier);
+        EditionsDemo::PeuplerPaie(dossier);
+        EditionsDemo::PeuplerCoutsConges(dossier);
+    }
+
+    template<class TForm, class TParams>
+    std::unique_ptr<TForm> Charger(TParams &P)
+    {
+        auto f = std::make_unique<TForm>();
+        f->Initialiser(&P, {}, nullptr);
+        f->Charger();
+        return f;
+    }
+
+    std::unique_ptr<TParamsEditionCp> ParamsCp()
+    {
+        auto p = std::make_unique<TParamsEditionCp>(
+            D().Dossier->Base(), D().Commune->Base(), D().Superviseur->Base(), FDossier.path(),
+            FDossier.path(), FDossier.path(), u"CAB"_s, u"Cabinet Durand"_s, u"D01"_s,
+            u"Boulangerie Martin"_s, TPeriode(EncodeDate(2024, 2, 1), EncodeDate(2024, 2, 29)), int(Etab9));
+        p->SetPeriodeCp(teCmDetail);
+        return p;
+    }
+
+    static double Montant(TDataSet &T, const QString &Champ)
+    {
+        return T.FieldByName(Champ)->IsNull() ? -1 : T.FieldByName(Champ)->AsCurrency().ToDouble();
+    }
+
+    static inline qint64 Etab9 = 0, Paye = 0, Demi = 0;
+};
+
+} // namespace
+
+// Minimum wage of the hours: 11.88 x 151.67 = 1801.84; coefficient 0.3194 / 0.6 x (1.6 x 1801.84 / 2000
+// - 1) = 0.2350; reduction 2000 x 0.2350 = 470.00, on the payslip as an employer's amount of -470.
+TEST_F(PaieDemoEditions, TheGeneralReductionAsAPayrollComputesIt)
+{
+    auto p = Params(int(Etab9));
+    auto g = Charger<TFormReducGeneGlobale>(*p);
+    TDataSet &t = *g->GetKbmMemTable();
+    ASSERT_EQ(t.RecordCount(), 2) << "every contract of the period has its row";
+    ASSERT_TRUE(t.Locate(u"CttId"_s, Paye));
+    EXPECT_DOUBLE_EQ(Montant(t, u"Brut"_s), 2000);
+    EXPECT_DOUBLE_EQ(Montant(t, u"SalaireVerse"_s), 2000);
+    EXPECT_DOUBLE_EQ(Montant(t, u"SalaireHabituel"_s), 2000);
+    EXPECT_DOUBLE_EQ(Montant(t, u"SMICPourCoeff"_s), 1801.84);
+    EXPECT_DOUBLE_EQ(Montant(t, u"Coefficient"_s), 0.235);
+    EXPECT_DOUBLE_EQ(Montant(t, u"Reduction"_s), 470);
+    // The count is of the employees paid: the contract without payslip has its row, not a count.
+    g->Imprimer();
+    const QString texte = g->Rapport().Texte();
+    EXPECT_TRUE(texte.contains(u"Total des 1 employés"_s)) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(u"470,00"_s));
+    EXPECT_FALSE(texte.contains(u"Aucun montant"_s));
+
+    auto d = Charger<TFormReducGeneDetaillee>(*p);
+    TDataSet &td = *d->GetKbmMemTable();
+    bool vue = false;
+    for (td.First(); !td.Eof(); td.Next())
+        if (td.FieldByName(u"CttId"_s)->AsInteger() == Paye && td.FieldByName(u"Code"_s)->AsInteger() == 8) {
+            vue = true;
+            EXPECT_DOUBLE_EQ(Montant(td, u"ValP2"_s), 470);
+        }
+    EXPECT_TRUE(vue);
+    EXPECT_TRUE(d->Manque().isEmpty());
+
+    // Rounded as a payroll rounds, in exact decimals: coefficient 0.5323 x (2882.944 / 1950 - 1) = 0.2547,
+    // reduction 496.665 to 496.67.
+    TMariaDBConnexion c;
+    c.Connecter(D().Bases.Dossier.Parametres());
+    TMariaDBResultat r(c, u"SELECT FORMAT(l.LB_R_MT_6, 2, 'en_US'), FORMAT(l.LB_R_MT_8, 4, 'en_US') FROM "
+                          "LIGNE_BULLETIN l JOIN BULLETIN b ON b.BUL_ID = l.BUL_ID WHERE b.CTT_ID = %1 AND "
+                          "l.RUB_ID = 2561"_s.arg(Demi));
+    ASSERT_TRUE(r.Suivant());
+    EXPECT_EQ(r.Texte(0), u"-496.67"_s);
+    EXPECT_EQ(r.Texte(1), u"0.2547"_s);
+
+    // No home-help exemption on these payslips: the report says so instead of printing empty cells.
+    auto adf = Charger<TFormExoADFGlobale>(*p);
+    EXPECT_EQ(adf->Manque(),
+              u"Aucun montant \"Réduction\" (rubriques 2556, 2557, 2558, 2559) sur les bulletins "
+              "de la période : ses cellules restent vides."_s);
+    adf->Imprimer();
+    EXPECT_TRUE(adf->Rapport().Texte().contains(adf->Manque()));
+}
+
+// Day cost 2000 / 21.67 = 92.29; N: 25 days acquired, valued 25 x 92.29 = 2307.25; in progress: 2.08 x 2
+// = 4.16 days in February, valued 4.16 x 92.29 = 383.9264; the provision values the days left the same
+// way.
+TEST_F(PaieDemoEditions, ThePaidLeaveIsValuedAtTheDayCost)
+{
+    auto p = ParamsCp();
+    auto v = Charger<TFormEditionCPValorises>(*p);
+    TDataSet &t = *v->GetKbmMemTable();
+    ASSERT_TRUE(t.Locate(u"CttId"_s, Paye));
+    EXPECT_DOUBLE_EQ(Montant(t, u"CpNAcquis"_s), 25);
+    EXPECT_DOUBLE_EQ(Montant(t, u"CpNProvAcquis"_s), 2307.25);
+    EXPECT_DOUBLE_EQ(Montant(t, u"CpEnCoursAcquis"_s), 4.16);
+    EXPECT_DOUBLE_EQ(Montant(t, u"CpEnCoursProvAcquis"_s), 383.9264);
+    const double pris = Montant(t, u"CpNPris"_s);
+    EXPECT_DOUBLE_EQ(Montant(t, u"CpNProvSolde"_s), std::round((25 - pris) * 92.29 * 10000) / 10000);
+    EXPECT_TRUE(v->Manques().isEmpty());
+
+    auto prov = Charger<TFormEditionProvisionCP>(*p);
+    TDataSet &tp = *prov->GetKbmMemTable();
+    ASSERT_TRUE(tp.Locate(u"CttId"_s, Paye));
+    EXPECT_DOUBLE_EQ(Montant(tp, u"CoutJoursN"_s), 92.29);
+    EXPECT_DOUBLE_EQ(Montant(tp, u"CoutJoursEncours"_s), 92.29);
+    EXPECT_DOUBLE_EQ(Montant(tp, u"MontantJoursN"_s), std::round((25 - pris) * 92.29 * 100) / 100);
+    EXPECT_GT(Montant(tp, u"MontantJoursN"_s), 0);
+    EXPECT_TRUE(prov->Manques().isEmpty());
+}
