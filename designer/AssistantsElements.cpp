@@ -270,6 +270,8 @@ void TFormAssistantLabel::Montrer()
     show();
     raise();
     activateWindow();
+    // The keys typed go to the text, whatever had the focus when the assistant last closed.
+    FMemo->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void TFormAssistantLabel::TexteModifie()
