@@ -29,50 +29,47 @@ using ErreurProgramme::Proteger;
 using TAppel = void (*)(TQELPaieDossier &, TQELDataBase *, const QString &, int);
 using TAppelCp = void (*)(TQELPaieDossier &, TQELDataBase *, const QString &, int, qint64);
 
-// An entry of the menus: caption, the call-in's entry (none: not available yet), the row's
-// establishment or the whole dossier; the paid-leave reports' entries also take the dossier's address.
-// A sub-menu within a sub-menu is written "Menu|Sous-menu".
+// An entry of the menus: caption, the call-in's entry (none: not available yet); the paid-leave
+// reports' entries also take the dossier's address. A sub-menu within a sub-menu is written
+// "Menu|Sous-menu".
 struct TEntree
 {
     const char16_t *SousMenu;
     const char16_t *Libelle;
     TAppel Appel;
-    bool Etablissement;
     TAppelCp AppelCp = nullptr;
 };
 
 const TEntree Entrees[] = {
-    {u"Tableaux des charges", u"Détaillé", TAppelMoteurEdition::AppelEditionTabChargesDetaille, false},
-    {u"Tableaux des charges", u"Global", TAppelMoteurEdition::AppelEditionTabChargesGlobal, false},
-    {u"Tableaux des charges", u"Bordereau", TAppelMoteurEdition::AppelEditionTabChargesBordereau, false},
-    {nullptr, u"Fiche individuelle", TAppelMoteurEdition::AppelEditionFicheIndividuelle, false},
-    {nullptr, u"Etat des paiements", TAppelMoteurEdition::AppelEditionEtatPaiements, false},
-    {nullptr, u"Coût moyen main d'oeuvre", TAppelMoteurEdition::AppelEditionCoutMoyenMainOeuvre, false},
-    {nullptr, nullptr, nullptr, false},
-    {u"Réduction générale", u"Détaillée", TAppelMoteurEdition::AppelEditionReducGeneDetaillee, false},
-    {u"Réduction générale", u"Globale", TAppelMoteurEdition::AppelEditionReducGeneGlobale, false},
-    {u"Exonération aide à domicile", u"Détaillée", TAppelMoteurEdition::AppelEditionExoADFDetaillee, false},
-    {u"Exonération aide à domicile", u"Globale", TAppelMoteurEdition::AppelEditionExoADFGlobale, true},
-    {u"Exonérations|ACCRE", u"Détaillée", TAppelMoteurEdition::AppelEditionEtatExoAcreDetaillee, false},
-    {u"Exonérations|ACCRE", u"Globale", TAppelMoteurEdition::AppelEditionEtatExoAcreGlobale, false},
-    {u"Exonérations|LODEOM", u"Détaillée", TAppelMoteurEdition::AppelEditionExoLODEOMDetaillee, false},
-    {u"Exonérations|LODEOM", u"Globale", TAppelMoteurEdition::AppelEditionExoLODEOMGlobale, true},
-    {u"Exonérations|ZRR / ZRD / ZFU", u"Détaillée", TAppelMoteurEdition::AppelEditionExoZrrZrdZfuDetaillee,
-     false},
-    {u"Exonérations|ZRR / ZRD / ZFU", u"Globale", TAppelMoteurEdition::AppelEditionExoZrrZrdZfuGlobale, true},
-    {nullptr, nullptr, nullptr, false},
-    {u"Congés payés", u"Jours de congés payés ", nullptr, true, TAppelMoteurEdition::AppelEditionJoursDeCp},
-    {u"Congés payés", u"Valorisation des jours de congés payés", nullptr, true,
+    {u"Tableaux des charges", u"Détaillé", TAppelMoteurEdition::AppelEditionTabChargesDetaille},
+    {u"Tableaux des charges", u"Global", TAppelMoteurEdition::AppelEditionTabChargesGlobal},
+    {u"Tableaux des charges", u"Bordereau", TAppelMoteurEdition::AppelEditionTabChargesBordereau},
+    {nullptr, u"Fiche individuelle", TAppelMoteurEdition::AppelEditionFicheIndividuelle},
+    {nullptr, u"Etat des paiements", TAppelMoteurEdition::AppelEditionEtatPaiements},
+    {nullptr, u"Coût moyen main d'oeuvre", TAppelMoteurEdition::AppelEditionCoutMoyenMainOeuvre},
+    {nullptr, nullptr, nullptr},
+    {u"Réduction générale", u"Détaillée", TAppelMoteurEdition::AppelEditionReducGeneDetaillee},
+    {u"Réduction générale", u"Globale", TAppelMoteurEdition::AppelEditionReducGeneGlobale},
+    {u"Exonération aide à domicile", u"Détaillée", TAppelMoteurEdition::AppelEditionExoADFDetaillee},
+    {u"Exonération aide à domicile", u"Globale", TAppelMoteurEdition::AppelEditionExoADFGlobale},
+    {u"Exonérations|ACCRE", u"Détaillée", TAppelMoteurEdition::AppelEditionEtatExoAcreDetaillee},
+    {u"Exonérations|ACCRE", u"Globale", TAppelMoteurEdition::AppelEditionEtatExoAcreGlobale},
+    {u"Exonérations|LODEOM", u"Détaillée", TAppelMoteurEdition::AppelEditionExoLODEOMDetaillee},
+    {u"Exonérations|LODEOM", u"Globale", TAppelMoteurEdition::AppelEditionExoLODEOMGlobale},
+    {u"Exonérations|ZRR / ZRD / ZFU", u"Détaillée", TAppelMoteurEdition::AppelEditionExoZrrZrdZfuDetaillee},
+    {u"Exonérations|ZRR / ZRD / ZFU", u"Globale", TAppelMoteurEdition::AppelEditionExoZrrZrdZfuGlobale},
+    {nullptr, nullptr, nullptr},
+    {u"Congés payés", u"Jours de congés payés ", nullptr, TAppelMoteurEdition::AppelEditionJoursDeCp},
+    {u"Congés payés", u"Valorisation des jours de congés payés", nullptr,
      TAppelMoteurEdition::AppelEditionValorisationCp},
-    {u"Congés payés", u"Provisions de congés payés", nullptr, true,
-     TAppelMoteurEdition::AppelEditionProvisionCp},
-    {nullptr, nullptr, nullptr, false},
-    {nullptr, u"Fiche fiscale", TAppelMoteurEdition::AppelEditionFicheFiscale, false},
-    {nullptr, u"Rémunération annuelle", nullptr, false},
-    {nullptr, nullptr, nullptr, false},
-    {nullptr, u"Registre unique du personnel", TAppelMoteurEdition::AppelEditionRegistreUniquePer, false},
-    {nullptr, u"Éditions groupées", nullptr, true},
-    {nullptr, u"Journal des salaires", TAppelMoteurEdition::AppelEditionJournalSalaire, false},
+    {u"Congés payés", u"Provisions de congés payés", nullptr, TAppelMoteurEdition::AppelEditionProvisionCp},
+    {nullptr, nullptr, nullptr},
+    {nullptr, u"Fiche fiscale", TAppelMoteurEdition::AppelEditionFicheFiscale},
+    {nullptr, u"Rémunération annuelle", nullptr},
+    {nullptr, nullptr, nullptr},
+    {nullptr, u"Registre unique du personnel", TAppelMoteurEdition::AppelEditionRegistreUniquePer},
+    {nullptr, u"Éditions groupées", nullptr},
+    {nullptr, u"Journal des salaires", TAppelMoteurEdition::AppelEditionJournalSalaire},
 };
 
 // The entries of "Editions sur l'établissement", in their order: their sub-menu there, and the entry
@@ -160,10 +157,17 @@ void RemunerationAnnuelle(TFrameSuperviseurDossier &Vue)
         Vue.PeriodeAffichee().left(4).toInt());
 }
 
+// The ribbon's reports cover the whole dossier, whatever row the grid has selected: nothing on screen
+// would say that they were narrowed to its establishment. "Editions sur l'établissement" is there for one.
 void Executer(TFrameSuperviseurDossier &Vue, const TEntree &E, bool SurEtablissement)
 {
-    const int etab = SurEtablissement || E.Etablissement ? int(Vue.IdsLigneCourante().EtaId) : 0;
+    const int etab = SurEtablissement ? int(Vue.IdsLigneCourante().EtaId) : 0;
     const QString libelle = QString::fromUtf16(E.Libelle);
+    if (CommandesEditions::SurLancer()) {
+        CommandesEditions::SurLancer()(libelle, etab);
+        return;
+    }
+    Installer();
     if (libelle == u"Éditions groupées"_s)
         EditionsGroupees(Vue, etab);
     else if (libelle == u"Rémunération annuelle"_s)
@@ -177,6 +181,12 @@ void Executer(TFrameSuperviseurDossier &Vue, const TEntree &E, bool SurEtablisse
 }
 
 } // namespace
+
+std::function<void(const QString &, int)> &SurLancer()
+{
+    static std::function<void(const QString &, int)> lanceur;
+    return lanceur;
+}
 
 void Installer()
 {
@@ -214,7 +224,6 @@ void Installer()
 
 void Brancher(TFrameSuperviseurDossier &Vue)
 {
-    Installer();
     QPointer<TFrameSuperviseurDossier> vue(&Vue);
     QMenu *menu = Vue.MenuEditions();
     QMenu *etab = new QMenu(u"Editions sur l'établissement"_s, &Vue);

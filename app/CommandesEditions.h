@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 class TFrameSuperviseurDossier;
 
@@ -18,7 +20,12 @@ namespace CommandesEditions {
 // Gives the report call-in what it reads of the program (identities, supervisor base, folders, the
 // document store, the dialogs); once per process.
 void Installer();
+// The "Éditions" menu's reports cover the whole dossier; "Editions sur l'établissement" the row's
+// establishment.
 void Brancher(TFrameSuperviseurDossier &Vue);
+// When set, a menu entry hands its caption and establishment (0: the whole dossier) to it instead of
+// running the report (tests read them).
+std::function<void(const QString &Libelle, int Etab)> &SurLancer();
 
 // The reports the smoke tour prints: the detailed charges table, the pay journal, the paid-leave days
 // in detail.

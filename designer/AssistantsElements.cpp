@@ -260,10 +260,18 @@ void TFormAssistantLabel::Montrer()
     // The label goes with its designer window: the assistant lets go of it then.
     disconnect(FFinEdition);
     FFinEdition = connect(&Edition(), &QObject::destroyed, this, [this] { Liberer(); });
+    // Over a modal designer a window of its own would stay blocked behind it, the mouse refused and the
+    // keys going to the label: it is then modal itself while shown, in front of the designer.
+    if (!isVisible()) {
+        const QWidget *modal = QApplication::activeModalWidget();
+        setWindowModality(modal && modal != this ? Qt::ApplicationModal : Qt::NonModal);
+    }
     Charger();
     show();
     raise();
     activateWindow();
+    // The keys typed go to the text, whatever had the focus when the assistant last closed.
+    FMemo->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void TFormAssistantLabel::TexteModifie()

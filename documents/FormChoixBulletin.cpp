@@ -101,12 +101,13 @@ void TFormAjoutLigneBulletin::Preparer(TQELDataBase *BaseDossier, const QString 
                                        const QStringList &ListeElementsDejaSelec)
 {
     FListeElementsDejaSelec = ListeElementsDejaSelec;
-    // The common base's name is an identifier: quoted, never pasted as typed.
+    // The common base's name is an identifier: quoted, never pasted as typed. One choice per rubrique,
+    // whatever labels its lines carry from one payslip to another: the extraction reads it by number.
     auto q = RequeteDocuments::Ouvrir(
         BaseDossier,
-        u"SELECT COALESCE(NULLIF(LB.LB_LIBELLE, ''), R.RUB_LIB_LONG) AS LIBELLE, LB.RUB_ID FROM "
+        u"SELECT COALESCE(NULLIF(MAX(LB.LB_LIBELLE), ''), MAX(R.RUB_LIB_LONG)) AS LIBELLE, LB.RUB_ID FROM "
         u"LIGNE_BULLETIN LB "
-        "LEFT JOIN %1.RUBRIQUE R ON LB.RUB_ID = R.RUB_ID GROUP BY LIBELLE, LB.RUB_ID"_s.arg(
+        "LEFT JOIN %1.RUBRIQUE R ON LB.RUB_ID = R.RUB_ID GROUP BY LB.RUB_ID ORDER BY LB.RUB_ID"_s.arg(
             TMariaDBConnexion::Identifiant(SchemaCommun)),
         {});
     FLignes = std::make_unique<TDataSet>();

@@ -407,6 +407,12 @@ bool TFormPrevGroupeBase::PreparerChoixSortie(const TSelectionEdition &Liste, co
     for (const auto &p : Liste)
         textes << p.first;
     dialogue.RemplirCheckListBox(textes);
+    // The documents of the group on screen are proposed: "Générer" right away gives what the user sees.
+    if (NbGroupes() > 0) {
+        const QList<TEdition *> affichees = EditionsGroupe(std::clamp(GroupeCourant(), 0, NbGroupes() - 1));
+        for (int i = 0; i < Liste.size(); ++i)
+            dialogue.SetEtatCoche(i, affichees.contains(Liste.at(i).second));
+    }
     dialogue.SetAutoriserTampons(!MasquerFiligranes);
     dialogue.SurAfficher = [autorise, this](TFormChoixImpression *D) {
         D->CaseGed()->setEnabled(autorise);
@@ -459,29 +465,41 @@ void TFormPrevGroupeBase::ToolButtonImprimerClick()
     // The user is told what "Générer" did: nothing else shows that a file was written or filed.
     const QString compteRendu = CompteRenduSorties(
         choix, pdf, int(selection.size()),
-        autorise && (choix.Contains(cuiGEDAuto) || choix.Contains(cuiGEDManuelle)), choix.Contains(cuiEMail));
+        autorise && (choix.Contains(cuiGEDAuto) || choix.Contains(cuiGEDManuelle)), FIssueMail);
     if (compteRendu.isEmpty())
         return;
     if (SurCompteRendu)
         SurCompteRendu(compteRendu);
-    else
-        QelMessageDlg::Afficher(compteRendu, mtInformation, {mbOK}, 0, mrOk, this);
+    else if (FIssueMail == imEchoue && !pdf.isEmpty()) {
+        // The user has to attach the file himself: he is offered its folder.
+        if (QelMessageDlg::Afficher(compteRendu + u"\n\nOuvrir le dossier du fichier ?"_s, mtWarning,
+                                    {mbYes, mbNo}, 0, mrYes, this) == mrYes)
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(pdf).absolutePath()));
+    } else
+        QelMessageDlg::Afficher(compteRendu, FIssueMail == imEchoue ? mtWarning : mtInformation, {mbOK}, 0,
+                                mrOk, this);
 }
 
 QString TFormPrevGroupeBase::CompteRenduSorties(TChoixUtilImpression Choix, const QString &Pdf,
-                                                int NbDocuments, bool Classement, bool Mail)
+                                                int NbDocuments, bool Classement, TIssueMail Mail)
 {
     if (NbDocuments <= 0)
         return {};
     QStringList lignes;
     if (!Pdf.isEmpty())
         lignes << u"Fichier PDF enregistré : %1"_s.arg(QDir::toNativeSeparators(Pdf));
+    if (Mail == imEchoue && !Pdf.isEmpty())
+        lignes << u"Joignez-le vous-même à votre message."_s;
     if (Choix.Contains(cuiImprimer))
         lignes << u"%1 document(s) envoyé(s) à l'imprimante"_s.arg(NbDocuments);
     if (Classement)
         lignes << u"%1 document(s) classé(s) dans la GED"_s.arg(NbDocuments);
-    if (Mail)
+    if (Mail == imTransmis)
         lignes << u"%1 document(s) joint(s) au message"_s.arg(NbDocuments);
+    // A mail that no program took is said first: the rest may have gone well, the message has not.
+    if (Mail == imEchoue)
+        return u"Aucune messagerie n'a pu préparer le message : le document n'a pas été envoyé.\n"_s +
+               lignes.join(u'\n');
     if (lignes.isEmpty())
         return {};
     return u"Génération terminée.\n"_s + lignes.join(u'\n');
@@ -504,6 +522,7 @@ QString TFormPrevGroupeBase::ProduireSorties(const TSelectionEdition &Selection,
         EditionsPDF::Ecrire(editions, Chemin);
         pdf = Chemin;
     }
+    FIssueMail = imAucun;
     if (Mail && !Selection.isEmpty()) {
         // A private copy, removed as soon as the message has been handed over or has failed.
         const QString copie = PrivateTemp::Folder() + u'/' +
@@ -511,14 +530,20 @@ QString TFormPrevGroupeBase::ProduireSorties(const TSelectionEdition &Selection,
         const auto retirer = qScopeGuard([copie] { QFile::remove(copie); });
         EditionsPDF::Ecrire(editions, copie);
         PrivateTemp::RestrictFile(copie);
-        if (SurEnvoyerMail)
-            SurEnvoyerMail(copie);
-        else
-            TQELMail::EnvoyerMAPI(
-                QString(), u"Transfert d'une édition par e-mail"_s,
-                u"Edition générée le %1 à %2."_s.arg(QDate::currentDate().toString(u"dd/MM/yyyy"_s),
-                                                     QTime::currentTime().toString(u"hh:mm:ss"_s)),
-                copie);
+        const bool pris = SurEnvoyerMail
+                              ? SurEnvoyerMail(copie)
+                              : TQELMail::EnvoyerMAPI(QString(), u"Transfert d'une édition par e-mail"_s,
+                                                      u"Edition générée le %1 à %2."_s.arg(
+                                                          QDate::currentDate().toString(u"dd/MM/yyyy"_s),
+                                                          QTime::currentTime().toString(u"hh:mm:ss"_s)),
+                                                      copie);
+        FIssueMail = pris ? imTransmis : imEchoue;
+        // Without a mail program the private copy goes: the document is kept where the user chose, to be
+        // attached by hand.
+        if (!pris && pdf.isEmpty() && !Chemin.isEmpty()) {
+            EditionsPDF::Ecrire(editions, Chemin);
+            pdf = Chemin;
+        }
     }
     if (autorise) {
         if (Choix.Contains(cuiGEDManuelle))

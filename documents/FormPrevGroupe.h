@@ -133,18 +133,23 @@ public:
     // over (at least once). The PDF file written at Chemin, if any.
     QString ProduireSorties(const TSelectionEdition &Selection, TChoixUtilImpression Choix, bool Certifier,
                             const QString &Chemin, bool Mail, bool OuvrirPDF, int NbCopies = 1);
+    // What became of the mail of the last ProduireSorties: none asked, handed to the mail program, or
+    // no mail program took it (the PDF file is then kept at Chemin for the user to attach by hand).
+    enum TIssueMail { imAucun, imTransmis, imEchoue };
+    TIssueMail IssueMail() const { return FIssueMail; }
     // What the output action tells once done: the PDF file written, the documents printed, filed or
-    // handed to the mail program (NbDocuments of them); empty when nothing was produced.
+    // handed to the mail program (NbDocuments of them), or that no mail program took the message;
+    // empty when nothing was produced.
     static QString CompteRenduSorties(TChoixUtilImpression Choix, const QString &Pdf, int NbDocuments,
-                                      bool Classement, bool Mail);
+                                      bool Classement, TIssueMail Mail);
     // Shows the output action's report; when set, it replaces the message box (tests read it).
     std::function<void(const QString &Texte)> SurCompteRendu;
     // Prints one document on the program printer; when set, it replaces that printer (tests count the
     // documents printed).
     std::function<void(TEdition &Edition)> SurImprimerEdition;
-    // Hands the mail's attachment to the mail program; when set, it replaces that program (tests read
-    // the attachment while it exists).
-    std::function<void(const QString &Fichier)> SurEnvoyerMail;
+    // Hands the mail's attachment to the mail program, true when a program took it; when set, it
+    // replaces that program (tests read the attachment while it exists).
+    std::function<bool(const QString &Fichier)> SurEnvoyerMail;
     // Every document of every group, its text "group - document".
     TSelectionEdition ListeEditions() const;
     // The name of a PDF file of the selection, after the groups its documents belong to: the group's
@@ -171,6 +176,7 @@ private:
     TFramePrevisualisationGroupe *FFrame = nullptr;
     TPreview *FPreview = nullptr;
     std::unique_ptr<TFormChoixEtats> FFormChoixEtats;
+    TIssueMail FIssueMail = imAucun;
     // Makes FFormChoixEtats anew for the documents of Liste: their names, the name proposed (Propose),
     // the stamps and the filing as allowed; answers whether the filing is.
     bool PreparerChoixSortie(const TSelectionEdition &Liste, const QString &Propose);

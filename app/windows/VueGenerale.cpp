@@ -12,10 +12,12 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopedValueRollback>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -140,6 +142,15 @@ TVueGenerale::TVueGenerale(QWidget *Parent)
     vue->addWidget(liste, 1);
 
     connect(FRecherche, &QLineEdit::textChanged, this, [this] { Rechercher(); });
+    // A row the user picks in the grid himself takes the search text away: the box never names another
+    // dossier than the one selected.
+    connect(FGrille->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (FSelectionParRecherche || FChargement || FRecherche->text().isEmpty())
+            return;
+        const QSignalBlocker bloqueur(FRecherche);
+        FRecherche->clear();
+        FAucunResultat->hide();
+    });
     connect(FSuivant, &QPushButton::clicked, this, [this] { ResultatSuivant(); });
     connect(FPrecedent, &QPushButton::clicked, this, [this] { ResultatPrecedent(); });
     FRecherche->installEventFilter(this);
@@ -295,6 +306,7 @@ void TVueGenerale::RemplirSynthese(TDataSet &Synthese)
 void TVueGenerale::SelectionnerLigne(int ARow)
 {
     FAucunResultat->setVisible(ARow < 0 && !FRecherche->text().isEmpty());
+    const QScopedValueRollback<bool> recherche(FSelectionParRecherche, true);
     if (ARow >= FGrille->FixedRows() && ARow < FGrille->RowCount())
         FGrille->SetRow(ARow);
 }

@@ -99,4 +99,6 @@ private:
     QString FDossierMasque;
     QString FDossierRepli;
     bool FChargement = false;
+    // The row is being selected by the search, not by the user.
+    bool FSelectionParRecherche = false;
 };

@@ -62,10 +62,14 @@ QString TextePeriode(int Millesime, int Periode)
     return u"%1%2"_s.arg(Millesime, 4, 10, QLatin1Char('0')).arg(Periode, 2, 10, QLatin1Char('0'));
 }
 
+// The state of a payslip whose calculation failed: its net is not calculated.
+constexpr int EtatBulletinEnErreur = 3;
+
 // The ticked employees the transfer table leaves out, each named with the reason: bank details missing,
-// or no net pay (salaries) or advance of the period to pay.
+// a payslip of the period in error, or no net pay (salaries) or advance of the period to pay.
 QStringList SalariesNonPayes(TQELPaieDatabase &Dossier, const QList<qint64> &Choisis,
-                             const TTableVirements &Table, TModeGenerationVirements Mode)
+                             const TTableVirements &Table, TModeGenerationVirements Mode,
+                             const QString &Periode)
 {
     QSet<qint64> payes;
     for (const TLigneVirement &l : Table)
@@ -80,16 +84,23 @@ QStringList SalariesNonPayes(TQELPaieDatabase &Dossier, const QList<qint64> &Cho
         }
     if (ids.isEmpty())
         return {};
+    valeurs.append({u"PERIODE"_s, Periode});
+    valeurs.append({u"ERREUR"_s, EtatBulletinEnErreur});
     QStringList r;
     const auto q = Dossier.CreerQuery(
         u"SELECT CONCAT(SAL_PRENOM, ' ', IF(SAL_NOM_USAGE <> '', SAL_NOM_USAGE, SAL_NOM_NAISSANCE)) AS NOM, "
-        "SAL_IBAN, SAL_BIC FROM SALARIE WHERE SAL_ID IN (%1) ORDER BY SAL_ID"_s.arg(ids.join(u", "_s)),
+        "SAL_IBAN, SAL_BIC, (SELECT COUNT(*) FROM CONTRAT C INNER JOIN DONNEES_SUPERVISEUR_BULLETIN D ON "
+        "D.CTT_ID = C.CTT_ID WHERE C.SAL_ID = SALARIE.SAL_ID AND D.DSB_PERIODE = :PERIODE AND "
+        "D.DSB_I_BUL_ETAT = :ERREUR) AS EN_ERREUR FROM SALARIE WHERE SAL_ID IN (%1) ORDER BY SAL_ID"_s.arg(
+            ids.join(u", "_s)),
         valeurs);
     for (q->First(); !q->Eof(); q->Next()) {
         const bool banque = !q->FieldByName(u"SAL_IBAN"_s)->AsString().trimmed().isEmpty() &&
                             !q->FieldByName(u"SAL_BIC"_s)->AsString().trimmed().isEmpty();
         r << u"- %1 : %2"_s.arg(q->FieldByName(u"NOM"_s)->AsString().trimmed(),
                                 !banque ? u"IBAN ou BIC non renseigné"_s
+                                : Mode == tmgvSalaires && q->FieldByName(u"EN_ERREUR"_s)->AsInteger() > 0
+                                    ? u"bulletin en erreur, son net n'est pas calculé"_s
                                 : Mode == tmgvSalaires
                                     ? u"aucun bulletin calculé avec un net à payer sur la période"_s
                                     : u"aucun acompte sur la période"_s);
@@ -310,7 +321,10 @@ void TFormGenerationVirements::ChargerSalaries()
         "donnees_superviseur_bulletin.ctt_id = contrat.ctt_id where dsb_periode = :P%2%3%4 and "
         "(sal_reglement = 01) "
         "order by sal_nom, salarie.sal_id"_s.arg(
-            salaires ? u"if(coalesce(dsb_date_bul_virement, '') = '' and %1 = 0, 1, 0)"_s.arg(dejaVire)
+            // A payslip in error has no net yet: its employee is not offered for payment.
+            salaires ? u"if(coalesce(dsb_date_bul_virement, '') = '' and %1 = 0 and "
+                       "coalesce(dsb_i_bul_etat, 0) <> %2, 1, 0)"_s.arg(dejaVire)
+                           .arg(EtatBulletinEnErreur)
                      : u"1"_s,
             etabs,
             salaires ? QString()
@@ -496,9 +510,14 @@ bool TFormGenerationVirements::XPBitBtnGenererClick()
             Informer(u"Merci de renseigner une date d'éxécution des virements correcte."_s, true);
             return false;
         }
-        FTable = *table;
+        // Nothing is paid that is not a positive amount: a payslip in error or a net of zero has nothing
+        // to transfer, and a bank refuses a transfer of 0,00.
+        for (const TLigneVirement &l : *table)
+            if (TETEBAC::MontantAuCentime(l.montant) > Currency())
+                FTable << l;
         // Whoever was ticked and is not paid is named, with the reason, before anything is written.
-        if (const QStringList ecartes = SalariesNonPayes(*FDossier, choisis, FTable, FModeGen);
+        if (const QStringList ecartes =
+                SalariesNonPayes(*FDossier, choisis, FTable, FModeGen, TextePeriode(FMillesime, FPeriode));
             !ecartes.isEmpty())
             Informer(u"Les salariés suivants ne seront pas payés :\r\n"_s + ecartes.join(u"\r\n"_s), true);
         const QString prefixe = DossierTravail + u"/Virement"_s + FCodeDossier;

@@ -207,7 +207,8 @@ bool TFormTransfertComptable::ControlerSelection(int &TypeOD, QList<int> &Etabli
     return true;
 }
 
-void TFormTransfertComptable::ExecuterTraitement(const QString &Titre, const TTraitement &Traitement)
+void TFormTransfertComptable::ExecuterTraitement(const QString &Titre, const TTraitement &Traitement,
+                                                 bool Confirmer)
 {
     int typeOD = 0;
     QList<int> etabs;
@@ -215,6 +216,17 @@ void TFormTransfertComptable::ExecuterTraitement(const QString &Titre, const TTr
         return;
     const QDate debut = DateDebut();
     const QDate fin = DateFin();
+    // Posted entries go into another product's books: the user says yes first.
+    if (Confirmer) {
+        const QString question = u"Les écritures du %1 au %2 vont être transférées dans le dossier QEL "
+                                 "Compta.\r\nVoulez-vous continuer ?"_s.arg(debut.toString(u"dd/MM/yyyy"_s),
+                                                                            fin.toString(u"dd/MM/yyyy"_s));
+        const bool oui = Question ? Question(question)
+                                  : QelMessageDlg::Afficher(question, mtConfirmation, {mbYes, mbNo}, 0, mrNo,
+                                                            this) == mrYes;
+        if (!oui)
+            return;
+    }
     TListeRetoursCompta resultats;
     try {
         resultats = Traitement(FCodeDossier, etabs, debut.toString(u"yyyyMMdd"_s),
@@ -247,5 +259,5 @@ void TFormTransfertComptable::ButtonApercuClick()
 
 void TFormTransfertComptable::ButtonTransfererClick()
 {
-    ExecuterTraitement(u"Transfert comptable"_s, Transferer);
+    ExecuterTraitement(u"Transfert comptable"_s, Transferer, true);
 }

@@ -73,9 +73,11 @@ public:
     TQELDataBase *BaseCPaie = nullptr;
     // Error messages; by default the message box.
     std::function<void(const QString &Texte)> Message;
+    // The question asked before posting, true for Yes; by default the message box.
+    std::function<bool(const QString &Texte)> Question;
 
 private:
-    void ExecuterTraitement(const QString &Titre, const TTraitement &Traitement);
+    void ExecuterTraitement(const QString &Titre, const TTraitement &Traitement, bool Confirmer = false);
     void Erreur(const QString &Texte);
 
     QString FCodeDossier;

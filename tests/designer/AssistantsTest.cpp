@@ -142,6 +142,30 @@ TEST_F(AssistantsTest, TheDesignerOpensTheAssistantOfTheFocusedElementsClass)
     EXPECT_EQ(image->FichierImage, u"/ailleurs/logo.png"_s);
 }
 
+// The designer runs modal: the text assistant opened from it is in front of it, takes the mouse and
+// keeps the keys (typed text goes into the assistant, not into the label behind it).
+TEST_F(AssistantsTest, TextAssistantOverAModalDesignerTakesTheInput)
+{
+    TFormEdition f;
+    f.NouveauDocument(false, 0);
+    f.setWindowModality(Qt::ApplicationModal);
+    f.show();
+    auto *label = Ajouter<TCLabel>(f, 60, 60);
+    label->Caption = u"Net"_s;
+    Ouvrir(f, label, {});
+    TFormAssistantLabel &a = Assistants::Fiche<TFormAssistantLabel>();
+    ASSERT_TRUE(a.isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), &a);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &a);
+    // What the designer had (the label) cannot take the keys: it is blocked under the assistant.
+    EXPECT_NE(QApplication::focusWidget() ? QApplication::focusWidget()->window() : nullptr, &f);
+    Ok(a);
+    // Closed, it hands the input back to the designer.
+    EXPECT_EQ(QApplication::activeModalWidget(), &f);
+    f.close();
+}
+
 TEST_F(AssistantsTest, TextAssistantsEditTheLabelLiveAndCancelPutsBackTheSnapshot)
 {
     TFormEdition f;

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
@@ -48,9 +49,17 @@ protected:
 
 TEST_F(ChoixLigneBulletin, ColonnesChoisiesEtTitresDejaPris)
 {
+    // A rubrique whose lines carry another label on another payslip is still one choice.
+    D().Dossier->ExecuterSQL(u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE) SELECT MIN(BUL_ID), "
+                             "1200, 'Prime' FROM LIGNE_BULLETIN"_s);
+    const auto retirer = qScopeGuard([] {
+        D().Dossier->ExecuterSQL(
+            u"DELETE FROM LIGNE_BULLETIN WHERE RUB_ID = 1200 AND LB_LIBELLE = 'Prime'"_s);
+    });
     TFormAjoutLigneBulletin f;
     f.Preparer(D().Dossier->Base(), D().Bases.Commun.Nom(), {});
-    // One row per label and rubrique; an empty line label takes the rubrique's long label.
+    // One row per rubrique, under a label of its lines; an empty line label takes the rubrique's long
+    // label.
     QStringList lignes;
     for (f.Lignes()->First(); !f.Lignes()->Eof(); f.Lignes()->Next())
         lignes << f.Lignes()->FieldByName(u"RUB_ID"_s)->AsString() + u'=' +

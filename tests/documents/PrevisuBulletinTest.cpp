@@ -216,44 +216,37 @@ TEST_F(PrevisuBulletin, LesCumulsSEcriventCommeLesMontantsDuBulletin)
 // "Générer" tells what it produced; nothing produced, nothing told.
 TEST(SortiesGroupe, LeCompteRenduDitCeQuiAEteProduit)
 {
+    using T = TFormPrevGroupeBase;
+    const QString fait = u"Génération terminée.\n"_s;
     const struct
     {
         TChoixUtilImpression Choix;
         QString Pdf;
         int Nb;
-        bool Classement, Mail;
-        QStringList Lignes; // empty: no report
+        bool Classement;
+        T::TIssueMail Mail;
+        QString Attendu; // empty: no report
     } cas[] = {
-        {TChoixUtilImpression{cuiPDF},
-         u"/tmp/Bulletins.pdf"_s,
-         2,
-         false,
-         false,
-         {u"Fichier PDF enregistré : /tmp/Bulletins.pdf"_s}},
-        {TChoixUtilImpression{cuiImprimer, cuiGEDAuto},
-         QString(),
-         3,
-         true,
-         false,
-         {u"3 document(s) envoyé(s) à l'imprimante"_s, u"3 document(s) classé(s) dans la GED"_s}},
-        {TChoixUtilImpression{cuiPDF, cuiEMail},
-         u"/tmp/a.pdf"_s,
-         1,
-         false,
-         true,
-         {u"Fichier PDF enregistré : /tmp/a.pdf"_s, u"1 document(s) joint(s) au message"_s}},
+        {TChoixUtilImpression{cuiPDF}, u"/tmp/Bulletins.pdf"_s, 2, false, T::imAucun,
+         fait + u"Fichier PDF enregistré : /tmp/Bulletins.pdf"_s},
+        {TChoixUtilImpression{cuiImprimer, cuiGEDAuto}, QString(), 3, true, T::imAucun,
+         fait + u"3 document(s) envoyé(s) à l'imprimante\n3 document(s) classé(s) dans la GED"_s},
+        {TChoixUtilImpression{cuiPDF, cuiEMail}, u"/tmp/a.pdf"_s, 1, false, T::imTransmis,
+         fait + u"Fichier PDF enregistré : /tmp/a.pdf\n1 document(s) joint(s) au message"_s},
+        // No mail program took the message: no claim that it holds the documents, and the saved file
+        // to attach by hand.
+        {TChoixUtilImpression{cuiEMail}, u"/tmp/a.pdf"_s, 1, false, T::imEchoue,
+         u"Aucune messagerie n'a pu préparer le message : le document n'a pas été envoyé.\n"
+         u"Fichier PDF enregistré : /tmp/a.pdf\nJoignez-le vous-même à votre message."_s},
+        {TChoixUtilImpression{cuiImprimer, cuiEMail}, QString(), 2, false, T::imEchoue,
+         u"Aucune messagerie n'a pu préparer le message : le document n'a pas été envoyé.\n"
+         u"2 document(s) envoyé(s) à l'imprimante"_s},
         // The filing asked but not allowed is not claimed.
-        {TChoixUtilImpression{cuiGEDManuelle}, QString(), 1, false, false, {}},
-        {TChoixUtilImpression{cuiPDF}, u"/tmp/a.pdf"_s, 0, false, false, {}},
+        {TChoixUtilImpression{cuiGEDManuelle}, QString(), 1, false, T::imAucun, {}},
+        {TChoixUtilImpression{cuiPDF}, u"/tmp/a.pdf"_s, 0, false, T::imAucun, {}},
     };
-    for (const auto &c : cas) {
-        const QString texte =
-            TFormPrevGroupeBase::CompteRenduSorties(c.Choix, c.Pdf, c.Nb, c.Classement, c.Mail);
-        if (c.Lignes.isEmpty())
-            EXPECT_TRUE(texte.isEmpty()) << texte.toStdString();
-        else
-            EXPECT_EQ(texte, u"Génération terminée.\n"_s + c.Lignes.join(u'\n'));
-    }
+    for (const auto &c : cas)
+        EXPECT_EQ(T::CompteRenduSorties(c.Choix, c.Pdf, c.Nb, c.Classement, c.Mail), c.Attendu);
 }
 
 // The output choice of the payslips offers no stamp.
@@ -275,6 +268,27 @@ TEST_F(PrevisuBulletin, LaSortieDesBulletinsNOffrePasDeFiligrane)
     f->ToolButtonImprimerClick();
     EXPECT_TRUE(vu);
     EXPECT_FALSE(visible);
+}
+
+// The output choice opens with the documents of the group on screen ticked, those of the other
+// groups not: "Générer" right away gives what the user is looking at.
+TEST_F(PrevisuBulletin, LaSortieCocheLesDocumentsDuGroupeAffiche)
+{
+    auto f = Previsu();
+    f->Previsualiser(false);
+    ASSERT_GE(f->NbGroupes(), 2);
+    f->AllerAuGroupe(1);
+    TFormChoixEtats *d = f->MontrerChoixSortie();
+    ASSERT_TRUE(d);
+    const TSelectionEdition liste = f->ListeEditions();
+    int coches = 0;
+    for (int i = 0; i < liste.size(); ++i) {
+        const bool duGroupe = f->EditionsGroupe(1).contains(liste.at(i).second);
+        EXPECT_EQ(d->EtatCoche(i), duGroupe) << liste.at(i).first.toStdString();
+        coches += d->EtatCoche(i) ? 1 : 0;
+    }
+    EXPECT_GT(coches, 0);
+    d->close();
 }
 
 TEST_F(PrevisuBulletin, UneValidationRefuseeLeDitEtGardeLeBouton)
@@ -363,6 +377,7 @@ TEST_F(PrevisuBulletin, FichiersPDFGroupeTiretDocumentSansBarreOblique)
     f->SurEnvoyerMail = [&](const QString &Fichier) {
         attache = Fichier;
         tailleAttache = QFileInfo(Fichier).size();
+        return true;
     };
     const QString avecMail = sortie.filePath(u"avec-mail.pdf"_s);
     EXPECT_EQ(
@@ -372,6 +387,15 @@ TEST_F(PrevisuBulletin, FichiersPDFGroupeTiretDocumentSansBarreOblique)
     EXPECT_GT(tailleAttache, 0);
     EXPECT_NE(attache, avecMail);
     EXPECT_FALSE(QFile::exists(attache));
+    EXPECT_EQ(f->IssueMail(), TFormPrevGroupeBase::imTransmis);
+    // No mail program: the mail alone still leaves the document where the user can attach it by hand.
+    f->SurEnvoyerMail = [](const QString &) { return false; };
+    const QString sansMessagerie = sortie.filePath(u"sans-messagerie.pdf"_s);
+    EXPECT_EQ(
+        f->ProduireSorties({liste[0]}, TChoixUtilImpression{cuiEMail}, false, sansMessagerie, true, false),
+        sansMessagerie);
+    EXPECT_GT(QFileInfo(sansMessagerie).size(), 0);
+    EXPECT_EQ(f->IssueMail(), TFormPrevGroupeBase::imEchoue);
     // The PDF is named after the employees whose documents it holds, not after the first group.
     ASSERT_GE(f->NbGroupes(), 2);
     const auto deGroupe = [&](int G) {

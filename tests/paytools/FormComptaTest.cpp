@@ -173,13 +173,35 @@ TEST_F(Compta, TransfertChoixControlesEtResultats)
     EXPECT_EQ(affiches, QStringList{u"Aperçu des écritures comptables 20261201-20261231 (0)"_s});
     EXPECT_TRUE(Messages.isEmpty());
 
+    // The transfer posts into the accounting product: it is asked first, and No posts nothing.
+    QStringList questions;
+    bool oui = false;
+    f.Question = [&](const QString &Q) {
+        questions << Q;
+        return oui;
+    };
+    int transferts = 0;
+    f.Transferer = [&](const QString &, const QList<int> &, const QString &, const QString &, int) {
+        ++transferts;
+        return reponse;
+    };
+    f.ButtonTransfererClick();
+    EXPECT_EQ(questions, QStringList{u"Les écritures du 01/12/2026 au 31/12/2026 vont être transférées dans "
+                                     "le dossier QEL Compta.\r\nVoulez-vous continuer ?"_s});
+    EXPECT_EQ(transferts, 0);
+    EXPECT_EQ(affiches.size(), 1);
+    oui = true;
+    f.ButtonTransfererClick();
+    EXPECT_EQ(transferts, 1);
+    EXPECT_EQ(affiches.last(), u"Transfert comptable 20261201-20261231 (0)"_s);
+
     // A refusal of the component is said, nothing is shown.
     f.Transferer = [](const QString &, const QList<int> &, const QString &, const QString &,
                       int) -> TListeRetoursCompta { throw std::runtime_error("Echec de connexion"); };
     Messages.clear();
     f.ButtonTransfererClick();
     EXPECT_EQ(Messages, QStringList{u"Echec de connexion"_s});
-    EXPECT_EQ(affiches.size(), 1);
+    EXPECT_EQ(affiches.size(), 2);
 }
 
 // --- Split dialog ---

@@ -313,6 +313,24 @@ TEST_F(FenetreVirements, SalariesCochesNonPayes)
                                  "- Hélène Dupont : IBAN ou BIC non renseigné"_s);
 }
 
+// A payslip in error has no net yet: its employee is offered unticked, and ticked by hand he is named
+// with the reason and gets no transfer of 0,00 (nor does a net of zero).
+TEST_F(FenetreVirements, UnBulletinEnErreurNEstNiCocheNiVire)
+{
+    Sql(u"UPDATE DONNEES_SUPERVISEUR_BULLETIN SET DSB_I_BUL_ETAT = 3 WHERE BUL_ID = 4"_s);
+    Sql(u"UPDATE SALARIE SET SAL_BIC = 'BNPAFRPP' WHERE SAL_ID = 5"_s);
+    Sql(u"UPDATE LIGNE_BULLETIN SET LB_R_MT_7 = 0 WHERE BUL_ID = 5 AND RUB_ID = 9950"_s);
+    ASSERT_TRUE(Preparer(tmgvSalaires, u"00021"_s));
+    EXPECT_EQ(Noms(), (QStringList{u"Bic Sans +"_s, u"Hugo Petit -"_s}));
+    Form.DBAdvGridSal()->item(1, 1)->setCheckState(Qt::Checked);
+    EXPECT_FALSE(Form.XPBitBtnGenererClick());
+    EXPECT_EQ(Messages.value(0), u"Les salariés suivants ne seront pas payés :\r\n"
+                                 "- Hugo Petit : bulletin en erreur, son net n'est pas calculé\r\n"
+                                 "- Bic Sans : aucun bulletin calculé avec un net à payer sur la période"_s);
+    EXPECT_TRUE(Classes.isEmpty());
+    EXPECT_EQ(Marques(), u"3:20261201"_s);
+}
+
 // The settings dialog: the variant of each bank kept in its folder's file, the settings store written
 // at closing whichever button closed it, the public treasury's reference, the key filter.
 // "Tris && filtres": the report filter narrows the employees through bound values; a filter reaches

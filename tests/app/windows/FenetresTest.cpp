@@ -683,21 +683,8 @@ TEST(FrameSuperviseurDossier, PlatformCommandsFollowTheRowAndCarryItsIds)
 {
     TSourceTableauBordEssai source;
     TFrameSuperviseurDossier frame(source, TFormSuperviseurCabinet::RacineBaseRegistre, u"D1"_s);
-    std::vector<TLigneGrille> lignes(1);
-    TLigneGrille &etab = lignes.front();
-    etab.Dimensionner(TGrilleSalaries::cNbColonnes);
-    etab.Noeud = true;
-    etab.Cellules[TGrilleSalaries::cETA_ID] = u"3"_s;
-    TLigneGrille contrat;
-    contrat.Dimensionner(TGrilleSalaries::cNbColonnes);
-    contrat.Cellules[TGrilleSalaries::cETA_ID] = u"3"_s;
-    contrat.Cellules[TGrilleSalaries::cSAL_ID] = u"5"_s;
-    contrat.Cellules[TGrilleSalaries::cCTT_ID] = u"8"_s;
     // A contract row carries its tracking id; the establishment's header row has none.
-    contrat.Cellules[TGrilleSalaries::cID] = u"12"_s;
-    etab.Cellules[TGrilleSalaries::cID] = u"0"_s;
-    etab.Enfants.push_back(contrat);
-    frame.GrilleSalaries()->SetLignes(std::move(lignes));
+    frame.GrilleSalaries()->SetLignes(EtablissementEtContrat());
     QStringList appels;
     frame.SurCommandePlateforme = [&](const QString &Commande, const TFrameSuperviseurDossier::TIdsLigne &L) {
         appels << u"%1 %2/%3/%4"_s.arg(Commande).arg(L.EtaId).arg(L.SalId).arg(L.CttId);

@@ -71,3 +71,23 @@ public:
     QList<TLigneSuiviDsn> Suivis;
     QString Obstacle;
 };
+
+// The employees grid's rows of one establishment (id 3) over one contract (employee 5, contract 8,
+// tracking id 12); the establishment's header row has no tracking id.
+inline std::vector<TLigneGrille> EtablissementEtContrat()
+{
+    std::vector<TLigneGrille> lignes(1);
+    TLigneGrille &etab = lignes.front();
+    etab.Dimensionner(TGrilleSalaries::cNbColonnes);
+    etab.Noeud = true;
+    etab.Cellules[TGrilleSalaries::cETA_ID] = QStringLiteral("3");
+    etab.Cellules[TGrilleSalaries::cID] = QStringLiteral("0");
+    TLigneGrille contrat;
+    contrat.Dimensionner(TGrilleSalaries::cNbColonnes);
+    contrat.Cellules[TGrilleSalaries::cETA_ID] = QStringLiteral("3");
+    contrat.Cellules[TGrilleSalaries::cSAL_ID] = QStringLiteral("5");
+    contrat.Cellules[TGrilleSalaries::cCTT_ID] = QStringLiteral("8");
+    contrat.Cellules[TGrilleSalaries::cID] = QStringLiteral("12");
+    etab.Enfants.push_back(contrat);
+    return lignes;
+}

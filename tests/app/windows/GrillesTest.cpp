@@ -84,6 +84,10 @@ TEST(VueGenerale, SearchFindsCodeThenNameAndWraps)
 
     e.vue.EditRecherche()->setText(u"X0"_s);
     EXPECT_EQ(e.Code(g.Row()), u"X04"_s);
+    // Another dossier picked in the grid: the search text that named the last one goes.
+    g.SetRow(1);
+    EXPECT_TRUE(e.vue.EditRecherche()->text().isEmpty());
+    EXPECT_EQ(g.Row(), 1);
 
     e.vue.EditRecherche()->clear();
     g.SetRow(3);
