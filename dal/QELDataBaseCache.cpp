@@ -209,33 +209,39 @@ void TQELDataBase::ModificationCascade(TQELDataSet *Table, QStringList ChampsMod
         QString Ancienne, Nouvelle;
     };
     std::vector<TNouvelleCle> changements;
+    // Every rule of the table reads the change as it was asked: a second rule over the same key is
+    // re-keyed too. What the rules take over leaves the lists the engine updates afterwards.
+    const QStringList champsDemandes = ChampsModifies;
+    const QStringList clesDemandees = ChampsClePrimaireModifies;
+    const auto position = [](const QStringList &Liste, const QString &Nom, bool AvantEgal) {
+        for (qsizetype i = 0; i < Liste.size(); ++i) {
+            const QString nom = AvantEgal ? Liste.at(i).section(u'=', 0, 0) : Liste.at(i).trimmed();
+            if (nom.compare(Nom, Qt::CaseInsensitive) == 0)
+                return i;
+        }
+        return qsizetype(-1);
+    };
     for (TTableIntegriteBase *regle : regles) {
         QStringList anciennes, nouvelles;
         bool recle = false;
         for (const QString &nom : regle->IndexTable().split(u';', Qt::SkipEmptyParts)) {
             const TField *f = Table->FieldByName(nom);
             const QString valeur = Texte(Element(ValeurChamps, f->Index()));
-            qsizetype modifie = -1;
-            for (qsizetype i = 0; i < ChampsModifies.size() && modifie < 0; ++i)
-                if (ChampsModifies.at(i).trimmed().compare(nom, Qt::CaseInsensitive) == 0)
-                    modifie = i;
-            if (modifie < 0) {
+            if (position(champsDemandes, nom, false) < 0) {
                 anciennes << valeur;
                 nouvelles << valeur;
                 continue;
             }
             recle = true;
-            ChampsModifies.removeAt(modifie);
-            qsizetype ligne = -1;
-            for (qsizetype i = 0; i < ChampsClePrimaireModifies.size() && ligne < 0; ++i)
-                if (ChampsClePrimaireModifies.at(i).section(u'=', 0, 0).compare(nom, Qt::CaseInsensitive) ==
-                    0)
-                    ligne = i;
+            const qsizetype ligne = position(clesDemandees, nom, true);
             if (ligne < 0)
                 throw TQELDALException(QELDALMsg::Texte(64180));
-            anciennes << ChampsClePrimaireModifies.at(ligne).section(u'=', 1);
+            anciennes << clesDemandees.at(ligne).section(u'=', 1);
             nouvelles << valeur;
-            ChampsClePrimaireModifies.removeAt(ligne);
+            if (const qsizetype i = position(ChampsModifies, nom, false); i >= 0)
+                ChampsModifies.removeAt(i);
+            if (const qsizetype i = position(ChampsClePrimaireModifies, nom, true); i >= 0)
+                ChampsClePrimaireModifies.removeAt(i);
         }
         if (recle)
             changements.push_back({regle, anciennes.join(SeparateurCles), nouvelles.join(SeparateurCles)});

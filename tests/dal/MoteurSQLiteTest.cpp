@@ -298,6 +298,38 @@ TEST_F(MoteurSQLiteTest, KeyChangeCascadesAndAFailingRuleLeavesTheBaseAsItWas)
     MessageContient([&] { Poster(*ds); }, u"Valeur de la clé primaire introuvable !"_s);
 }
 
+// A second rule over the same table's key: it follows the key change too, not only the first.
+class TRegleTemoin : public TTableIntegriteBase
+{
+public:
+    QString IndexTable() const override { return u"CODE"_s; }
+    void Modifier(const QString &Ancienne, const QString &Nouvelle, TTableIntegriteBase *) override
+    {
+        Appels << Ancienne + u'>' + Nouvelle;
+    }
+    void Supprimer(const QStringList &Cles, TTableIntegriteBase *) override { Appels << Cles.join(u','); }
+    QStringList Appels;
+};
+
+TEST_F(MoteurSQLiteTest, EveryRuleOfATableFollowsItsKeyChange)
+{
+    auto ds = Remplir();
+    TIntegritesBase *regles = TIntegritesBase::Creer(base.get());
+    regles->Ajouter(u"CLIENT"_s, std::make_unique<TRegleCommandes>(*moteur));
+    auto temoin = std::make_unique<TRegleTemoin>();
+    TRegleTemoin *t = temoin.get();
+    regles->Ajouter(u"CLIENT"_s, std::move(temoin));
+    ds->SetChampsClePrimaire(u"CODE"_s);
+    ASSERT_TRUE(ds->Locate(u"CODE"_s, u"C1"_s));
+    ds->Edit();
+    ds->FieldByName(u"CODE"_s)->SetAsString(u"X1"_s);
+    ds->FieldByName(u"NOM"_s)->SetAsString(u"Autre"_s);
+    Poster(*ds);
+    EXPECT_EQ(t->Appels, QStringList{u"C1>X1"_s});
+    EXPECT_EQ(Lire(u"select NOM from CLIENT where CODE = 'X1'"_s), u"Autre"_s);
+    EXPECT_EQ(Lire(u"select count(*) from COMMANDE where CODE_CLIENT = 'X1'"_s), 2);
+}
+
 // The key change through the rule, failed at each statement, its commit, and with the file's link cut
 // before each statement: the client and its orders move together or not at all.
 TEST_F(MoteurSQLiteTest, KeyChangeCascadeIsWholeOrAbsentWhateverStepFails)

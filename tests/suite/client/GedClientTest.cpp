@@ -307,9 +307,11 @@ TEST_F(GedClientTest, UnEchecDeValidationNeLaisseNiLigneNiFichier)
     EXPECT_TRUE(Fichiers(Rangement()).isEmpty());
 }
 
+#ifndef QEL_PAR_SERVICE_CLIENT
 // Filing, failed at each statement, each commit and with the link cut before each statement: the row,
 // its criteria and the file are stored together or not at all, the failure is said, and the next
-// filing is stored.
+// filing is stored. In the program's process only: the failure switch is the test program's, which
+// the component's service, another process, does not reach.
 TEST_F(GedClientTest, UnClassementInterrompuAChaqueEtapeNeLaisseRienAMoitie)
 {
     auto cnx = std::make_unique<TConnexionClient>(CheminCompte());
@@ -395,6 +397,7 @@ TEST_F(GedClientTest, UnClassementInterrompuAChaqueEtapeNeLaisseRienAMoitie)
     EXPECT_EQ(rendu.Validations, 1);
     EXPECT_TRUE(rendu.Fautes.isEmpty()) << rendu.Fautes.join(u'\n').toStdString();
 }
+#endif
 
 TEST_F(GedClientTest, FichierSansLigneRetireQuandIlEstAncien)
 {
