@@ -61,11 +61,14 @@
 // 29 to 35 (other engineers' builds; the machine did not get quieter), the bench and the server
 // unpinned: comparer, 5 alternate runs: 162.0 / 177.9 ms against 108.5 / 128.6 ms, 1.49x / 1.38x;
 // BM_LectureAlternee, 5 runs: medians 1.40x to 1.52x, minimums 1.32x to 1.50x (service medians
-// 191 to 214 ms, plain 136 to 141 ms). The client's own processor time: 100 ms against 36 ms. Not
-// within 1.5x in every run of the second peer: what is left on the service's side is the same
-// work as before, cheaper (the component's records, a value per column and its default first; the
-// list protocol's call per record with its proxy; each value through a QVariant into the entity's
-// setter, with its modified-rule comparison), and the old list's records freed at each load.
+// 191 to 214 ms, plain 136 to 141 ms). A second set right after, load 31 to 34: comparer 181.6 /
+// 182.7 ms against 128.2 / 142.9 ms, 1.42x / 1.28x; BM_LectureAlternee, 5 runs: medians 1.35x to
+// 1.45x, minimums 1.25x to 1.37x. The client's own processor time: 100 ms against 36 ms, so the
+// margin is thin: two medians of the first set's second peer were 1.51x and 1.52x. What is left on
+// the service's side is the same work as before, cheaper (the component's records, a value per
+// column and its default first; the list protocol's call per record with its proxy; each value
+// through a QVariant into the entity's setter, with its modified-rule comparison), and the old
+// list's records freed at each load.
 // Alternate runs, minimum and median:
 //   bench/comparer.py -n 5 benchmark build-release/bench/service/bench_service BM_LectureService
 //   BM_LectureRequetes
