@@ -45,9 +45,34 @@
 // service's side: the list protocol's calls (one bridge call per record read, its proxy made and
 // freed), the copies of each value from the record into the call's result and into the entity, and
 // the records the component makes (a value per column, the numbers read from text).
+// Re-measured later on a quiet machine as well as a loaded one: 1.96-2.24x at the minimum and
+// 1.70-2.10x at the median (the service's own processor time 88 ms against 34 ms). Where that time
+// went (callgrind and perf, Release, the four lists): the component's numbers read through the
+// locale-aware readers (some 47 of 286 million instructions), each value built apart then moved
+// into its record, the bridge's property readers called once per value (38 million), a lock and a
+// hash look-up per record for the conversion plan and another for the loaded list, and the copies of
+// each text (each a write to its shared data, which callgrind does not weigh). Now numbers go
+// through std::from_chars into the record's slot in place, a record's plain properties are copied
+// from its slots, texts are taken out of the result, the plan and the list are found without a
+// look-up (callgrind, one read of the four lists: 286 million instructions before, 247 million
+// once the numbers and the slots were done). Both sides are
+// now checked to read the same rows with the same values before any timing, and BM_LectureAlternee
+// is the second peer (both reads in turns in one process, each timed alone). Measured under a load of
+// 29 to 35 (other engineers' builds; the machine did not get quieter), the bench and the server
+// unpinned: comparer, 5 alternate runs: 162.0 / 177.9 ms against 108.5 / 128.6 ms, 1.49x / 1.38x;
+// BM_LectureAlternee, 5 runs: medians 1.40x to 1.52x, minimums 1.32x to 1.50x (service medians
+// 191 to 214 ms, plain 136 to 141 ms). A second set right after, load 31 to 34: comparer 181.6 /
+// 182.7 ms against 128.2 / 142.9 ms, 1.42x / 1.28x; BM_LectureAlternee, 5 runs: medians 1.35x to
+// 1.45x, minimums 1.25x to 1.37x. The client's own processor time: 100 ms against 36 ms, so the
+// margin is thin: two medians of the first set's second peer were 1.51x and 1.52x. What is left on
+// the service's side is the same work as before, cheaper (the component's records, a value per
+// column and its default first; the list protocol's call per record with its proxy; each value
+// through a QVariant into the entity's setter, with its modified-rule comparison), and the old
+// list's records freed at each load.
 // Alternate runs, minimum and median:
 //   bench/comparer.py -n 5 benchmark build-release/bench/service/bench_service BM_LectureService
 //   BM_LectureRequetes
+//   build-release/bench/service/bench_service --benchmark_filter=BM_LectureAlternee (5 times)
 // Run on the private server:
 //   eval "$(scripts/mariadb-test-server start)"
 //   cmake -DQEL_BUILD_BENCH=ON -B build && cmake --build build --target bench_service
@@ -66,7 +91,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <map>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -259,7 +288,59 @@ void BM_CoucheDonnees(benchmark::State &state)
 }
 BENCHMARK(BM_CoucheDonnees)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// One declaration written once through the service, read by both sides.
+// Each row of the four lists by its Id: its link and the values written, as one text.
+using TLignes = std::map<qint64, QString>;
+
+QString Montant(double Valeur)
+{
+    return QString::number(Valeur, 'g', 17);
+}
+
+std::vector<TLignes> LignesService(TServiceQelPaieCT &Service, qint64 DsnId)
+{
+    std::vector<TLignes> lignes(4);
+    const auto contrats = Service.RecupDeclarationContratsParDsnId(DsnId);
+    for (const TDeclarationContrat *dc : *contrats)
+        lignes[0][dc->Id()] = dc->Numero();
+    const auto versements = Service.RecupVersementsParDsnId(DsnId);
+    for (const TVersement *v : *versements)
+        lignes[1][v->Id()] = u"%1 %2"_s.arg(v->DsnId()).arg(v->ContratId());
+    const auto remunerations = Service.RecupRemunerationsParDsnId(DsnId);
+    for (const TRemuneration *r : *remunerations)
+        lignes[2][r->Id()] = u"%1 %2 %3"_s.arg(r->VersementId()).arg(r->TypeRem(), Montant(r->MontantCalc()));
+    const auto bases = Service.RecupBaseAssujettiesParDsnId(DsnId);
+    for (const TBaseAssujettie *b : *bases)
+        lignes[3][b->Id()] = u"%1 %2 %3"_s.arg(b->VersementId()).arg(b->Code(), Montant(b->MontantCalc()));
+    return lignes;
+}
+
+std::vector<TLignes> LignesRequetes(TQELDataBase &Bdd, qint64 DsnId)
+{
+    const QString conditions[] = {
+        u"DECLARATIONCONTRAT t WHERE t.DSNID = %1"_s, u"VERSEMENT t WHERE t.DSNID = %1"_s,
+        u"REMUNERATION t INNER JOIN VERSEMENT v ON v.ID = t.VERSEMENTID WHERE v.DSNID = %1"_s,
+        u"BASEASSUJETTIE t INNER JOIN VERSEMENT v ON v.ID = t.VERSEMENTID WHERE v.DSNID = %1"_s};
+    const QStringList champs[] = {{u"NUMERO"_s},
+                                  {u"DSNID"_s, u"CONTRATID"_s},
+                                  {u"VERSEMENTID"_s, u"TYPEREM"_s, u"MONTANTCALC"_s},
+                                  {u"VERSEMENTID"_s, u"CODE"_s, u"MONTANTCALC"_s}};
+    std::vector<TLignes> lignes(4);
+    for (int i = 0; i < 4; ++i) {
+        std::unique_ptr<TQELQuery> q(
+            QELBdd::CreerRequete(&Bdd, u"SELECT t.* FROM "_s + conditions[i].arg(DsnId), true));
+        for (q->First(); !q->Eof(); q->Next()) {
+            QStringList valeurs;
+            for (const QString &champ : champs[i])
+                valeurs << (champ == u"MONTANTCALC"_s ? Montant(q->FieldByName(champ)->AsFloat())
+                                                      : q->FieldByName(champ)->AsString());
+            lignes[size_t(i)][q->FieldByName(u"ID"_s)->AsLargeInt()] = valeurs.join(u' ');
+        }
+    }
+    return lignes;
+}
+
+// One declaration written once through the service, read by both sides; before any timing, both
+// sides are checked to read the same rows with the same values.
 struct TLecture
 {
     TLecture()
@@ -270,6 +351,11 @@ struct TLecture
         DsnId = dsn.Id();
         service->EnTransaction([&] { Ajouter(*service, DsnId); });
         bdd = CoucheDonnees(base, dossier);
+        const std::vector<TLignes> lues = LignesService(*service, DsnId);
+        if (lues != LignesRequetes(*bdd, DsnId) || lues[2].size() != size_t(NbContrats * NbLignes)) {
+            fprintf(stderr, "the service and the plain queries do not read the same rows\n");
+            std::exit(1);
+        }
     }
     TBase base;
     std::unique_ptr<TServiceQelPaieCT> service;
@@ -301,6 +387,37 @@ void BM_LectureRequetes(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * NbContrats * (2 + 2 * NbLignes));
 }
 BENCHMARK(BM_LectureRequetes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+// The second peer: the same lists and the four plain queries in turns within one process, each read
+// timed on its own; the counters give each side's minimum and median and their ratios (service / plain).
+void BM_LectureAlternee(benchmark::State &state)
+{
+    TLecture &l = Lecture();
+    std::vector<double> service, requetes;
+    const auto ms = [](auto duree) { return std::chrono::duration<double, std::milli>(duree).count(); };
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        Verifier(state, LireService(*l.service, l.DsnId));
+        const auto t1 = std::chrono::steady_clock::now();
+        Verifier(state, LireRequetes(*l.bdd, l.DsnId));
+        const auto t2 = std::chrono::steady_clock::now();
+        service.push_back(ms(t1 - t0));
+        requetes.push_back(ms(t2 - t1));
+    }
+    const auto mediane = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    };
+    const double sMin = *std::min_element(service.begin(), service.end());
+    const double rMin = *std::min_element(requetes.begin(), requetes.end());
+    state.counters["service_min_ms"] = sMin;
+    state.counters["plain_min_ms"] = rMin;
+    state.counters["service_med_ms"] = mediane(service);
+    state.counters["plain_med_ms"] = mediane(requetes);
+    state.counters["ratio_min"] = sMin / rMin;
+    state.counters["ratio_med"] = mediane(service) / mediane(requetes);
+}
+BENCHMARK(BM_LectureAlternee)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4);
 
 } // namespace
 

@@ -279,12 +279,20 @@ TPlan FairePlan(const TClasseEntite &Classe)
 
 const TPlan &Plan(const TClasseEntite &Classe)
 {
+    // A list converts its records one after the other, all of one class: the plan found last on this
+    // thread serves again without the lock and the look-up (plans are made once and never dropped).
+    thread_local const TClasseEntite *classeDerniere = nullptr;
+    thread_local const TPlan *planDernier = nullptr;
+    if (classeDerniere == &Classe)
+        return *planDernier;
     static std::mutex verrou;
     static QHash<const TClasseEntite *, std::shared_ptr<TPlan>> plans;
     std::lock_guard garde(verrou);
     auto &plan = plans[&Classe];
     if (!plan)
         plan = std::make_shared<TPlan>(FairePlan(Classe));
+    classeDerniere = &Classe;
+    planDernier = plan.get();
     return *plan;
 }
 
@@ -293,7 +301,7 @@ QVariant LireValeur(TCTStreamReader &Valeurs, const TCorrespondance &C)
 {
     switch (C.Genre) {
     case gnString:
-        return Valeurs.ReadString();
+        return Valeurs.TakeString();
     case gnInt32:
         return Valeurs.ReadInt32();
     case gnInt64:
@@ -349,7 +357,7 @@ std::unique_ptr<TEntiteBase> From(const TClasseEntite &Classe, TCTBaseObject *Pr
     // only that kind: the values are written without a check of their own.
     for (const TCorrespondance &c : plan.Proprietes) {
         if (c.Stocke) {
-            const QString texte = valeurs->Results.ReadString();
+            const QString texte = valeurs->Results.TakeString();
             c.Entite->EcrireVerifie(*entite, texte, true);
             // The entity keeps the text; reading it back refuses a date or an amount that does not read
             // (the empty text is none, and always reads).

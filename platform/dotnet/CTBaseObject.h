@@ -191,6 +191,9 @@ class TCTStreamReader
 public:
     TCTStreamReader() {}  // not defaulted: see TCTStreamWriter
     QString ReadString(); // a null text reads as the empty text
+    // The same text, taken out of the result instead of copied (the result is read once): a list's
+    // conversion then hands each text on without touching its shared data again.
+    QString TakeString();
     bool ReadBoolean();
     qint32 ReadInt32();
     qint64 ReadInt64();

@@ -119,6 +119,9 @@ public:
         return static_cast<qint32>(adresse ^ (adresse >> 32));
     }
     virtual QString ToString() const;
+    // The values of a record's slots (TEnregistrementNet), none for any other object: a property
+    // that names its slot (TProprieteNet::Emplacement) is then read there without its reader.
+    virtual std::span<const TValeurNet> Emplacements() const { return {}; }
 
 private:
     friend class TPontNet;
@@ -137,6 +140,9 @@ struct TProprieteNet
 {
     TLectureNet Lire;
     TEcritureNet Ecrire; // empty: read-only
+    // The slot of a record whose value Lire gives back as it is (-1: none): a converter reading a
+    // long list of records copies it from there, without a function call per value.
+    int Emplacement = -1;
 };
 
 struct TMethodeNet
@@ -168,9 +174,10 @@ struct TTypeNet
         Constructeurs.insert(numero, TConstructeurNet{Parametres, numero, std::move(Creer)});
         return *this;
     }
-    TTypeNet &Propriete(const QString &NomPropriete, TLectureNet Lire, TEcritureNet Ecrire = {})
+    TTypeNet &Propriete(const QString &NomPropriete, TLectureNet Lire, TEcritureNet Ecrire = {},
+                        int Emplacement = -1)
     {
-        Proprietes.insert(NomPropriete, TProprieteNet{std::move(Lire), std::move(Ecrire)});
+        Proprietes.insert(NomPropriete, TProprieteNet{std::move(Lire), std::move(Ecrire), Emplacement});
         return *this;
     }
     TTypeNet &Champ(const QString &NomChamp, TLectureNet Lire, TEcritureNet Ecrire = {})
@@ -236,9 +243,13 @@ public:
     }
 
     const TValeurNet &Valeur(int Index) const { return FValeurs[size_t(Index)]; }
+    std::span<const TValeurNet> Emplacements() const override { return FValeurs; }
     // The declared properties, in order: a component that stores records reads its columns here.
     std::span<const TPropriete> Proprietes() const { return FProprietes; }
     void Definir(int Index, TValeurNet Valeur) { FValeurs[size_t(Index)] = std::move(Valeur); }
+    // The slot itself, for a component that fills the records it makes value by value (a list's rows):
+    // a value of the slot's own kind is then written in place.
+    TValeurNet &Modifiable(int Index) { return FValeurs[size_t(Index)]; }
 
     // Declares a record type: a parameterless constructor and one property per entry, in order.
     // Proprietes must outlive the type (the generated tables are static).
@@ -325,6 +336,6 @@ inline void TEnregistrementNet::Declarer(TTypeNet &Type, std::span<const TPropri
                 static_cast<TEnregistrementNet &>(Objet).Definir(indice, std::move(Valeur));
             };
         }
-        Type.Propriete(nom, std::move(lire), std::move(ecrire));
+        Type.Propriete(nom, std::move(lire), std::move(ecrire), indice);
     }
 }

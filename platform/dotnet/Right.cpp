@@ -311,6 +311,13 @@ QString TCTStreamReader::ReadString()
     return texte ? *texte : QString(u""_s);
 }
 
+QString TCTStreamReader::TakeString()
+{
+    Suivante(gnString);
+    QString *texte = std::get_if<QString>(&FValeurs[FPosition - 1]);
+    return texte ? std::move(*texte) : QString(u""_s);
+}
+
 bool TCTStreamReader::ReadBoolean()
 {
     return std::get<bool>(Suivante(gnBoolean));
@@ -509,8 +516,15 @@ std::unique_ptr<TCallRight> TRight::GetPropValues(TCTBaseObject &aObj, const QSt
     auto appel = std::make_unique<TCallRight>();
     TValeursFlux &valeurs = TPontNet::Valeurs(appel->Results);
     valeurs.reserve(qsizetype(resolution->Membres.size()));
-    for (const TProprieteNet *membre : resolution->Membres)
-        valeurs.append(Lire(*membre, objet));
+    // A record's plain properties are copied from its slots: their readers would give the same value,
+    // through a function call each.
+    const std::span<const TValeurNet> emplacements = objet.Emplacements();
+    for (const TProprieteNet *membre : resolution->Membres) {
+        if (membre->Emplacement >= 0 && size_t(membre->Emplacement) < emplacements.size())
+            valeurs.append(emplacements[size_t(membre->Emplacement)]);
+        else
+            valeurs.append(Lire(*membre, objet));
+    }
     return appel;
 }
 

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <algorithm>
+#include <charconv>
 #include <memory>
 #include <stdexcept>
 
@@ -158,7 +159,9 @@ public:
 
     TBaseDsn Dossier;
     TBaseDsn Commun;
-    QHash<QString, QList<TRefNet>> Listes;
+    // The loaded lists, by the number each list's name receives at the registration: a read by
+    // position, once per record of a long list, finds its list without hashing the name.
+    QHash<int, QList<TRefNet>> Listes;
     TValeurNet Cabinet;
     TValeurNet Collaborateur;
     QString CodeDossier;
@@ -285,24 +288,50 @@ public:
         }
     }
 
-    // A column's value from its bytes as the server sent them (null for NULL), read without a text in
-    // between; a NULL number is 0.
-    static TValeurNet Valeur(const char *Octets, unsigned long Longueur, TGenreNet Genre)
+    // A number as the server writes it (plain digits, sign, decimal point and exponent) read by
+    // std::from_chars, several times cheaper than the locale-aware readers; anything else it does not
+    // read whole (blanks, a sign "+", an overflow) goes to those readers, which give 0 for what does
+    // not read at all.
+    template<class T, class Lecteur>
+    static T Nombre(QByteArrayView Texte, Lecteur Qt)
     {
-        const QByteArrayView texte(Octets, Octets ? qsizetype(Longueur) : 0);
+        T valeur{};
+        const char *fin = Texte.data() + Texte.size();
+        const auto [arret, erreur] = std::from_chars(Texte.data(), fin, valeur);
+        if (erreur == std::errc() && arret == fin && !Texte.isEmpty())
+            return valeur;
+        return Qt(Texte);
+    }
+
+    // A column's value from its bytes as the server sent them, written in the slot of a record just
+    // made, without a text in between. A NULL leaves the slot's default: no text, a zero number.
+    static void Ecrire(TValeurNet &Case, const char *Octets, unsigned long Longueur, TGenreNet Genre)
+    {
+        if (!Octets)
+            return;
+        const QByteArrayView texte(Octets, qsizetype(Longueur));
+        const auto entier = [](QByteArrayView t) { return t.toInt(); };
+        const auto reel = [](QByteArrayView t) { return t.toDouble(); };
+        // A number's slot holds a number of its kind already: assigning one is a plain store.
         switch (Genre) {
         case gnBoolean:
-            return texte.toInt() != 0;
+            Case = Nombre<qint32>(texte, entier) != 0;
+            break;
         case gnInt32:
-            return qint32(texte.toInt());
+            Case = Nombre<qint32>(texte, entier);
+            break;
         case gnInt64:
-            return texte.toLongLong();
+            Case = Nombre<qint64>(texte, [](QByteArrayView t) { return t.toLongLong(); });
+            break;
         case gnDouble:
-            return texte.toDouble();
+            Case = Nombre<double>(texte, reel);
+            break;
         case gnDecimal:
-            return static_cast<long double>(texte.toDouble());
+            Case = static_cast<long double>(Nombre<double>(texte, reel));
+            break;
         default:
-            return Octets ? TValeurNet(QString::fromUtf8(texte)) : TValeurNet();
+            Case = QString::fromUtf8(texte);
+            break;
         }
     }
 
@@ -312,8 +341,8 @@ public:
         TRefNet objet = (*Genre.Creation)({});
         auto &enregistrement = static_cast<TEnregistrementNet &>(*objet);
         for (qsizetype i = 0; i < Genre.Colonnes.size(); ++i)
-            enregistrement.Definir(Genre.Colonnes[i].Index,
-                                   Valeur(Valeurs[i], Longueurs[i], Genre.Colonnes[i].Genre));
+            Ecrire(enregistrement.Modifiable(Genre.Colonnes[i].Index), Valeurs[i], Longueurs[i],
+                   Genre.Colonnes[i].Genre);
         return objet;
     }
 
@@ -749,6 +778,9 @@ void EnregistrerAccesDonnees(IRegistreNet &Registre)
         if (m.Nom.startsWith(u"Recup"_s) && m.Nom.endsWith(u"ParIndex"_s) &&
             m.NomsParametres == QStringList{u"aIndex"_s})
             listes.insert(m.Nom.mid(5).chopped(8), GenreParNom(m.Resultat));
+    QHash<QString, int> numeros;
+    for (auto l = listes.cbegin(); l != listes.cend(); ++l)
+        numeros.insert(l.key(), int(numeros.size()));
 
     for (const TMembre &m : membres) {
         QStringList parametres;
@@ -759,16 +791,19 @@ void EnregistrerAccesDonnees(IRegistreNet &Registre)
         TAppelNet appel;
 
         if (nom.startsWith(u"Compter"_s) && m.NomsParametres.isEmpty() && listes.contains(nom.mid(7))) {
-            const QString liste = nom.mid(7);
-            appel = [liste](TObjetNet &O, TArguments) {
-                return TValeurNet(qint32(Acces(O).Listes.value(liste).size()));
+            const int numero = numeros.value(nom.mid(7));
+            appel = [numero](TObjetNet &O, TArguments) {
+                return TValeurNet(qint32(Acces(O).Listes.value(numero).size()));
             };
         } else if (nom.startsWith(u"Recup"_s) && nom.endsWith(u"ParIndex"_s) &&
                    listes.contains(nom.mid(5).chopped(8)) && m.NomsParametres == QStringList{u"aIndex"_s}) {
             const QString liste = nom.mid(5).chopped(8);
-            appel = [liste](TObjetNet &O, TArguments A) {
+            const int numero = numeros.value(liste);
+            appel = [liste, numero](TObjetNet &O, TArguments A) {
                 const qint32 index = AttendreNet<gnInt32>(A[0], u"aIndex"_s);
-                const QList<TRefNet> &items = Acces(O).Listes[liste];
+                static const QList<TRefNet> aucune;
+                const auto trouvee = std::as_const(Acces(O).Listes).constFind(numero);
+                const QList<TRefNet> &items = trouvee == Acces(O).Listes.constEnd() ? aucune : *trouvee;
                 if (index < 0 || index >= items.size())
                     throw std::out_of_range(u"Index %1 hors de la liste %2 (%3 éléments)"_s.arg(index)
                                                 .arg(liste)
@@ -779,12 +814,13 @@ void EnregistrerAccesDonnees(IRegistreNet &Registre)
         } else if (nom.startsWith(u"Recup"_s) && m.Resultat.isEmpty() && listes.value(nom.mid(5))) {
             const QString liste = nom.mid(5);
             const TGenreEnreg &genre = *listes.value(liste);
+            const int numero = numeros.value(liste);
             if (const TSelection selection = SelectionDuChargeur(m, liste, genre))
-                appel = [liste, &genre, selection](TObjetNet &O, TArguments A) {
+                appel = [numero, &genre, selection](TObjetNet &O, TArguments A) {
                     auto [jointures, condition] = selection(Acces(O), A);
                     // The list loaded before goes first: its records' memory then serves the new ones,
                     // where the new list made beside it took fresh memory, page by page, at every load.
-                    QList<TRefNet> &chargee = Acces(O).Listes[liste];
+                    QList<TRefNet> &chargee = Acces(O).Listes[numero];
                     chargee.clear();
                     chargee = Acces(O).Selection(genre, jointures, condition);
                     return TValeurNet();

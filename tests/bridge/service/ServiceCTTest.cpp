@@ -7,6 +7,7 @@
 #include "dal/NormeDsn.h"
 #include "dal/QELBdd.h"
 #include "dal/QELDataBase.h"
+#include "dal/engines/MariaDBConnexion.h"
 #include "platform/dotnet/Right.h"
 #include "tests/support/CheminsEssai.h"
 
@@ -258,6 +259,53 @@ TEST(ServiceQelPaieCT, RemovingADeclarationRemovesItsRecordsOnly)
     EXPECT_EQ(service->RecupRemunerations()->Count(), 1);
     EXPECT_EQ(service->RecupRemunerationsParDsnId(d2.Id())->Count(), 1);
     EXPECT_EQ(service->CreerNumeroOrdreDsn(), u"1"_s);
+}
+
+// A list's values are read from the server's texts straight into the records: numbers of each kind
+// (a sign, an exponent, a link beyond 32 bits, a Boolean), texts, and a text the server holds as NULL
+// read as none.
+TEST(ServiceQelPaieCT, AListReadsEachColumnAsTheServerWritesIt)
+{
+    FabriqueServiceMariaDB fabrique;
+    QEL_EXIGER_SERVEUR_MARIADB(fabrique.FBase);
+    auto service = fabrique.CreerSur(fabrique.FBase.Nom());
+    TDsnDossier dsn;
+    service->AjouterDsnDossier(dsn);
+    TVersement versement;
+    versement.SetDsnId(dsn.Id());
+    service->AjouterVersement(versement);
+    TRemuneration saisie;
+    saisie.SetVersementId(versement.Id());
+    saisie.SetTypeRem(u"001"_s);
+    saisie.SetMontantCalc(-1234.5);
+    saisie.SetMontantSaisi(TDoubleNullable(17.25));
+    saisie.SetExclure(true);
+    saisie.SetLigneServiceId((Q_INT64_C(1) << 40) + 1);
+    service->AjouterRemuneration(saisie);
+    TMariaDBConnexion cnx;
+    cnx.Connecter(fabrique.FBase.Parametres());
+    cnx.Executer(u"INSERT INTO `%1`.`REMUNERATION` (VERSEMENTID, TYPEREM, DATEDEB, HSUPPCALC, TXEXAPP) "
+                 "VALUES (%2, NULL, NULL, 1e300, -0.000125)"_s.arg(fabrique.FBase.Nom())
+                     .arg(versement.Id()));
+
+    const auto liste = service->RecupRemunerationsParDsnId(dsn.Id());
+    ASSERT_EQ(liste->Count(), 2);
+    const TRemuneration &lue = *liste->Items(0);
+    EXPECT_EQ(lue.TypeRem(), u"001"_s);
+    EXPECT_EQ(lue.MontantCalc(), -1234.5);
+    EXPECT_EQ(lue.Montant(), 17.25);
+    EXPECT_TRUE(lue.Exclure());
+    EXPECT_EQ(lue.LigneServiceId(), (Q_INT64_C(1) << 40) + 1);
+    EXPECT_EQ(lue.VersementId(), versement.Id());
+    const TRemuneration &brute = *liste->Items(1);
+    EXPECT_TRUE(brute.TypeRem().isEmpty());
+    EXPECT_EQ(brute.DateDeb(), 0.0);
+    EXPECT_EQ(brute.HSuppCalc(), 1e300);
+    EXPECT_EQ(brute.TxExApp(), -0.000125);
+    EXPECT_EQ(brute.MontantCalc(), 0.0);
+    EXPECT_FALSE(brute.Exclure());
+    EXPECT_EQ(brute.LigneServiceId(), 0);
+    EXPECT_GT(brute.Id(), lue.Id());
 }
 
 TEST(ServiceQelPaieCT, BusinessOperationsNotProvidedYetSayWhich)

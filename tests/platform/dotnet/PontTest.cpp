@@ -183,7 +183,8 @@ TEST_F(Pont, ComponentExceptionsArriveAsTheirChainOfMessages)
 }
 
 // A list's records are read a whole record per call: the same values, kinds and errors as one
-// property at a time, on whatever type each object is.
+// property at a time, on whatever type each object is. A record's plain properties are copied from its
+// slots; the amount in force is still worked out (its own slot holds nothing).
 TEST_F(Pont, SeveralPropertiesReadInOneCallAsOneByOne)
 {
     const TRight::TLectureProprietes lecture({u"Libelle"_s, u"Nombre"_s, u"Montant"_s, u"Actif"_s});
@@ -192,11 +193,15 @@ TEST_F(Pont, SeveralPropertiesReadInOneCallAsOneByOne)
         fiche->SetLibelle(u"Prime %1"_s.arg(i));
         fiche->SetNombre(i);
         fiche->SetMontantCalc(10.5 * i);
+        if (i == 2)
+            fiche->SetMontantSaisi(u"12,5"_s);
         fiche->SetActif(i == 2);
         const auto valeurs = TRight::GetPropValues(*fiche, QString(), lecture);
-        EXPECT_EQ(valeurs->Results.ReadString(), u"Prime %1"_s.arg(i));
+        // A text taken out of the result is the one read.
+        EXPECT_EQ(i == 1 ? valeurs->Results.ReadString() : valeurs->Results.TakeString(),
+                  u"Prime %1"_s.arg(i));
         EXPECT_EQ(valeurs->Results.ReadInt32(), i);
-        EXPECT_EQ(valeurs->Results.ReadDouble(), 10.5 * i);
+        EXPECT_EQ(valeurs->Results.ReadDouble(), i == 2 ? 12.5 : 10.5);
         EXPECT_EQ(valeurs->Results.ReadBoolean(), i == 2);
         EXPECT_EQ(Erreur([&] { valeurs->Results.ReadString(); }),
                   u"Le résultat ne contient plus de valeur (System.String attendue)"_s);
