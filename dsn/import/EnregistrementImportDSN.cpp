@@ -269,6 +269,9 @@ int TEnregistrementImportDSN::EnregistrerDonnees(const std::function<void()> &Av
             if (Avancer)
                 Avancer();
         }
+        // A refused commit is undone like any other failure: the connection's later statements would
+        // otherwise join a transaction nobody ends.
+        FBase.ExecuterSQL(u"COMMIT"_s);
     } catch (...) {
         FIndex.reset();
         try {
@@ -279,7 +282,6 @@ int TEnregistrementImportDSN::EnregistrerDonnees(const std::function<void()> &Av
         throw;
     }
     FIndex.reset();
-    FBase.ExecuterSQL(u"COMMIT"_s);
     return importes;
 }
 

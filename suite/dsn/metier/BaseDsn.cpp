@@ -15,11 +15,35 @@ TBaseDsn::~TBaseDsn()
     Deconnecter();
 }
 
+void TBaseDsn::NoterPerte(unsigned int Code) const
+{
+    if (Code == CR_SERVER_GONE_ERROR || Code == CR_SERVER_LOST)
+        FPerdue = true;
+}
+
 void TBaseDsn::Erreur(const QString &Contexte) const
 {
+    if (FSession)
+        NoterPerte(mysql_errno(FSession));
     throw std::runtime_error(
         (Contexte + u" : "_s + QString::fromUtf8(FSession ? mysql_error(FSession) : "pas de connexion"))
             .toStdString());
+}
+
+// A session lost between two blocks (a cut link, the server's idle time-out) held nothing: the next
+// statement outside a block goes on a new one, so that one lost link does not fail every later read and
+// save of the dossier until a block happens to begin. Inside a block the loss stands: the block's work
+// went with the session and the block must fail whole.
+void TBaseDsn::Retablir()
+{
+    if (!FPerdue || FProfondeur > 0 || FAdresse.isEmpty())
+        return;
+    try {
+        Connecter(FAdresse, FBase, FUtilisateur, FMotDePasse);
+    } catch (...) {
+        FPerdue = true;
+        throw;
+    }
 }
 
 void TBaseDsn::AvantEnvoi(const QString &Requete)
@@ -91,6 +115,7 @@ void TBaseDsn::Deconnecter()
         mysql_close(FSession);
     FSession = nullptr;
     FProfondeur = 0;
+    FPerdue = false;
 }
 
 namespace {
@@ -152,6 +177,7 @@ void TBaseDsn::AnnulerTransaction()
 
 void TBaseDsn::Executer(const QString &Requete)
 {
+    Retablir();
     if (!FSession)
         Erreur(Requete.left(60));
     AvantEnvoi(Requete);
@@ -178,6 +204,7 @@ QList<QStringList> TBaseDsn::Lire(const QString &Requete)
 
 void TBaseDsn::Parcourir(const QString &Requete, const TLigneBrute &Ligne)
 {
+    Retablir();
     if (!FSession)
         Erreur(Requete.left(60));
     AvantEnvoi(Requete);
@@ -229,10 +256,12 @@ QString TBaseDsn::Identifiant(const QString &Nom)
 
 qint64 TBaseDsn::ExecuterPrepare(const QString &Requete, const QList<TParametreDsn> &Parametres)
 {
+    Retablir();
     if (!FSession)
         Erreur(Requete.left(60));
     MYSQL_STMT *instruction = FPreparees.value(Requete);
-    const auto echec = [&Requete](MYSQL_STMT *I) {
+    const auto echec = [this, &Requete](MYSQL_STMT *I) {
+        NoterPerte(mysql_stmt_errno(I));
         return std::runtime_error(
             (Requete.left(60) + u" : "_s + QString::fromUtf8(mysql_stmt_error(I))).toStdString());
     };

@@ -62,7 +62,13 @@ public:
 private:
     [[noreturn]] void Erreur(const QString &Contexte) const;
     void AvantEnvoi(const QString &Requete);
+    void Retablir();
+    // Marks the session lost when the server's answer says the link is gone.
+    void NoterPerte(unsigned int Code) const;
     MYSQL *FSession = nullptr;
+    // The server or the link dropped the session: it is replaced before the next statement outside a
+    // block.
+    mutable bool FPerdue = false;
     // Where the session logs in, to replace it when the server closed it while idle.
     QString FBase;
     QString FAdresse;

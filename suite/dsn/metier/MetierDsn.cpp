@@ -577,6 +577,22 @@ public:
                                          TBlocDSN::ValeurRubrique(declaration->Valeur(u"S20.G00.05.001"_s)));
         return resultats;
     }
+    // Runs Action in one block of the data-access component: all of its saves are stored or none.
+    void EnBloc(const std::function<void()> &Action) const
+    {
+        Appeler(u"DebuterTransaction"_s);
+        try {
+            Action();
+            Appeler(u"ValiderTransaction"_s);
+        } catch (...) {
+            try {
+                Appeler(u"AnnulerTransaction"_s);
+            } catch (const std::exception &) {
+                // The first failure is the one to report; a lost session has undone the block.
+            }
+            throw;
+        }
+    }
     // A generated declaration is in state 20 with its date; one the control refused is marked in error.
     void MarquerGeneration(qint64 DsnId, bool Generee) const
     {
@@ -903,8 +919,7 @@ std::unique_ptr<TBlocDSN> TMetierDsn::Construire(const TRefNet &Dsn, bool EnvoiR
 
 void TMetierDsn::RemplacerResultats(qint64 DsnId, const QList<ControleDsn::TResultat> &Resultats) const
 {
-    Appeler(u"DebuterTransaction"_s);
-    try {
+    EnBloc([&] {
         for (const TRefNet &ancien : Liste(u"ResultatCtrlsParDsnId"_s, {TValeurNet(DsnId)}))
             Appeler(u"SupprimerResultatCtrl"_s, {TValeurNet(Entier(ancien, u"Id"_s))});
         // A file's text is cut to the columns rather than fail the whole control on one long value.
@@ -923,15 +938,7 @@ void TMetierDsn::RemplacerResultats(qint64 DsnId, const QList<ControleDsn::TResu
             Ecrire(ligne, u"TypeMsg"_s, qint32(r.TypeMsg));
             Appeler(u"SauverResultatCtrl"_s, {TValeurNet(ligne)});
         }
-        Appeler(u"ValiderTransaction"_s);
-    } catch (...) {
-        try {
-            Appeler(u"AnnulerTransaction"_s);
-        } catch (const std::exception &) {
-            // The first failure is the one to report.
-        }
-        throw;
-    }
+    });
 }
 
 QString TMetierDsn::Generer(const TRefNet &Dsn, const QString &Repertoire, bool EnvoiReel) const
@@ -949,10 +956,12 @@ QString TMetierDsn::Generer(const TRefNet &Dsn, const QString &Repertoire, bool 
     // No file leaves with a blocking error: the control runs on what would be written, its results
     // stay with the declaration, and a declaration they refuse is marked in error.
     const QList<ControleDsn::TResultat> resultats = Controler(*racine, referentiel);
-    RemplacerResultats(dsnId, resultats);
     const qsizetype erreurs = ControleDsn::NbErreurs(resultats);
     if (erreurs > 0) {
-        MarquerGeneration(dsnId, false);
+        EnBloc([&] {
+            RemplacerResultats(dsnId, resultats);
+            MarquerGeneration(dsnId, false);
+        });
         const auto premiere = std::find_if(resultats.begin(), resultats.end(),
                                            [](const auto &r) { return r.TypeMsg == ControleDsn::tmErreur; });
         throw std::runtime_error(
@@ -975,11 +984,30 @@ QString TMetierDsn::Generer(const TRefNet &Dsn, const QString &Repertoire, bool 
                                               : u"DSN_%1_%2_%3.dsn"_s.arg(CodeDansNomFichier(codeDossier),
                                                                           QString::number(dsnId), mois);
     const QString chemin = dossier.filePath(nom);
-    // A declaration holds every employee's identity and pay: private to the user.
-    QString erreur;
-    if (!PrivateTemp::WritePrivateFile(chemin, CodePage::ToAnsi(texte), &erreur))
-        throw std::runtime_error((u"Impossible d'écrire %1 : %2"_s.arg(chemin, erreur)).toStdString());
-    MarquerGeneration(dsnId, true);
+    // The control's results and the declaration's state are stored together once the file is written.
+    // No transaction holds the file: when they cannot be stored, the file stays, the tables are as
+    // before and the failure says so; the next generation writes the file again and stores them.
+    bool ecrit = false;
+    try {
+        EnBloc([&] {
+            RemplacerResultats(dsnId, resultats);
+            // A declaration holds every employee's identity and pay: private to the user.
+            QString erreur;
+            if (!PrivateTemp::WritePrivateFile(chemin, CodePage::ToAnsi(texte), &erreur))
+                throw std::runtime_error(
+                    (u"Impossible d'écrire %1 : %2"_s.arg(chemin, erreur)).toStdString());
+            ecrit = true;
+            MarquerGeneration(dsnId, true);
+        });
+    } catch (const std::exception &e) {
+        if (!ecrit)
+            throw;
+        throw std::runtime_error(
+            (u"Le fichier DSN %1 a été écrit mais ni la déclaration ni les résultats de son contrôle n'ont "
+             "pu être enregistrés ; la déclaration reste à générer : %2"_s.arg(chemin,
+                                                                               QString::fromUtf8(e.what())))
+                .toStdString());
+    }
 
     std::shared_ptr<IClassementDsn> classement;
     {

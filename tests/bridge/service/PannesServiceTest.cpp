@@ -237,3 +237,195 @@ TEST(PannesServiceDsn, APaymentValidationListIsWholeOrAbsentWhateverStepFails)
     EXPECT_GE(rendu.Etapes, 5);
     EXPECT_TRUE(rendu.Fautes.isEmpty()) << rendu.Fautes.join(u'\n').toStdString();
 }
+
+namespace {
+
+// A list save of the DSN component, run by the driver on the two schemas: the records it works on are
+// stored again before every run (the dossier's tables emptied with their counters, so that the keys the
+// road writes are the same at every run), its tables' digests leave out the dossier's keys.
+struct ListeAConduire
+{
+    const char *Nom;
+    QStringList TablesCommunes;
+    QStringList TablesDossier;
+    // The records the road works on, stored before each run.
+    std::function<void(TServiceQelPaieCT &)> Fixture;
+    std::function<void(TServiceQelPaieCT &)> Sauver;
+    qint64 EtapesMin;
+};
+
+const QStringList TablesVideesDossier{u"DSN"_s,
+                                      u"DECLARATIONCONTRAT"_s,
+                                      u"LISTEDECLARATIONMODIFCONTRAT"_s,
+                                      u"DECLARATIONCAISSE"_s,
+                                      u"VERSEMENT"_s,
+                                      u"VERSEMENTOPS"_s,
+                                      u"ACTIVITE"_s};
+
+ConduitePannes::TCompteRendu ConduireListe(DeuxBases &Bases, const ListeAConduire &Liste)
+{
+    std::unique_ptr<TServiceQelPaieCT> service;
+    TMariaDBConnexion commun, dossier;
+    commun.Connecter(Bases.Commun.Parametres());
+    dossier.Connecter(Bases.Dossier.Parametres());
+    ConduitePannes::TRoute route;
+    route.Nom = QString::fromUtf8(Liste.Nom);
+    route.Session = u"dsn:"_s;
+    route.Echantillon = ConduitePannes::EchantillonCI(3);
+    route.Preparer = [&] {
+        // The component makes its tables when it connects.
+        service.reset();
+        service = Bases.Creer();
+        for (const QString &t : TablesVideesDossier)
+            dossier.Executer(u"TRUNCATE TABLE `%1`"_s.arg(t));
+        for (const QString &t : Liste.TablesCommunes)
+            commun.Executer(u"DELETE FROM `%1`"_s.arg(t));
+        Liste.Fixture(*service);
+    };
+    route.Rouler = [&] {
+        Liste.Sauver(*service);
+        return true;
+    };
+    route.Empreintes = [&] {
+        ConduitePannes::TEmpreintes e =
+            ConduitePannes::EmpreintesMariaDB(Bases.Commun.Parametres(), Liste.TablesCommunes);
+        e.insert(ConduitePannes::EmpreintesMariaDB(Bases.Dossier.Parametres(), Liste.TablesDossier,
+                                                   {u"ID"_s, u"LIGNEID"_s}));
+        return e;
+    };
+    route.TransactionsOuvertes = [&] {
+        return ConduitePannes::VerrousRestes(Bases.Commun.Parametres(), Liste.TablesCommunes) +
+               ConduitePannes::VerrousRestes(Bases.Dossier.Parametres(), Liste.TablesDossier);
+    };
+    route.SauverApres = [&]() -> QString {
+        const int avant = Bases.ActivitesStockees();
+        TActivite a;
+        service->AjouterActivite(a);
+        if (Bases.ActivitesStockees() != avant + 1)
+            return u"l'activité %1 annoncée enregistrée est absente après reconnexion"_s.arg(a.Id());
+        return {};
+    };
+    route.Terminer = [&] { service.reset(); };
+    return ConduitePannes::Conduire(route);
+}
+
+template<typename T>
+void AjouterA(TQelListe<T> &Liste, std::unique_ptr<T> Item)
+{
+    Liste.Add(std::move(Item));
+}
+
+} // namespace
+
+// The DSN component's list saves, every step failed (a sample of them in CI): the norm's value lists and
+// control rules in the common base, a declared contract's change lists, the payments to organisms its
+// computation stores; each is stored whole or not at all, and a later save is stored.
+TEST(PannesServiceDsn, AListSaveIsWholeOrAbsentWhateverStepFails)
+{
+    DeuxBases bases;
+    QEL_EXIGER_SERVEUR_MARIADB(bases.Commun);
+    qint64 dcId = 0;
+    TDeclarationCaisse dgfip;
+    std::vector<ListeAConduire> listes{
+        {"valeurs de la norme",
+         {u"LISTE_DSN"_s},
+         {},
+         // The first value is stored already: it is rewritten, the others are added.
+         [](TServiceQelPaieCT &S) { S.SauverListeDsns(UneValeur(u"00"_s)); },
+         [](TServiceQelPaieCT &S) {
+             TQelListe<TListeDsn> valeurs;
+             for (int i = 1; i <= 3; ++i) {
+                 auto l = std::make_unique<TListeDsn>();
+                 l->SetId(i);
+                 l->SetDatatype(u"S20.G00.05.002"_s);
+                 l->SetValeur(u"0%1"_s.arg(i));
+                 AjouterA(valeurs, std::move(l));
+             }
+             S.SauverListeDsns(valeurs);
+         },
+         6},
+        {"règles de contrôle",
+         {u"DSN_CONTROLE"_s},
+         {},
+         [](TServiceQelPaieCT &) {},
+         [](TServiceQelPaieCT &S) {
+             TQelListe<TDsnControle> regles;
+             for (int i = 1; i <= 3; ++i) {
+                 auto c = std::make_unique<TDsnControle>();
+                 c->SetId(i);
+                 c->SetSegment(u"S21.G00.40.00%1"_s.arg(i));
+                 c->SetNature(ncAlphanumerique);
+                 c->SetLgMax(10 * i);
+                 AjouterA(regles, std::move(c));
+             }
+             S.SauverDsnControles(regles);
+         },
+         6},
+        {"listes de modifications d'un contrat déclaré",
+         {},
+         {u"LISTEDECLARATIONMODIFCONTRAT"_s},
+         // The contract's list of the first rubric is stored already: the save replaces it.
+         [&dcId](TServiceQelPaieCT &S) {
+             TDsnDossier dsn;
+             dsn.SetNature(u"01"_s);
+             S.AjouterDsnDossier(dsn);
+             TDeclarationContrat dc;
+             dc.SetDsnId(dsn.Id());
+             S.AjouterDeclarationContrat(dc);
+             dcId = dc.Id();
+             TQelListe<TListeDeclarationModifContrat> stockee;
+             auto m = std::make_unique<TListeDeclarationModifContrat>();
+             m->SetDeclarationContratId(dcId);
+             m->SetRubrique(u"S21.G00.40.007"_s);
+             m->SetDateValeurs(u"20240101=X"_s);
+             AjouterA(stockee, std::move(m));
+             S.SauverListeDeclarationModifContrats(stockee);
+         },
+         [&dcId](TServiceQelPaieCT &S) {
+             TQelListe<TListeDeclarationModifContrat> modifs;
+             for (const QString &rubrique : {u"S21.G00.40.007"_s, u"S21.G00.40.008"_s, u"S21.G00.40.009"_s}) {
+                 auto m = std::make_unique<TListeDeclarationModifContrat>();
+                 m->SetDeclarationContratId(dcId);
+                 m->SetRubrique(rubrique);
+                 m->SetDateValeurs(u"20240301=A;20240315=B"_s);
+                 AjouterA(modifs, std::move(m));
+             }
+             S.SauverListeDeclarationModifContrats(modifs);
+         },
+         9},
+        {"versements aux organismes",
+         {},
+         {u"VERSEMENTOPS"_s},
+         // The tax administration's payment of another period is stored already: the computation sets it
+         // to 0 and adds the declaration's.
+         [&dgfip](TServiceQelPaieCT &S) {
+             TDsnDossier dsn;
+             dsn.SetNature(u"01"_s);
+             S.AjouterDsnDossier(dsn);
+             dgfip = TDeclarationCaisse();
+             dgfip.SetDsnId(dsn.Id());
+             dgfip.SetTypeCaisseStr(u"10"_s);
+             S.AjouterDeclarationCaisse(dgfip);
+             for (const double pas : {100.0, 63.23}) {
+                 TVersement v;
+                 v.SetDsnId(dsn.Id());
+                 v.SetMttPas(pas);
+                 S.AjouterVersement(v);
+             }
+             TVersementOps ancien;
+             ancien.SetDeclarationCaisseId(dgfip.Id());
+             ancien.SetEntite(u"DGFIP_PAS"_s);
+             ancien.SetDateDeb(DateSerial::EncodeDate(2024, 1, 1));
+             ancien.SetMontantCalc(50);
+             S.AjouterVersementOps(ancien);
+         },
+         [&dgfip](TServiceQelPaieCT &S) { S.CalculerVersementsOpsDeclarationCaisse(dgfip); },
+         2},
+    };
+    for (const ListeAConduire &liste : listes) {
+        SCOPED_TRACE(liste.Nom);
+        const ConduitePannes::TCompteRendu rendu = ConduireListe(bases, liste);
+        EXPECT_GE(rendu.Etapes, liste.EtapesMin);
+        EXPECT_TRUE(rendu.Fautes.isEmpty()) << rendu.Fautes.join(u'\n').toStdString();
+    }
+}

@@ -10,6 +10,7 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/Field.h"
 #include "tests/core/BasesSuperviseurEssai.h"
+#include "tests/dal/ConduitePannes.h"
 #include "tests/suite/dsn/metier/DeclarationEssai.h"
 
 #include <QDateEdit>
@@ -289,8 +290,15 @@ protected:
         return BasesSuperviseur::Lire(Paie, u"SELECT COUNT(*) FROM "_s + Table).toInt();
     }
     QString Valeur(const QString &Sql) const { return BasesSuperviseur::Lire(Paie, Sql); }
-    // Reads the files and ticks the establishments (the head office's code and name as the dossier's).
+    // Reads the files, ticks the establishments (the head office's code and name as the dossier's) and
+    // writes them.
     void Ecrire(const QStringList &Fichiers, const QString &SiegeNic = u"00011"_s)
+    {
+        Cocher(Fichiers);
+        TEnregistrementImportDSN(*Base, Import, 77, SiegeNic, DateSerial::EncodeDate(2024, 2, 1))
+            .EnregistrerDonnees();
+    }
+    void Cocher(const QStringList &Fichiers)
     {
         Import.Raz();
         for (const QString &f : Fichiers)
@@ -304,8 +312,6 @@ protected:
             e.FieldByName(u"ETA_IMPORTER"_s)->SetAsBoolean(true);
             e.Post();
         }
-        TEnregistrementImportDSN(*Base, Import, 77, SiegeNic, DateSerial::EncodeDate(2024, 2, 1))
-            .EnregistrerDonnees();
     }
 
     ServeurMariaDB::BaseTemporaire Paie;
@@ -407,6 +413,52 @@ TEST_F(ImportDSNBase, AWriteThatFailsHalfWayLeavesTheBaseAsItWas)
         EXPECT_TRUE(TEnregistrementImportDSN::VerifierCode(*Base, code, u"00022"_s)
                         .contains(u"que des lettres, des chiffres"_s))
             << code.toStdString();
+}
+
+// The write of a month already stored and the next one (updates and additions), every step failed (a
+// sample in CI): the dossier's tables are as before or as after, the failure said, and a later save is
+// stored.
+TEST_F(ImportDSNBase, AWriteIsWholeOrAbsentWhateverStepFails)
+{
+    Ecrire({*FGenere});
+    const QStringList tables{u"ETABLISSEMENT"_s, u"CONVENTION_COLLECTIVE"_s, u"SALARIE"_s,
+                             u"CONTRAT"_s,       u"LIEU_TRAVAIL"_s,          u"SALAIRE_DE_BASE"_s};
+    TMariaDBConnexion cnx;
+    cnx.Connecter(Paie.Parametres());
+    for (const QString &t : tables)
+        cnx.Executer(u"CREATE TABLE %1_AVANT AS SELECT * FROM %1"_s.arg(t));
+    Cocher({*FGenere, Fichier(u"mars.dsn"_s, Remplacer(Mars(), u"'17011980'"_s, u"'18011980'"_s))});
+    ConduitePannes::TRoute route;
+    route.Echantillon = ConduitePannes::EchantillonCI(3);
+    route.Preparer = [&] {
+        cnx.Executer(u"SET FOREIGN_KEY_CHECKS = 0"_s);
+        for (const QString &t : tables) {
+            cnx.Executer(u"DELETE FROM "_s + t);
+            cnx.Executer(u"INSERT INTO %1 SELECT * FROM %1_AVANT"_s.arg(t));
+        }
+        cnx.Executer(u"SET FOREIGN_KEY_CHECKS = 1"_s);
+    };
+    route.Rouler = [&] {
+        TEnregistrementImportDSN(*Base, Import, 77, u"00011"_s, DateSerial::EncodeDate(2024, 2, 1))
+            .EnregistrerDonnees();
+        return true;
+    };
+    // The keys a rolled back insert used up are not given again: the rows are compared without them.
+    route.Empreintes = [&] {
+        return ConduitePannes::EmpreintesMariaDB(
+            Paie.Parametres(), tables,
+            {u"ETAB_ID"_s, u"CC_ID"_s, u"SAL_ID"_s, u"CTT_ID"_s, u"LT_ID"_s, u"SDB_ID"_s});
+    };
+    route.TransactionsOuvertes = [&] { return ConduitePannes::VerrousRestes(Paie.Parametres(), tables); };
+    route.SauverApres = [&]() -> QString {
+        Base->ExecuterSQL(u"UPDATE ETABLISSEMENT SET ETAB_LIBELLE = 'Après'"_s);
+        if (Valeur(u"SELECT COUNT(*) FROM ETABLISSEMENT WHERE ETAB_LIBELLE = 'Après'"_s) != u"1"_s)
+            return u"le libellé annoncé enregistré est absent"_s;
+        return {};
+    };
+    const ConduitePannes::TCompteRendu rendu = ConduitePannes::Conduire(route);
+    EXPECT_GE(rendu.Etapes, 10);
+    EXPECT_TRUE(rendu.Fautes.isEmpty()) << rendu.Fautes.join(u'\n').toStdString();
 }
 
 TEST_F(ImportDSNBase, TheWindowListsTheEstablishmentsAndWritesTheTickedOnes)

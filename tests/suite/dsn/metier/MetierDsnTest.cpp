@@ -8,6 +8,7 @@
 #include "model/norme/BlocDSN.h"
 #include "model/norme/ControleDsn.h"
 #include "tests/bridge/service/FabriquesService.h"
+#include "tests/dal/ConduitePannes.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -668,4 +669,77 @@ TEST_F(MetierDsn, WrongfulBasesAreReadByTheirDeclaration)
                            (i < maladies->Count() ? maladies->Items(i)->Code() : QString());
             EXPECT_EQ(lus.join(u", "_s).toStdString(), attendus.value(d->DsnId).join(u", "_s).toStdString());
         }
+}
+
+// A declaration's generation, every step failed (a sample in CI): the control's results and the
+// declaration's state are stored together or not at all. The file is written before they are stored,
+// and no transaction holds it: a failure after it leaves the file and the tables as before, says so,
+// and the next generation writes it again and completes the declaration.
+TEST_F(MetierDsn, AGenerationIsWholeOrCompletedByTheNextWhateverStepFails)
+{
+    const TDeclarationEssai d = TDeclarationEssai::Creer(*Service, 2);
+    QTemporaryDir dossier;
+    TMariaDBConnexion cnx;
+    cnx.Connecter(Fabrique.FBase.Parametres());
+    cnx.Executer(u"CREATE TABLE DSN_AVANT AS SELECT * FROM DSN"_s);
+    QString fichier;
+    ConduitePannes::TRoute route;
+    route.Session = u"dsn:"_s;
+    route.Echantillon = ConduitePannes::EchantillonCI(3);
+    // A failure once the file is written leaves it, tables as before, and says so; generating again
+    // writes it again and completes the declaration.
+    route.EtatDit = [&](const QString &Erreur, const ConduitePannes::TEmpreintes &Etat,
+                        const ConduitePannes::TEmpreintes &Avant, const ConduitePannes::TEmpreintes &Apres) {
+        if (!Erreur.contains(u"a été écrit mais ni la déclaration ni les résultats de son contrôle"_s) ||
+            Etat.value(u"fichier"_s) != Apres.value(u"fichier"_s))
+            return false;
+        for (const QString &table : {u"DSN"_s, u"RESULTATCTRL"_s})
+            if (Etat.value(table) != Avant.value(table))
+                return false;
+        try {
+            route.Rouler();
+        } catch (const std::exception &) {
+            return false;
+        }
+        return route.Empreintes() == Apres;
+    };
+    route.Preparer = [&] {
+        cnx.Executer(u"DELETE FROM RESULTATCTRL"_s);
+        cnx.Executer(u"DELETE FROM DSN"_s);
+        cnx.Executer(u"INSERT INTO DSN SELECT * FROM DSN_AVANT"_s);
+        if (!fichier.isEmpty())
+            QFile::remove(fichier);
+        Service = TDeclarationEssai::Service(Fabrique.FBase.Parametres(), Fabrique.FBase.Nom());
+    };
+    route.Rouler = [&] {
+        TQelListe<TDsnDossier> dsns(true);
+        dsns.Add(Service->RecupDsnDossier(d.DsnId).release());
+        fichier = Service->GenererDsns(dsns, false, dossier.path()).mid(1);
+        return true;
+    };
+    route.Empreintes = [&] {
+        ConduitePannes::TEmpreintes e = ConduitePannes::EmpreintesMariaDB(
+            Fabrique.FBase.Parametres(), {u"DSN"_s, u"RESULTATCTRL"_s}, {u"ID"_s, u"LIGNEID"_s});
+        // The file's content holds the time of its writing: its presence is what counts.
+        e.insert(u"fichier"_s, QDir(dossier.path()).entryList(QDir::Files).join(u','));
+        return e;
+    };
+    route.TransactionsOuvertes = [&] {
+        return ConduitePannes::VerrousRestes(Fabrique.FBase.Parametres(), {u"DSN"_s, u"RESULTATCTRL"_s});
+    };
+    route.SauverApres = [&]() -> QString {
+        auto dsn = Service->RecupDsnDossier(d.DsnId);
+        dsn->SetNumOrdre(u"77"_s);
+        Service->SauverDsnDossier(*dsn);
+        const auto relu = TDeclarationEssai::Service(Fabrique.FBase.Parametres(), Fabrique.FBase.Nom())
+                              ->RecupDsnDossier(d.DsnId);
+        if (relu->NumOrdre() != u"77"_s)
+            return u"le numéro d'ordre annoncé enregistré est absent après reconnexion"_s;
+        return {};
+    };
+    route.Terminer = [&] { Service.reset(); };
+    const ConduitePannes::TCompteRendu rendu = ConduitePannes::Conduire(route);
+    EXPECT_GE(rendu.Etapes, 5);
+    EXPECT_TRUE(rendu.Fautes.isEmpty()) << rendu.Fautes.join(u'\n').toStdString();
+    Service = TDeclarationEssai::Service(Fabrique.FBase.Parametres(), Fabrique.FBase.Nom());
 }
