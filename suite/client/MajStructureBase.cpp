@@ -85,12 +85,29 @@ bool VersionSuivie(const TStructureBase &Structure, TypeBdd Type)
            Structure.StructureChampExiste(u"VB_I_VERSION"_s, TableVersion);
 }
 
-void Supprimer(TMariaDBConnexion &Connexion, const QString &Base)
+// Drops a base the upgrade made (a scratch base, or the dossier's base it had just created and left
+// empty). A scratch base holds a copy of the dossier's rows: when the upgrade's own session cannot drop
+// it (its link lost, the statement refused), a session of its own of the same account tries again.
+// One still left behind is removed by the next upgrade, which runs at the dossier's next opening.
+void Supprimer(TMariaDBConnexion &Connexion, const QString &Base, bool SeulementVide = false)
 {
+    const auto supprimer = [&](TMariaDBConnexion &Cnx) {
+        if (SeulementVide && !TablesBase(Cnx, Base).isEmpty())
+            return;
+        Cnx.Executer(u"DROP DATABASE IF EXISTS %1"_s.arg(Id(Base)));
+    };
     try {
-        Connexion.Executer(u"DROP DATABASE IF EXISTS %1"_s.arg(Id(Base)));
+        supprimer(Connexion);
+        return;
     } catch (...) {
-        // Only scratch bases are dropped here; one left behind is removed by the next upgrade.
+    }
+    try {
+        TMariaDBParametres parametres = Connexion.Parametres();
+        parametres.Base.clear();
+        TMariaDBConnexion secours;
+        secours.Connecter(parametres);
+        supprimer(secours);
+    } catch (...) {
     }
 }
 
@@ -378,8 +395,8 @@ bool Appliquer(TMariaDBConnexion &Connexion, const QString &Base, const TStructu
     } catch (const std::exception &e) {
         Supprimer(Connexion, travail);
         Supprimer(Connexion, ancienne);
-        if (creee && TablesBase(Connexion, Base).isEmpty())
-            Supprimer(Connexion, Base);
+        if (creee)
+            Supprimer(Connexion, Base, true);
         throw Exception(
             u"Mise à jour de la base %1 impossible, la base est restée telle qu'elle était : %2"_s.arg(
                 Base, QString::fromUtf8(e.what())));

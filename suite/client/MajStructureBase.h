@@ -18,8 +18,9 @@ class TStructureBase;
 // columns and indexes added, the columns whose type changed modified, the rows copied back), the new
 // tables are created there, and one RENAME TABLE statement, which the server applies to every table or
 // to none, swaps them in. Whatever fails before that statement (a column type the rows do not fit, a
-// unique index the rows break, a refused statement) drops the scratch base and leaves the base as it
-// was. Tables the structure does not describe, and columns it no longer names, are kept.
+// unique index the rows break, a refused statement, a lost link) drops the scratch base and leaves the
+// base as it was (on a session of its own when the upgrade's link is lost). Tables the structure does not
+// describe, and columns it no longer names, are kept.
 //
 // The rows are copied while the base stays open: the upgrade is meant to run when a dossier is opened,
 // before anyone writes to it.

@@ -12,6 +12,7 @@
 #include "platform/dotnet/Systeme.h"
 #include "suite/client/CompteSysteme.h"
 #include "tests/core/BasesSuperviseurEssai.h"
+#include "tests/dal/ConduitePannes.h"
 #include "tests/paytools/SauvegardeEssai.h"
 #include "tests/support/ArchiveHostileEssai.h"
 #include "tests/support/CheminsEssai.h"
@@ -922,4 +923,86 @@ TEST_F(SauvegardeTest, EnvoiALAssistanceSousLeMotDePasseDeLInstallation)
     EXPECT_EQ(messages, QStringList{u"Sauvegarde effectuée !"_s});
     EXPECT_EQ(envoyees, QStringList{FCodeA + u".aps"_s});
     oublier();
+}
+
+// A dossier restored from another's archive, failed at each statement, at each commit and with the link
+// cut before each, on every session (the dossier's bases, the supervisor base, the database tools): a
+// failure before the swap leaves the dossier as it was, its restore lock cleared; one after it leaves the
+// archive's bases with the progress rows still owed, says so, and the dossier's next opening completes it.
+TEST_F(SauvegardeTest, UneRestaurationInterrompueAChaqueEtapeSeTermineOuLaisseLeDossier)
+{
+    const QString archive = Sauvegarder(FCodeA, 11);
+    QTemporaryDir travail;
+    const QString paieB = SauvegardeDossier::BasePaie(FCodeB);
+    const auto ouvrir = [&] {
+        FOuvertes.reset();
+        FOuvertes = std::make_unique<BasesOuvertes>(FParametres, FBases->Sup.Nom(), FBases->Commun.Nom());
+    };
+    ConduitePannes::TRoute route;
+    route.Nom = u"restauration d'un dossier"_s;
+    // Each run restores the whole dossier: the first and the last step of each kind in CI, every step
+    // through scripts/test-pannes.
+    route.Echantillon = ConduitePannes::EchantillonCI(2);
+    route.Preparer = [&] {
+        if (!FAdmin.Connectee())
+            FAdmin.Connecter(FParametres);
+        const QString paie = TMariaDBConnexion::Identifiant(paieB);
+        for (const QString &table :
+             {u"ETABLISSEMENT"_s, u"SALARIE"_s, u"CONTRAT"_s, u"LIGNE_BULLETIN"_s, u"PARAM_DOSSIER"_s})
+            FAdmin.Executer(u"TRUNCATE TABLE %1.%2"_s.arg(paie, table)); // the counters too
+        FAdmin.Executer(u"DROP TABLE IF EXISTS %1.QEL_RESTAU_AVANCEMENT"_s.arg(paie));
+        FAdmin.Executer(
+            u"DELETE FROM %1.DSN"_s.arg(TMariaDBConnexion::Identifiant(SauvegardeDossier::BaseDsn(FCodeB))));
+        FAdmin.Executer(u"DELETE FROM %1.AVANCEMENT_DOSSIER WHERE ADR_ID = 22"_s.arg(
+            TMariaDBConnexion::Identifiant(FBases->Sup.Nom())));
+        Remplir(FCodeB, 22, u"552100554"_s, 1);
+        ouvrir();
+    };
+    route.Rouler = [&] {
+        // The window opens the dossier's bases for each restore it runs.
+        ouvrir();
+        TRestaure restaure(FOuvertes->Environnement());
+        restaure.Question = [](const QString &) { return true; };
+        switch (restaure.Restaurer(archive, travail.path(), FCodeB, u"22"_s)) {
+        case TRestaure::irRestaure:
+            return true;
+        case TRestaure::irRestaureSansAvancement:
+        case TRestaure::irRestaureSansReponse:
+            throw Exception(u"bases restaurées, avancement en attente"_s);
+        default:
+            return false;
+        }
+    };
+    route.Empreintes = [&] {
+        return ConduitePannes::TEmpreintes{
+            {u"paie"_s, Contenu(FAdmin, paieB).join(u'\n')},
+            {u"dsn"_s, Contenu(FAdmin, SauvegardeDossier::BaseDsn(FCodeB)).join(u'\n')},
+            {u"avancement"_s, Avancement(22).join(u'\n')},
+            {u"verrou"_s, Verrou(FCodeB).join(u',')},
+            {u"en attente"_s, AvancementEnAttente(FCodeB) ? u"oui"_s : u"non"_s}};
+    };
+    // Said: the archive's bases, the progress rows owed and kept in the payroll base; the dossier's next
+    // opening commits them and gives the clean restore's dossier.
+    route.EtatDit = [&](const QString &Erreur, const ConduitePannes::TEmpreintes &Etat,
+                        const ConduitePannes::TEmpreintes &Avant, const ConduitePannes::TEmpreintes &Apres) {
+        if (!Erreur.contains(u"avancement en attente"_s) || Etat.value(u"dsn"_s) != Apres.value(u"dsn"_s) ||
+            Etat.value(u"avancement"_s) != Avant.value(u"avancement"_s) ||
+            Etat.value(u"en attente"_s) != u"oui"_s)
+            return false;
+        ouvrir();
+        TRestaure reprise(FOuvertes->Environnement());
+        return reprise.ReprendreRestauration(FCodeB) && route.Empreintes() == Apres;
+    };
+    route.TransactionsOuvertes = [&] {
+        TMariaDBParametres p = FParametres;
+        p.Base = paieB;
+        QStringList ouvertes = ConduitePannes::VerrousRestes(p, {u"ETABLISSEMENT"_s, u"PARAM_DOSSIER"_s});
+        p.Base = FBases->Sup.Nom();
+        ouvertes << ConduitePannes::VerrousRestes(p, {u"AVANCEMENT_DOSSIER"_s});
+        return ouvertes;
+    };
+    const ConduitePannes::TCompteRendu rendu = ConduitePannes::Conduire(route);
+    EXPECT_GE(rendu.Etapes, 20);
+    EXPECT_TRUE(rendu.Fautes.isEmpty()) << rendu.Fautes.join(u'\n').toStdString();
+    ouvrir();
 }

@@ -1,0 +1,256 @@
+// A dossier base made or brought to its structure, and a dossier's bases restored, failed at each statement,
+// at each commit and with the link cut before each.
+#include "suite/client/MajStructureBase.h"
+#include "dal/StructureBase.h"
+#include "suite/client/AdministrationClient.h"
+#include "suite/client/OutilsSql.h"
+#include "tests/dal/ConduitePannes.h"
+#include "tests/suite/client/BaseClientEssai.h"
+#include "tests/support/CheminsEssai.h"
+#include "tests/support/TestSupport.h"
+
+#include <QScopeGuard>
+
+namespace {
+
+class MajStructureBaseTest : public BaseClientTest
+{
+protected:
+    void SetUp() override
+    {
+        BaseClientTest::SetUp();
+        if (IsSkipped())
+            return;
+        ConnecterServeur(FServeurTest);
+        FBaseDossier = u"paie_m"_s + FBase.Nom().right(8);
+    }
+    void TearDown() override
+    {
+        if (FServeurTest.Connectee())
+            for (const QString &base : Bases())
+                FServeurTest.Executer(
+                    u"DROP DATABASE IF EXISTS %1"_s.arg(TMariaDBConnexion::Identifiant(base)));
+        BaseClientTest::TearDown();
+    }
+
+    // The dossier's base and the scratch bases its upgrades make.
+    QStringList Bases()
+    {
+        QString motif = FBaseDossier;
+        motif.replace(u'_', u"\\_"_s);
+        QStringList bases;
+        TMariaDBResultat r(FServeurTest,
+                           u"SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = %1 OR "
+                           "SCHEMA_NAME LIKE %2 ORDER BY SCHEMA_NAME"_s.arg(
+                               FServeurTest.Litteral(FBaseDossier), FServeurTest.Litteral(motif + u"\\_%"_s)),
+                           true);
+        while (r.Suivant())
+            bases << r.Texte(0);
+        return bases;
+    }
+
+    static void Lire(const QString &Commun, TStructureBase &Structure, QString &Texte)
+    {
+        MajStructureBase::LireFichier(
+            TestSupport::DataFile(u"client/"_s + Commun + u"/base/DB_PAIE.STRUCT"_s), Structure, Texte);
+    }
+
+    TMariaDBConnexion FServeurTest;
+    QString FBaseDossier;
+};
+
+// The base made from nothing and a base of the first structure with rows brought to the second (a
+// column widened, one added, an index, a new table, the version row): the upgrade builds the new tables
+// in a scratch base and swaps them in with one statement, so a failed run leaves the base as it was, and
+// the next run drops what a run killed half-way left behind and completes it.
+TEST_F(MajStructureBaseTest, UneMiseAJourInterrompueAChaqueEtapeLaisseLaBaseIntacte)
+{
+    TStructureBase v1;
+    TStructureBase v2;
+    QString texteV1;
+    QString texteV2;
+    Lire(u"commun-v1"_s, v1, texteV1);
+    Lire(u"commun-v2"_s, v2, texteV2);
+    const QStringList tables = v2.Tables();
+    for (const bool depuisV1 : {false, true}) {
+        SCOPED_TRACE(depuisV1 ? "v1 -> v2" : "absente -> v2");
+        TMariaDBConnexion systeme;
+        ConduitePannes::TRoute route;
+        route.Nom = depuisV1 ? u"mise à jour"_s : u"création"_s;
+        route.Echantillon = ConduitePannes::EchantillonCI(3);
+        route.Preparer = [&] {
+            for (const QString &base : Bases())
+                FServeurTest.Executer(u"DROP DATABASE %1"_s.arg(TMariaDBConnexion::Identifiant(base)));
+            if (depuisV1) {
+                MajStructureBase::Appliquer(FServeurTest, FBaseDossier, v1, tbPaie, texteV1);
+                FServeurTest.Executer(
+                    u"INSERT INTO %1.SALARIE (SAL_ID, SAL_MATRICULE, SAL_NOM) VALUES (1, 'S1', 'Dupont')"_s
+                        .arg(FBaseDossier));
+            }
+            systeme.Deconnecter();
+            ConnecterServeur(systeme);
+        };
+        route.Rouler = [&] {
+            // The program opens a new session for each dossier it opens.
+            if (!systeme.Connectee()) {
+                systeme.Deconnecter();
+                ConnecterServeur(systeme);
+            }
+            return MajStructureBase::Appliquer(systeme, FBaseDossier, v2, tbPaie, texteV2);
+        };
+        // The rows and the columns and indexes of each table, and the scratch bases left on the server
+        // (they hold copies of the dossier's rows).
+        route.Empreintes = [&] {
+            ConduitePannes::TEmpreintes e;
+            const QStringList bases = Bases();
+            e.insert(u"bases"_s, bases.join(u','));
+            if (!bases.contains(FBaseDossier))
+                return e;
+            TMariaDBParametres p = FBase.Parametres();
+            p.Base = FBaseDossier;
+            e.insert(ConduitePannes::EmpreintesMariaDB(p, tables));
+            TMariaDBResultat r(
+                FServeurTest,
+                u"SELECT TABLE_NAME, COLUMN_NAME, COLUMN_TYPE, IFNULL(COLUMN_DEFAULT, '') FROM "
+                "information_schema.COLUMNS WHERE TABLE_SCHEMA = %1 ORDER BY TABLE_NAME, ORDINAL_POSITION"_s
+                    .arg(FServeurTest.Litteral(FBaseDossier)),
+                true);
+            while (r.Suivant())
+                e[u"colonnes "_s + r.Texte(0)] += r.Texte(1) + u' ' + r.Texte(2) + u' ' + r.Texte(3) + u';';
+            TMariaDBResultat i(
+                FServeurTest,
+                u"SELECT TABLE_NAME, INDEX_NAME, NON_UNIQUE, COLUMN_NAME FROM "
+                "information_schema.STATISTICS WHERE TABLE_SCHEMA = %1 "
+                "ORDER BY TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX"_s.arg(FServeurTest.Litteral(FBaseDossier)),
+                true);
+            while (i.Suivant())
+                e[u"index "_s + i.Texte(0)] += i.Texte(1) + u' ' + i.Texte(2) + u' ' + i.Texte(3) + u';';
+            return e;
+        };
+        route.TransactionsOuvertes = [&] {
+            QStringList ouvertes;
+            if (systeme.Connectee() && systeme.TransactionEnCours())
+                ouvertes << u"session de la mise à jour"_s;
+            return ouvertes;
+        };
+        route.SauverApres = [&]() -> QString {
+            if (!Bases().contains(FBaseDossier))
+                return {};
+            TMariaDBConnexion autre;
+            ConnecterServeur(autre);
+            autre.Executer(
+                u"INSERT INTO %1.SALARIE (SAL_ID, SAL_MATRICULE, SAL_NOM) VALUES (9, 'S9', 'Martin')"_s.arg(
+                    TMariaDBConnexion::Identifiant(FBaseDossier)));
+            autre.Deconnecter();
+            ConnecterServeur(autre);
+            TMariaDBResultat r(autre,
+                               u"SELECT COUNT(*) FROM %1.SALARIE WHERE SAL_ID = 9"_s.arg(
+                                   TMariaDBConnexion::Identifiant(FBaseDossier)),
+                               true);
+            return r.Suivant() && r.Texte(0) == u"1"_s ? QString() : u"le salarié 9 est absent"_s;
+        };
+        route.Terminer = [&] { systeme.Deconnecter(); };
+        const ConduitePannes::TCompteRendu rendu = ConduitePannes::Conduire(route);
+        EXPECT_GE(rendu.Etapes, 6);
+        EXPECT_TRUE(rendu.Fautes.isEmpty()) << rendu.Fautes.join(u'\n').toStdString();
+        EXPECT_TRUE(MajStructureBase::Comparer(FServeurTest, FBaseDossier, v2, tbPaie).AJour());
+        EXPECT_EQ(Bases(), QStringList{FBaseDossier});
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A dossier's payroll and DSN bases restored together, failed at each statement, at each commit and with
+// the link cut before each: both bases are loaded into working bases and swapped in by one statement,
+// so a failed run leaves both as they were; the working bases a lost session left behind go at the
+// tools' next connection, which is where the road starts.
+TEST_F(MajStructureBaseTest, UneRestaurationInterrompueAChaqueEtapeRemplaceLesDeuxBasesOuAucune)
+{
+    Peupler();
+    const QString commun = CheminEssai("TEST_DATA_DIR") + u"/client/commun-v1"_s;
+    TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
+    admin.DefinirAdresse(u"REPERTOIRE_COMMUN"_s, commun);
+    const QString paie = FBaseDossier;
+    const QString dsn = u"dsn_m"_s + FBase.Nom().right(8);
+    const auto effacer = qScopeGuard([&] {
+        FServeurTest.Executer(u"DROP DATABASE IF EXISTS %1"_s.arg(TMariaDBConnexion::Identifiant(dsn)));
+    });
+    TStructureBase structurePaie;
+    TStructureBase structureDsn;
+    QString texte;
+    MajStructureBase::LireFichier(commun + u"/base/DB_PAIE.STRUCT"_s, structurePaie, texte);
+    MajStructureBase::LireFichier(commun + u"/base/DSN.STRUCT"_s, structureDsn, texte);
+    // The bases as they are when the restore starts, with other rows than the archive's.
+    const auto remplir = [&](const QString &Salarie, const QString &Mois) {
+        for (const QString &base : {paie, dsn})
+            FServeurTest.Executer(u"DROP DATABASE IF EXISTS %1"_s.arg(TMariaDBConnexion::Identifiant(base)));
+        CreerBaseDossier(FServeurTest, paie, commun);
+        MajStructureBase::Appliquer(FServeurTest, dsn, structureDsn, tbDsn, texte);
+        FServeurTest.Executer(u"INSERT INTO %1.SALARIE (SAL_MATRICULE, SAL_NOM) VALUES ('S1', %2)"_s.arg(
+            paie, FServeurTest.Litteral(Salarie)));
+        FServeurTest.Executer(
+            u"INSERT INTO %1.DECLARATION (DEC_MOIS) VALUES (%2)"_s.arg(dsn, FServeurTest.Litteral(Mois)));
+    };
+    remplir(u"Archivé"_s, u"202401"_s);
+    TOutilsSql outils;
+    ASSERT_TRUE(outils.ConnectMaintenance(FCompte.Login, FCompte.Password, FServeur))
+        << outils.ErrMsgComplet().toStdString();
+    ASSERT_TRUE(outils.Sauvegarde(paie, FDossier.path(), u"paie.sql.gz"_s))
+        << outils.ErrMsgComplet().toStdString();
+    ASSERT_TRUE(outils.Sauvegarde(dsn, FDossier.path(), u"dsn.sql.gz"_s))
+        << outils.ErrMsgComplet().toStdString();
+    const QList<QPair<QString, QString>> fichiers{{FDossier.filePath(u"paie.sql.gz"_s), paie},
+                                                  {FDossier.filePath(u"dsn.sql.gz"_s), dsn}};
+
+    ConduitePannes::TRoute route;
+    route.Nom = u"restauration"_s;
+    route.Echantillon = ConduitePannes::EchantillonCI(3);
+    route.Preparer = [&] {
+        remplir(u"Courant"_s, u"202406"_s);
+        outils.Deconnect();
+    };
+    route.Rouler = [&] {
+        // The program connects the tools for each restore it runs.
+        if (!outils.ConnectMaintenance(FCompte.Login, FCompte.Password, FServeur))
+            return false;
+        return outils.RestaureBases(fichiers);
+    };
+    route.Empreintes = [&] {
+        TMariaDBParametres p = FBase.Parametres();
+        p.Base = paie;
+        ConduitePannes::TEmpreintes e = ConduitePannes::EmpreintesMariaDB(p, structurePaie.Tables());
+        p.Base = dsn;
+        for (const auto &[table, empreinte] :
+             ConduitePannes::EmpreintesMariaDB(p, structureDsn.Tables()).asKeyValueRange())
+            e.insert(u"dsn."_s + table, empreinte);
+        return e;
+    };
+    route.TransactionsOuvertes = [&] {
+        TMariaDBParametres p = FBase.Parametres();
+        p.Base = paie;
+        return ConduitePannes::VerrousRestes(p, structurePaie.Tables());
+    };
+    route.Terminer = [&] { outils.Deconnect(); };
+    const ConduitePannes::TCompteRendu rendu = ConduitePannes::Conduire(route);
+    EXPECT_GE(rendu.Etapes, 10);
+    EXPECT_TRUE(rendu.Fautes.isEmpty()) << rendu.Fautes.join(u'\n').toStdString();
+    // The archive's rows, and no working base once the tools connect again.
+    ASSERT_TRUE(outils.ConnectMaintenance(FCompte.Login, FCompte.Password, FServeur));
+    TMariaDBResultat r(FServeurTest,
+                       u"SELECT SAL_NOM FROM %1.SALARIE"_s.arg(TMariaDBConnexion::Identifiant(paie)), true);
+    ASSERT_TRUE(r.Suivant());
+    EXPECT_EQ(r.Texte(0), u"Archivé"_s);
+    for (const QString &base : {paie, dsn}) {
+        TMariaDBResultat restes(
+            FServeurTest,
+            u"SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE %1"_s.arg(
+                FServeurTest.Litteral(QString(base).replace(u'_', u"\\_"_s) + u"\\_qel%"_s)),
+            true);
+        ASSERT_TRUE(restes.Suivant());
+        EXPECT_EQ(restes.Texte(0), u"0"_s) << base.toStdString();
+    }
+}
+
+} // namespace
