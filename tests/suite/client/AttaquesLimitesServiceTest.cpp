@@ -442,11 +442,13 @@ TEST_F(AttaquesLimitesServiceTest, UnDumpForgeEstRefuseAvantQueRienNeSoitCree)
                               "DIRECTORY='" +
                               cible + "';\n";
     const QByteArray colonne = "CREATE TABLE `SALARIE` (\n  `SAL_ID` int(11) NOT NULL,\n";
-    // The bases of dossier D1 (another test may have left it), its working bases among them.
+    // The forged dumps' tables in any base of dossier D1, its working bases among them. Other tests
+    // upgrade and restore D1 at the same time on the same server: their bases come and go, but none of
+    // them holds a table the forged dumps name.
     const auto bases = [&] {
         return LignesSql(serveur,
-                         u"SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE "
-                         "'paie\\_d1%' ORDER BY 1"_s);
+                         u"SELECT CONCAT(TABLE_SCHEMA, '.', TABLE_NAME) FROM information_schema.TABLES WHERE "
+                         "TABLE_SCHEMA LIKE 'paie\\_d1%' AND TABLE_NAME IN ('t', 'u') ORDER BY 1"_s);
     };
     const QStringList avant = bases();
     struct Cas

@@ -824,6 +824,12 @@ TEST_F(BaseClientTest, UneRestaurationTueeNeLaissePasDeRestes)
     aide.waitForFinished();
     // The server ends the dead client's session (here at once), then the reader lets go.
     admin.Connexion().Executer(u"KILL "_s + renommage.first());
+    // The killed session is gone before the reader lets go: on a busy server the lock the reader gives
+    // back could otherwise reach the waiting rename before it sees that it was killed, and it would go on.
+    ASSERT_TRUE(Attendre([&] {
+        return SessionsEnCours(admin.Connexion(), u"RENAME TABLE "_s + TMariaDBConnexion::Identifiant(cible))
+            .isEmpty();
+    }));
     lecteur.Annuler();
     ASSERT_EQ(bases(), travail);
 
