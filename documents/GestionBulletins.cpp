@@ -292,6 +292,13 @@ void TGestionBulletin::ValiderContrat(const TContexteEditionBulletin &C, int IdA
         ((Periode == courante && etat == EtatCalculeCourant) ||
          (Periode == TGestionPeriode::PeriodeSuivante(courante) && etat == EtatCalculeSuivant));
     if (permise) {
+        // The statements of a transaction reach the server together at its end: what the establishment
+        // check reads is the state the validation date leaves, every row of the chain then validated. Read
+        // before the documents are filed: a read failing between the filing and the transaction would
+        // leave the documents in the store.
+        const bool etablissementValide = EstEtabValide(dossier, Periode, IdEtablissement, chaine);
+        const QString sortie = Texte(dossier, u"select CTT_DATE_SORTIE from CONTRAT where CTT_ID = :CTT;"_s,
+                                     {{u"CTT"_s, IdContrat}});
         TValidation validation(C.Modeles, Periode, IdEtablissement, u"CTT_ID in (%1)"_s.arg(chaine));
         auto edition = validation.Classer([&](QList<TClassementGED> *Differes) {
             return TGestionEditionBulletin::GenererBulletins(C, IdAdresse, IdEtablissement, Periode,
@@ -300,11 +307,6 @@ void TGestionBulletin::ValiderContrat(const TContexteEditionBulletin &C, int IdA
         if (!edition)
             throw Exception(u"Validation du bulletin impossible : le bulletin n'a pas pu être produit."_s);
         const QString jour = Aujourdhui();
-        // The statements of a transaction reach the server together at its end: what the establishment
-        // check reads is the state the validation date leaves, every row of the chain then validated.
-        const bool etablissementValide = EstEtabValide(dossier, Periode, IdEtablissement, chaine);
-        const QString sortie = Texte(dossier, u"select CTT_DATE_SORTIE from CONTRAT where CTT_ID = :CTT;"_s,
-                                     {{u"CTT"_s, IdContrat}});
         validation.Enregistrer([&] {
             dossier.ExecuterSQL(
                 u"update DONNEES_SUPERVISEUR_BULLETIN set DSB_DATE_BUL_VALIDATION = :JOUR where "

@@ -1158,6 +1158,13 @@ TEST_F(CycleBulletins, ValidationEtDevalidationInterrompuesAChaqueEtape)
         // takes the documents back); the establishment's summary is filed afterwards, and a validation
         // made again files it when it is missing.
         route.Convergente = true;
+        // The store's session lost while the validation files its documents: those filed cannot be taken
+        // back, the bases are left as they were, and the message names the documents left in the store.
+        route.EtatDit = [](const QString &Erreur, const ConduitePannes::TEmpreintes &Etat,
+                           const ConduitePannes::TEmpreintes &Avant, const ConduitePannes::TEmpreintes &) {
+            return Erreur.contains(u"Ces documents sont restés dans la GED"_s) &&
+                   Etat.value(u"paie"_s) == Avant.value(u"paie"_s);
+        };
         route.TransactionsOuvertes = [&] {
             return r.Depart.Dossier->Verrous() + r.Depart.Sup->Verrous() + r.Depart.Stock->Verrous();
         };
