@@ -292,6 +292,13 @@ void TGestionBulletin::ValiderContrat(const TContexteEditionBulletin &C, int IdA
         ((Periode == courante && etat == EtatCalculeCourant) ||
          (Periode == TGestionPeriode::PeriodeSuivante(courante) && etat == EtatCalculeSuivant));
     if (permise) {
+        // The statements of a transaction reach the server together at its end: what the establishment
+        // check reads is the state the validation date leaves, every row of the chain then validated. Read
+        // before the documents are filed: a read failing between the filing and the transaction would
+        // leave the documents in the store.
+        const bool etablissementValide = EstEtabValide(dossier, Periode, IdEtablissement, chaine);
+        const QString sortie = Texte(dossier, u"select CTT_DATE_SORTIE from CONTRAT where CTT_ID = :CTT;"_s,
+                                     {{u"CTT"_s, IdContrat}});
         TValidation validation(C.Modeles, Periode, IdEtablissement, u"CTT_ID in (%1)"_s.arg(chaine));
         auto edition = validation.Classer([&](QList<TClassementGED> *Differes) {
             return TGestionEditionBulletin::GenererBulletins(C, IdAdresse, IdEtablissement, Periode,
@@ -300,11 +307,6 @@ void TGestionBulletin::ValiderContrat(const TContexteEditionBulletin &C, int IdA
         if (!edition)
             throw Exception(u"Validation du bulletin impossible : le bulletin n'a pas pu être produit."_s);
         const QString jour = Aujourdhui();
-        // The statements of a transaction reach the server together at its end: what the establishment
-        // check reads is the state the validation date leaves, every row of the chain then validated.
-        const bool etablissementValide = EstEtabValide(dossier, Periode, IdEtablissement, chaine);
-        const QString sortie = Texte(dossier, u"select CTT_DATE_SORTIE from CONTRAT where CTT_ID = :CTT;"_s,
-                                     {{u"CTT"_s, IdContrat}});
         validation.Enregistrer([&] {
             dossier.ExecuterSQL(
                 u"update DONNEES_SUPERVISEUR_BULLETIN set DSB_DATE_BUL_VALIDATION = :JOUR where "
@@ -787,6 +789,26 @@ QString JeterBulletins(const TContexteModeles &C, const QString &Periode, const 
     return chaine;
 }
 
+// The payslips of the chain taken back to calculated, in one transaction.
+void Devalider(TQELPaieDatabase &dossier, const QString &Periode, const QString &chaine,
+               const QString &contrats)
+{
+    dossier.EnTransaction([&] {
+        dossier.ExecuterSQL(u"update CONTRAT set CTT_I_ETAT = if(CTT_I_ETAT > %1, %2, %3) where CTT_ID IN "
+                            "(%4);"_s.arg(EtatValideCourant)
+                                .arg(EtatCalculeSuivant)
+                                .arg(EtatCalculeCourant)
+                                .arg(chaine));
+        dossier.ExecuterSQL(
+            u"UPDATE DONNEES_SUPERVISEUR_BULLETIN SET DSB_I_BUL_ETAT = :ETAT, DSB_DATE_BUL_VALIDATION = '', "
+            "DSB_DATE_BUL_DIFFUSION = '', DSB_DATE_BUL_VIREMENT = '' WHERE (CTT_ID IN (%1)) AND "
+            "(DSB_PERIODE "
+            "= :PERIODE)"_s.arg(chaine),
+            {{u"ETAT"_s, EtatBulletinCalcule}, {u"PERIODE"_s, Periode}});
+        NettoyerEvenements(dossier, Periode, contrats);
+    });
+}
+
 } // namespace
 
 QString TGestionBulletin::CreationListeCttID(TQELQuery &QueryContrat)
@@ -824,21 +846,18 @@ void TGestionBulletin::DevaliderContrat(const TContexteModeles &C, int IdAdresse
                               Periode == courante ? EtatValideCourant : EtatValideSuivant));
     if (!permise)
         return;
-    dossier.EnTransaction([&] {
-        dossier.ExecuterSQL(u"update CONTRAT set CTT_I_ETAT = if(CTT_I_ETAT > %1, %2, %3) where CTT_ID IN "
-                            "(%4);"_s.arg(EtatValideCourant)
-                                .arg(EtatCalculeSuivant)
-                                .arg(EtatCalculeCourant)
-                                .arg(chaine));
-        dossier.ExecuterSQL(
-            u"UPDATE DONNEES_SUPERVISEUR_BULLETIN SET DSB_I_BUL_ETAT = :ETAT, DSB_DATE_BUL_VALIDATION = '', "
-            "DSB_DATE_BUL_DIFFUSION = '', DSB_DATE_BUL_VIREMENT = '' WHERE (CTT_ID IN (%1)) AND "
-            "(DSB_PERIODE "
-            "= :PERIODE)"_s.arg(chaine),
-            {{u"ETAT"_s, EtatBulletinCalcule}, {u"PERIODE"_s, Periode}});
-        NettoyerEvenements(dossier, Periode, contrats);
-    });
+    // The store's documents go first: a payslip still validated whose documents are gone is taken back
+    // by the next devalidation, while one devalidated with documents left behind would keep them for good
+    // (nothing validated, nothing to take back).
     NettoyerGed(C, Periode, chaine, etab);
+    try {
+        Devalider(dossier, Periode, chaine, contrats);
+    } catch (const std::exception &e) {
+        const auto *x = dynamic_cast<const Exception *>(&e);
+        throw Exception(
+            (x ? x->Message() : QString::fromUtf8(e.what())) +
+            u"\r\nLes documents du bulletin sont déjà retirés de la GED : relancez la dévalidation."_s);
+    }
 }
 
 void TGestionBulletin::DevaliderEtab(const TContexteModeles &C, int IdAdresse, const QString &Periode,

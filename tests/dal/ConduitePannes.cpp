@@ -150,7 +150,8 @@ TCompteRendu Conduire(const TRoute &Route)
             for (auto it = etat.cbegin(); it != etat.cend(); ++it)
                 if (avant.value(it.key()) != it.value() && apres.value(it.key()) != it.value())
                     etrangeres << it.key();
-            const bool partielle = Route.Convergente && !commeAvant && etat != apres;
+            // A state the failure's message names is accepted as said, converging road or not.
+            const bool partielle = Route.Convergente && !dit && !commeAvant && etat != apres;
             if (partielle && !etrangeres.isEmpty())
                 faute(u"état intermédiaire hors de l'état d'avant et de celui d'après : "_s +
                       etrangeres.join(u", "_s));

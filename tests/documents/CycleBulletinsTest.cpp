@@ -20,6 +20,7 @@
 #include "platform/dataset/Field.h"
 #include "suite/client/ChaineConnexion.h"
 #include "templates/FichierMQT.h"
+#include "tests/dal/ConduitePannes.h"
 #include "tests/documents/DonneesDemoEssai.h"
 #include "tests/suite/client/BaseClientEssai.h"
 #include "tests/support/CheminsEssai.h"
@@ -31,9 +32,11 @@
 
 #include <QDate>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QSet>
 #include <QThread>
 
 #include <QScopeGuard>
@@ -271,6 +274,25 @@ protected:
         f->Adopter(
             TGestionEditionBulletin::GenererBulletins(C, Adresse, int(FDonnees.Etab), u"202406"_s, 0, 0));
         return f;
+    }
+    // After a lost link: the program's sessions fail once, as the program's would, then open anew; the
+    // document store's component is signed in again, as a new session of the program would.
+    void ReprendreSessions()
+    {
+        for (TQELPaieDatabase *b :
+             {FDonnees.Dossier.get(), FDonnees.Superviseur.get(), FDonnees.Commune.get()})
+            try {
+                b->CreerQuery(u"SELECT 1"_s);
+            } catch (const std::exception &) {
+            }
+        ASSERT_TRUE(FFrontal.Connecter(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
+        FFrontal.SetCodeCabinetEnCours(u"C1"_s);
+        ASSERT_TRUE(FFrontal.ConnexionGED()->DefinirCodeDossier(FCode));
+        TServeurQELPaie::Liberer();
+        LibererConfigSuperviseur();
+        FDonnees.Bases.Configurer(*GetServeurQELPaie());
+        QString erreur;
+        ASSERT_TRUE(GetServeurQELPaie()->OuvrirBasesCommunes(erreur)) << erreur.toStdString();
     }
     QStringList NomsStockes()
     {
@@ -960,6 +982,215 @@ TEST_F(CycleBulletins, UneValidationQuiEchoueNeLaisseRienAMoitie)
 
 namespace {
 
+// A copy of tables of a base kept beside them on the server, put back whole (rows and the next
+// auto-increment value, so that ids given by a later run are those of the first).
+class TCopieTables
+{
+public:
+    TCopieTables(const TMariaDBParametres &Parametres, QStringList Tables, const QString &Suffixe)
+        : FParametres(Parametres)
+        , FTables(std::move(Tables))
+        , FSuffixe(Suffixe)
+    {
+        TMariaDBConnexion cnx;
+        cnx.Connecter(FParametres);
+        for (const QString &t : std::as_const(FTables)) {
+            cnx.Executer(u"DROP TABLE IF EXISTS %1"_s.arg(Copie(t)));
+            cnx.Executer(u"CREATE TABLE %1 LIKE %2"_s.arg(Copie(t), t));
+            cnx.Executer(u"INSERT INTO %1 SELECT * FROM %2"_s.arg(Copie(t), t));
+        }
+    }
+    void Remettre() const
+    {
+        TMariaDBConnexion cnx;
+        cnx.Connecter(FParametres);
+        cnx.Executer(u"SET FOREIGN_KEY_CHECKS = 0"_s);
+        for (const QString &t : FTables) {
+            cnx.Executer(u"DELETE FROM %1"_s.arg(t));
+            cnx.Executer(u"INSERT INTO %1 SELECT * FROM %2"_s.arg(t, Copie(t)));
+            cnx.Executer(u"ALTER TABLE %1 AUTO_INCREMENT = 1"_s.arg(t));
+        }
+    }
+    ConduitePannes::TEmpreintes Empreintes(const QStringList &Ignorees) const
+    {
+        return ConduitePannes::EmpreintesMariaDB(FParametres, FTables, Ignorees);
+    }
+    QStringList Verrous() const { return ConduitePannes::VerrousRestes(FParametres, FTables); }
+
+private:
+    QString Copie(const QString &Table) const { return u"PANNE_%1_%2"_s.arg(FSuffixe, Table); }
+    TMariaDBParametres FParametres;
+    QStringList FTables;
+    QString FSuffixe;
+};
+
+// The files under a folder, by path, with their contents.
+QMap<QString, QByteArray> LireArbre(const QString &Racine)
+{
+    QMap<QString, QByteArray> fichiers;
+    for (QDirIterator it(Racine, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly))
+            fichiers.insert(QDir(Racine).relativeFilePath(f.fileName()), f.readAll());
+    }
+    return fichiers;
+}
+
+void RemettreArbre(const QString &Racine, const QMap<QString, QByteArray> &Fichiers)
+{
+    for (const QString &nom : LireArbre(Racine).keys())
+        if (!Fichiers.contains(nom))
+            QFile::remove(QDir(Racine).filePath(nom));
+    for (auto it = Fichiers.cbegin(); it != Fichiers.cend(); ++it) {
+        QDir().mkpath(QFileInfo(QDir(Racine).filePath(it.key())).path());
+        QFile f(QDir(Racine).filePath(it.key()));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(it.value());
+    }
+}
+
+} // namespace
+
+// Validation and devalidation of a contract, failed at each statement of every session (the payroll
+// bases and the document store's), at each commit and with the link cut before each statement: the
+// payslip's state, its tracking rows and the documents of the store are as before or as after, the
+// failure is said, and a mark saved afterwards is stored.
+TEST_F(CycleBulletins, ValidationEtDevalidationInterrompuesAChaqueEtape)
+{
+    Plan(u"PEBU"_s);
+    TParamDossier(FDonnees.Dossier.get()).SetTypeEditionBulletin(u"2"_s);
+    const int etab = int(FDonnees.Etab), ctt = int(FDonnees.ContratB);
+    const QStringList tablesDossier{u"CONTRAT"_s, u"DONNEES_SUPERVISEUR_BULLETIN"_s, u"BULLETIN"_s,
+                                    u"DONNEES_SUPERVISEUR_DSN"_s};
+    const QStringList tablesStock{u"GED_DOCUMENT"_s, u"GED_CRITERE"_s};
+    const QString ged = FDossier.filePath(u"ged"_s);
+    struct TEtat
+    {
+        std::unique_ptr<TCopieTables> Dossier, Sup, Stock;
+        QMap<QString, QByteArray> Fichiers;
+    };
+    const auto prendre = [&](const QString &Suffixe) {
+        TEtat e;
+        e.Dossier =
+            std::make_unique<TCopieTables>(FDonnees.Bases.Dossier.Parametres(), tablesDossier, Suffixe);
+        e.Sup = std::make_unique<TCopieTables>(FDonnees.Bases.Sup.Parametres(),
+                                               QStringList{u"AVANCEMENT_DOSSIER"_s}, Suffixe);
+        e.Stock = std::make_unique<TCopieTables>(FBase.Parametres(), tablesStock, Suffixe);
+        e.Fichiers = LireArbre(ged);
+        return e;
+    };
+    const TEtat nonValide = prendre(u"A"_s);
+    TGestionBulletin::ValiderContrat(C, Adresse, etab, ctt, u"202406"_s, false);
+    ASSERT_EQ(ETAT_CONTRAT_B().left(5), u"100|5"_s);
+    const TEtat valide = prendre(u"B"_s);
+
+    const struct
+    {
+        QString Nom;
+        const TEtat &Depart;
+        std::function<void()> Route;
+    } routes[] = {
+        {u"validation"_s, nonValide,
+         [&] { TGestionBulletin::ValiderContrat(C, Adresse, etab, ctt, u"202406"_s, false); }},
+        {u"dévalidation"_s, valide,
+         [&] { TGestionBulletin::DevaliderContrat(C.Modeles, Adresse, u"202406"_s, QString::number(ctt)); }},
+    };
+    for (const auto &r : routes) {
+        SCOPED_TRACE(r.Nom.toStdString());
+        bool perdue = false;
+        ConduitePannes::TRoute route;
+        route.Nom = r.Nom;
+        // Each run prints the payslips and signs in again after a lost link: a sample of steps in CI,
+        // every step through scripts/test-pannes.
+        route.Echantillon = ConduitePannes::EchantillonCI(4);
+        route.Preparer = [&] {
+            r.Depart.Dossier->Remettre();
+            r.Depart.Sup->Remettre();
+            r.Depart.Stock->Remettre();
+            RemettreArbre(ged, r.Depart.Fichiers);
+        };
+        route.Rouler = [&] {
+            if (std::exchange(perdue, true))
+                ReprendreSessions();
+            r.Route();
+            perdue = false;
+            return true;
+        };
+        // The payroll bases' rows make one entry (their transaction is whole or absent); the store's
+        // documents one entry per kind, each with its criteria and whether its file is there, so that
+        // the summary filed after the validation's commit may be missing alone. The ids the store and
+        // the tracking rows take are left out: a run undone still uses them up.
+        route.Empreintes = [&] {
+            const QStringList ids{u"DAA_ID"_s, u"BUL_DAA_ID_BUL_CLARIFIE"_s, u"DSD_ID"_s};
+            ConduitePannes::TEmpreintes paie = r.Depart.Dossier->Empreintes(ids);
+            paie.insert(r.Depart.Sup->Empreintes({}));
+            ConduitePannes::TEmpreintes e{{u"paie"_s, QStringList(paie.cbegin(), paie.cend()).join(u',')}};
+            TMariaDBConnexion cnx;
+            cnx.Connecter(FBase.Parametres());
+            TMariaDBResultat q(
+                cnx,
+                u"SELECT COALESCE((SELECT GC_VALEUR FROM GED_CRITERE WHERE GC_DAA_ID = d.DAA_ID AND GC_CODE "
+                "= 'TYPEDOC'), ''), CONCAT_WS('|', d.DAA_DOC_NOM, d.DAA_ARBO_ID, d.DAA_B_DIFFUSABLE, "
+                "(SELECT GROUP_CONCAT(CONCAT(GC_CODE, '=', GC_VALEUR) ORDER BY GC_CODE) FROM GED_CRITERE "
+                "WHERE GC_DAA_ID = d.DAA_ID)), d.DAA_FICHIER FROM GED_DOCUMENT d"_s);
+            const QMap<QString, QByteArray> fichiers = LireArbre(ged);
+            QSet<QString> references;
+            QMap<QString, QStringList> parGenre;
+            while (q.Suivant()) {
+                const QString nom = q.Valeur(2).toString();
+                bool present = false;
+                for (const QString &f : fichiers.keys())
+                    if (f.endsWith(u'/' + nom)) {
+                        present = true;
+                        references.insert(f);
+                    }
+                parGenre[u"ged:"_s + q.Valeur(0).toString()]
+                    << q.Valeur(1).toString() + (present ? u"|fichier"_s : u"|sans fichier"_s);
+            }
+            for (auto it = parGenre.begin(); it != parGenre.end(); ++it) {
+                it->sort();
+                e.insert(it.key(), it->join(u'\n'));
+            }
+            e.insert(u"fichiers sans document"_s, QString::number(fichiers.size() - references.size()));
+            return e;
+        };
+        // Validation: the payslips' documents are filed and the payroll bases written as one (a failure
+        // takes the documents back); the establishment's summary is filed afterwards, and a validation
+        // made again files it when it is missing.
+        route.Convergente = true;
+        // The store's session lost while the validation files its documents: those filed cannot be taken
+        // back, the bases are left as they were, and the message names the documents left in the store.
+        route.EtatDit = [](const QString &Erreur, const ConduitePannes::TEmpreintes &Etat,
+                           const ConduitePannes::TEmpreintes &Avant, const ConduitePannes::TEmpreintes &) {
+            return Erreur.contains(u"Ces documents sont restés dans la GED"_s) &&
+                   Etat.value(u"paie"_s) == Avant.value(u"paie"_s);
+        };
+        route.TransactionsOuvertes = [&] {
+            return r.Depart.Dossier->Verrous() + r.Depart.Sup->Verrous() + r.Depart.Stock->Verrous();
+        };
+        route.SauverApres = [&]() -> QString {
+            if (std::exchange(perdue, false))
+                ReprendreSessions();
+            TGestionBulletin::BulletinNonVu(FCode, u"202406"_s, QString::number(ctt));
+            TGestionBulletin::BulletinVu(FCode, u"202406"_s, ctt);
+            TMariaDBConnexion cnx;
+            cnx.Connecter(FDonnees.Bases.Dossier.Parametres());
+            TMariaDBResultat q(
+                cnx, u"SELECT MIN(DSB_B_BUL_VU) FROM DONNEES_SUPERVISEUR_BULLETIN WHERE CTT_ID = %1 "
+                     "AND DSB_PERIODE = '202406'"_s.arg(ctt));
+            if (!q.Suivant() || q.Valeur(0).toInt() != 1)
+                return u"la marque « vu » annoncée enregistrée est absente après reconnexion"_s;
+            return {};
+        };
+        const ConduitePannes::TCompteRendu rendu = ConduitePannes::Conduire(route);
+        EXPECT_GE(rendu.Etapes, 5);
+        EXPECT_GE(rendu.Validations, 1);
+        EXPECT_TRUE(rendu.Fautes.isEmpty()) << rendu.Fautes.join(u'\n').toStdString();
+    }
+}
+
+namespace {
+
 // The suite's tests on a private server of their own, started from scripts/mariadb-test-server, which a
 // test may kill and start again on the same data.
 class CycleBulletinsServeurTue : public CycleBulletins
@@ -1116,22 +1347,7 @@ TEST_F(CycleBulletinsServeurTue, UnServeurTueAvantLeSuiviDsnEstRepareEnsuite)
         }
         EXPECT_TRUE(message.contains(u"La validation n'a pas pu être annulée"_s)) << message.toStdString();
         Relancer();
-        // The sessions the server dropped fail once, as the program's would, then open anew.
-        for (TQELPaieDatabase *b :
-             {FDonnees.Dossier.get(), FDonnees.Superviseur.get(), FDonnees.Commune.get()})
-            try {
-                b->CreerQuery(u"SELECT 1"_s);
-            } catch (const std::exception &) {
-            }
-        // The document store's component is signed in again, as a new session of the program would.
-        ASSERT_TRUE(FFrontal.Connecter(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
-        FFrontal.SetCodeCabinetEnCours(u"C1"_s);
-        ASSERT_TRUE(FFrontal.ConnexionGED()->DefinirCodeDossier(FCode));
-        TServeurQELPaie::Liberer();
-        LibererConfigSuperviseur();
-        FDonnees.Bases.Configurer(*GetServeurQELPaie());
-        QString erreur;
-        ASSERT_TRUE(GetServeurQELPaie()->OuvrirBasesCommunes(erreur)) << erreur.toStdString();
+        ReprendreSessions();
     };
 
     // Validated, the record missing.

@@ -5,7 +5,9 @@
 
 #include "base/QELException.h"
 #include "core/QELPaieDatabase.h"
+#include "dal/QELDataBase.h"
 #include "tests/core/BasesSuperviseurEssai.h"
+#include "tests/dal/ConduitePannes.h"
 #include "tests/paytools/VirementsEssai.h"
 #include "tests/support/TestSupport.h"
 
@@ -106,6 +108,55 @@ TEST_F(Etebac, EchecEcritureDefaitLeLot)
     EXPECT_THROW(Generer({1, 4}), EQELException);
     EXPECT_FALSE(QFile::exists(Prefixe + u"1.ETEBAC"_s));
     EXPECT_TRUE(Marques().isEmpty());
+}
+
+// The files and the payslips' transfer marks with the paid-transfers record, failed at each statement,
+// at the commit and with the link cut before each statement: the files and the marks are there together
+// or not at all, the failure is said, and a later run is stored.
+TEST_F(Etebac, FichiersEtMarquesInterrompusAChaqueEtape)
+{
+    const auto remettre = [&] {
+        BasesSuperviseur::Executer(Paie,
+                                   u"UPDATE DONNEES_SUPERVISEUR_BULLETIN SET DSB_DATE_BUL_VIREMENT = ''"_s);
+        BasesSuperviseur::Executer(Paie, u"DELETE FROM VIREMENT_EFFECTUE"_s);
+        for (const QString &f : QDir(Dir.path()).entryList(QDir::Files))
+            QFile::remove(Dir.filePath(f));
+    };
+    ConduitePannes::TRoute route;
+    route.Preparer = [&] {
+        remettre();
+        // The program's session of the dossier, opened anew as a new run of the window opens it.
+        Base = CreerSession(Paie);
+    };
+    route.Rouler = [&] { return Generer({1, 2, 3, 4, 6}).size() == 3; };
+    route.Empreintes = [&] {
+        ConduitePannes::TEmpreintes e = ConduitePannes::EmpreintesMariaDB(
+            Paie.Parametres(), {u"DONNEES_SUPERVISEUR_BULLETIN"_s, u"VIREMENT_EFFECTUE"_s}, {u"VE_ID"_s});
+        QStringList fichiers;
+        for (const QString &f : QDir(Dir.path()).entryList(QDir::Files))
+            fichiers << f + u':' + QString::fromLatin1(Lire(Dir.filePath(f)).toHex());
+        e.insert(u"fichiers"_s, fichiers.join(u','));
+        return e;
+    };
+    route.TransactionsOuvertes = [&] {
+        QStringList ouvertes = ConduitePannes::VerrousRestes(
+            Paie.Parametres(), {u"DONNEES_SUPERVISEUR_BULLETIN"_s, u"VIREMENT_EFFECTUE"_s});
+        if (Base->Base()->Moteur()->BlocTransactionnelActif())
+            ouvertes << u"session du dossier"_s;
+        return ouvertes;
+    };
+    route.SauverApres = [&]() -> QString {
+        remettre();
+        Base = CreerSession(Paie);
+        Generer({1});
+        if (Marques() != u"1:20261215"_s)
+            return u"la marque du virement annoncée enregistrée est absente : "_s + Marques();
+        return {};
+    };
+    const ConduitePannes::TCompteRendu rendu = ConduitePannes::Conduire(route);
+    EXPECT_GE(rendu.Etapes, 3); // the marks reach the server as one batch
+    EXPECT_EQ(rendu.Validations, 1);
+    EXPECT_TRUE(rendu.Fautes.isEmpty()) << rendu.Fautes.join(u'\n').toStdString();
 }
 
 TEST_F(Etebac, RienAGenerer)

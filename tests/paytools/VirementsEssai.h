@@ -90,15 +90,21 @@ inline QStringList Dossier()
     };
 }
 
+// A session of the program on the dossier's payroll base.
+inline std::unique_ptr<TQELPaieDossier> CreerSession(const ServeurMariaDB::BaseTemporaire &Paie)
+{
+    return std::make_unique<TQELPaieDossier>(u"D01"_s, Paie.Nom(),
+                                             BasesSuperviseur::Structure(u"DB_PAIE.STRUCT"_s),
+                                             BasesSuperviseur::Connexion(Paie));
+}
+
 // The dossier's payroll base on the server's temporary base, its tables made and filled.
 inline std::unique_ptr<TQELPaieDossier> CreerDossier(const ServeurMariaDB::BaseTemporaire &Paie)
 {
     BasesSuperviseur::CreerTables(Paie, u"DB_PAIE.STRUCT"_s);
     for (const QString &s : Dossier())
         BasesSuperviseur::Executer(Paie, s);
-    return std::make_unique<TQELPaieDossier>(u"D01"_s, Paie.Nom(),
-                                             BasesSuperviseur::Structure(u"DB_PAIE.STRUCT"_s),
-                                             BasesSuperviseur::Connexion(Paie));
+    return CreerSession(Paie);
 }
 
 // xmllint's verdict on a file against one of the schemas kept under tests/data/sepa; empty when valid.

@@ -111,7 +111,8 @@ public:
     QStringList RecupererDocumentCritereCTTQELPAIE(const QString &CodeDossier, const QString &TypeDoc);
     QStringList RecupererDocumentDaaIdAvecCritereCTTQELPAIE(const QString &CodeDossier,
                                                             const QString &TypeDoc, qint64 IdContrat);
-    // Deletions give the number of documents deleted.
+    // Deletions give the number of documents deleted. A payslip's and an establishment's documents raise
+    // when some stay in the store (a devalidation must not report them gone).
     int SupprimerDocumentGed(qint64 DaaId, const QString &CodeDossier);
     int SupprimerBulletinsSurPeriode(const QString &CodeDossier, const QString &Periode);
     int SupprimerBulletins(const QString &CodeDossier, const QString &Periode, const QString &IdContrat);
@@ -213,7 +214,10 @@ private:
     TListeRetoursCompta EcrituresCompta(bool Transfert, const QString &AdrCode,
                                         const QList<int> &EtablissementsIds, const QString &DateDeb,
                                         const QString &DateFin, int TypeOD);
-    int SupprimerParFiltre(const QString &CodeDossier, const QList<std::pair<QString, QString>> &Paires);
+    // Exiger: raises when documents of the filter are still there afterwards (the store's failures are
+    // otherwise only in its error texts).
+    int SupprimerParFiltre(const QString &CodeDossier, const QList<std::pair<QString, QString>> &Paires,
+                           bool Exiger = false);
     std::unique_ptr<TIGed> FConnexionGED;
     bool FConnecterGED = false;
     std::unique_ptr<TVeyClientQELPaie> FQELPaieVeyClient;

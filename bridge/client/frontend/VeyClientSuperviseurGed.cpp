@@ -231,12 +231,21 @@ int TVeyClientSuperviseur::SupprimerDocumentGed(qint64 DaaId, const QString &Cod
 }
 
 int TVeyClientSuperviseur::SupprimerParFiltre(const QString &CodeDossier,
-                                              const QList<std::pair<QString, QString>> &Paires)
+                                              const QList<std::pair<QString, QString>> &Paires, bool Exiger)
 {
     if (!FConnexionGED)
         return 0;
     FConnexionGED->DefinirCodeDossier(CodeDossier);
-    return FConnexionGED->SupprimerDocumentsAvecFiltreCritere(Filtre(Paires).get());
+    const int n = FConnexionGED->SupprimerDocumentsAvecFiltreCritere(Filtre(Paires).get());
+    if (Exiger) {
+        // The search raises when the store cannot be read: what stays is then unknown, and said too.
+        const QStringList restes =
+            FConnexionGED->GetDocumentsAvecFiltreCritere(Filtre(Paires).get(), QString());
+        if (!restes.isEmpty())
+            throw Exception(u"Ces documents sont restés dans la GED : %1 (%2)"_s.arg(
+                restes.join(u", "_s), FConnexionGED->GetMessageErreurComplet()));
+    }
+    return n;
 }
 
 int TVeyClientSuperviseur::SupprimerBulletinsSurPeriode(const QString &CodeDossier, const QString &Periode)
@@ -254,7 +263,8 @@ int TVeyClientSuperviseur::SupprimerBulletins(const QString &CodeDossier, const 
     for (const QString &type : {u"BULLETIN"_s, u"BULLETIN DETAILLE"_s})
         n += SupprimerParFiltre(
             CodeDossier,
-            {{u"PERIODE"_s, PeriodeCritere(Periode)}, {u"TYPEDOC"_s, type}, {u"CTTQELPAIE"_s, IdContrat}});
+            {{u"PERIODE"_s, PeriodeCritere(Periode)}, {u"TYPEDOC"_s, type}, {u"CTTQELPAIE"_s, IdContrat}},
+            true);
     return n;
 }
 
@@ -263,7 +273,8 @@ int TVeyClientSuperviseur::SupprimerBulletinsEtab(const QString &CodeDossier, co
 {
     return SupprimerParFiltre(
         CodeDossier,
-        {{u"PERIODE"_s, PeriodeCritere(Periode)}, {u"TYPEDOC"_s, u"BULLETINS ETAB"_s}, {u"ETAB"_s, idEtab}});
+        {{u"PERIODE"_s, PeriodeCritere(Periode)}, {u"TYPEDOC"_s, u"BULLETINS ETAB"_s}, {u"ETAB"_s, idEtab}},
+        true);
 }
 
 TQELDocument TVeyClientSuperviseur::RecupererModeleCabinet(qint64 AdrIdDossierLieCabinet,

@@ -1,6 +1,7 @@
 #include "base/Exception.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
 #include "suite/client/RequeteLiee.h"
+#include "tests/dal/ConduitePannes.h"
 #include "tests/suite/client/BaseClientEssai.h"
 #include "tests/support/CheminsEssai.h"
 #include "tools/demo/ComptaDemo.h"
@@ -283,6 +284,67 @@ TEST_F(ComptaClientTest, TransfertEnUneFoisEtUneSeule)
 
     EXPECT_THROW(FFrontal.TransfertEcritureComptaQEL(u"D2"_s, {1}, u"20240201"_s, u"20240229"_s, 1),
                  Exception);
+}
+
+// The posting of a month's entries, failed at each statement of the component's session, at its commit
+// and with the link cut before each statement: the entries and their lines are all written or none,
+// the failure is said in the results, and a later posting is stored.
+TEST_F(ComptaClientTest, TransfertInterrompuAChaqueEtapeEcritToutOuRien)
+{
+    FPaie.Executer(u"UPDATE ETABLISSEMENT SET ADR_ID_COMPTA = 4711 WHERE ETAB_ID = 1"_s);
+    TMariaDBParametres paie = FBase.Parametres();
+    paie.Base = u"paie_"_s + FCode;
+    const QStringList tables{u"ECRITURE_COMPTA"_s, u"LIGNE_ECRITURE_COMPTA"_s};
+    const auto transferer = [&](const QString &Debut, const QString &Fin) {
+        const auto retours = FFrontal.TransfertEcritureComptaQEL(FCode, {1}, Debut, Fin, 3);
+        return Messages(retours).isEmpty() && !Ecritures(retours).isEmpty();
+    };
+    ConduitePannes::TRoute route;
+    // A failed run signs in again (a password hash): four steps of each kind in CI, every step through
+    // scripts/test-pannes.
+    route.Echantillon = ConduitePannes::EchantillonCI(4);
+    // A lost link leaves the component's session unusable: the program signs in again, as the road does.
+    bool echec = false;
+    const auto reprendre = [&] {
+        if (std::exchange(echec, false))
+            ASSERT_TRUE(FFrontal.Connecter(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
+    };
+    route.Preparer = [&] {
+        FPaie.Executer(u"DELETE FROM LIGNE_ECRITURE_COMPTA"_s);
+        FPaie.Executer(u"DELETE FROM ECRITURE_COMPTA"_s);
+    };
+    route.Rouler = [&] {
+        reprendre();
+        echec = true;
+        const bool ok = transferer(u"20240201"_s, u"20240229"_s);
+        echec = !ok;
+        return ok;
+    };
+    // The keys a run undone uses up and the time of the transfer are left out.
+    route.Empreintes = [&] {
+        return ConduitePannes::EmpreintesMariaDB(paie, tables,
+                                                 {u"EC_ID"_s, u"LEC_ID"_s, u"EC_DATE_TRANSFERT"_s});
+    };
+    route.TransactionsOuvertes = [&] { return ConduitePannes::VerrousRestes(paie, tables); };
+    route.SauverApres = [&]() -> QString {
+        reprendre();
+        echec = true;
+        if (!transferer(u"20240101"_s, u"20240131"_s))
+            return {}; // said
+        echec = false;
+        TMariaDBConnexion cnx;
+        cnx.Connecter(paie);
+        if (RequeteLiee::Lignes(cnx, u"SELECT COUNT(*) AS N FROM ECRITURE_COMPTA WHERE EC_I_MOIS = 1"_s)
+                .first()
+                .value(u"N"_s)
+                .toLongLong() != 1)
+            return u"l'écriture de janvier annoncée transférée est absente après reconnexion"_s;
+        return {};
+    };
+    const ConduitePannes::TCompteRendu rendu = ConduitePannes::Conduire(route);
+    EXPECT_GE(rendu.Etapes, 5);
+    EXPECT_EQ(rendu.Validations, 1);
+    EXPECT_TRUE(rendu.Fautes.isEmpty()) << rendu.Fautes.join(u'\n').toStdString();
 }
 
 // An entry written before the kinds were told apart holds both (kind 3): it stands for either.
