@@ -306,8 +306,9 @@ TEST_F(ComptaClientTest, TransfertInterrompuAChaqueEtapeEcritToutOuRien)
     // A lost link leaves the component's session unusable: the program signs in again, as the road does.
     bool echec = false;
     const auto reprendre = [&] {
-        if (std::exchange(echec, false))
+        if (std::exchange(echec, false)) {
             ASSERT_TRUE(FFrontal.Connecter(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
+        }
     };
     route.Preparer = [&] {
         FPaie.Executer(u"DELETE FROM LIGNE_ECRITURE_COMPTA"_s);
