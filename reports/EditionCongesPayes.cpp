@@ -549,9 +549,11 @@ namespace {
 
 using EditionsCp::Afficher;
 
+// Days with their two decimals, whole ones too: a column mixing "25" and "22,88" reads badly, and the
+// valued report beside it prints its days the same way.
 QString Nombre(Currency V)
 {
-    return EditionsCp::Nombre(V, atcNumerique);
+    return EditionsCp::Nombre(V, atcMonnetaire);
 }
 
 constexpr double XCode = 1, XNom = 17, XPeriode = 56, XPrenom = 107, XAcquis = 138, XPris = 156, XSolde = 174;

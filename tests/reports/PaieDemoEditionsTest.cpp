@@ -1,13 +1,19 @@
 // What the demo's payroll holds for the reports that value it: the general reduction and the paid-leave
 // day costs the demo seeds (tools/demo), on a small establishment of its own whose February 2024 payslip
 // has a gross of 2000 for 151.67 hours, checked against a hand computation through the reduction and
-// paid-leave reports; and what those reports say when the payslips lack it.
+// paid-leave reports; and what those reports say when the payslips lack it. The register reads the
+// nationality and status codes the demo gives its employees and contracts.
+#include "dal/NormeDsn.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/Field.h"
+#include "reports/EditionCongesPayes.h"
 #include "reports/EditionCpValorise.h"
 #include "reports/EditionExonerations.h"
 #include "reports/EditionProvisionCp.h"
+#include "reports/EditionRegistrePersonnel.h"
 #include "tests/reports/DonneesPaieEssai.h"
+
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 using namespace DateSerial;
@@ -62,6 +68,9 @@ protected:
         EditionsDemo::PeuplerReduction(dossier);
         EditionsDemo::PeuplerPaie(dossier);
         EditionsDemo::PeuplerCoutsConges(dossier);
+        // The employees' nationality and the contracts' status, with the norm's lists that name them.
+        EditionsDemo::PeuplerIdentite(dossier);
+        NormeDsn::Charger(FDonnees->Commune->Base(), CheminEssai("COMMON_DIR") + u"/dsn-norm/P26V01"_s);
     }
 
     template<class TForm, class TParams>
@@ -171,4 +180,46 @@ TEST_F(PaieDemoEditions, ThePaidLeaveIsValuedAtTheDayCost)
     EXPECT_DOUBLE_EQ(Montant(tp, u"MontantJoursN"_s), std::round((25 - pris) * 92.29 * 100) / 100);
     EXPECT_GT(Montant(tp, u"MontantJoursN"_s), 0);
     EXPECT_TRUE(prov->Manques().isEmpty());
+}
+
+// The days report prints every count with its two decimals, whole days too: 25 acquired beside 4.16
+// reads "25,00" and "4,16" in one column.
+TEST_F(PaieDemoEditions, ThePaidLeaveDaysPrintTwoDecimalsEach)
+{
+    auto p = ParamsCp();
+    auto f = Charger<TFormEditionCP>(*p);
+    TDataSet &t = *f->GetKbmMemTable();
+    ASSERT_TRUE(t.Locate(u"CttId"_s, Paye));
+    const double prisN = Montant(t, u"CpNPris"_s), prisEnCours = Montant(t, u"CpEnCoursPris"_s);
+    f->Imprimer();
+    const QString texte = f->Rapport().Texte();
+    for (const QString &attendu : {u"25,00"_s, u"4,16"_s, QString::number(prisN, 'f', 2).replace(u'.', u','),
+                                   QString::number(25 - prisN, 'f', 2).replace(u'.', u','),
+                                   QString::number(prisEnCours, 'f', 2).replace(u'.', u',')})
+        EXPECT_TRUE(texte.contains(attendu)) << attendu.toStdString() << " missing from\n"
+                                             << texte.toStdString();
+}
+
+// The personnel register names every employee's nationality and every contract's qualification from
+// the codes the demo gives them: a manager's contract (category CAD) and an employee's.
+TEST_F(PaieDemoEditions, TheRegisterNamesNationalityAndQualification)
+{
+    auto p = Params(0);
+    TGenererEditionRegistreUniquePers r;
+    r.Charger(p.get(), {}, nullptr);
+    TDataSet &t = *r.GetSourceDonnees();
+    ASSERT_GT(t.RecordCount(), 0);
+    QSet<QString> nationalites, qualifications;
+    for (t.First(); !t.Eof(); t.Next()) {
+        const QString matricule = t.FieldByName(u"SalMatricule"_s)->AsString();
+        EXPECT_FALSE(t.FieldByName(u"SalNatio"_s)->AsString().isEmpty()) << matricule.toStdString();
+        EXPECT_FALSE(t.FieldByName(u"CttQualif"_s)->AsString().isEmpty()) << matricule.toStdString();
+        nationalites << t.FieldByName(u"SalNatio"_s)->AsString();
+        qualifications << t.FieldByName(u"CttQualif"_s)->AsString();
+    }
+    EXPECT_TRUE(nationalites.contains(u"France"_s));
+    EXPECT_TRUE(qualifications.contains(
+        u"autres cadres au sens de la convention collective (ou du statut pour les régimes spéciaux)"_s));
+    EXPECT_TRUE(
+        qualifications.contains(u"employé administratif d'entreprise, de commerce, agent de service"_s));
 }

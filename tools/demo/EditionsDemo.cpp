@@ -89,6 +89,16 @@ void PeuplerDossier(TMariaDBConnexion &C)
         327);
 }
 
+void PeuplerIdentite(TMariaDBConnexion &C)
+{
+    // Codes of the declarations' lists: nationality 01 France, 02 another EU country; status 04 a
+    // manager, 06 an office employee.
+    C.Executer(u"UPDATE SALARIE SET SAL_PAYS_NATIO = IF(MOD(SAL_ID, 5) = 0, '02', '01') WHERE "
+               "COALESCE(SAL_PAYS_NATIO, '') = ''"_s);
+    C.Executer(u"UPDATE CONTRAT SET CTT_STATUT_CONV = IF(CTT_CATEGORIE_QUALIF = 'CAD', '04', '06') WHERE "
+               "COALESCE(CTT_STATUT_CONV, '') = ''"_s);
+}
+
 void PeuplerCommunePaie(TMariaDBConnexion &C)
 {
     TMariaDBCommande rub(C, u"INSERT IGNORE INTO RUBRIQUE (RUB_ID, RUB_LIB, RUB_LIB_LONG, RUB_SAI_TYPE, "

@@ -27,6 +27,11 @@ void PeuplerCommune(TMariaDBConnexion &Commune);
 // every establishment, each contract's affiliation and membership line, and the contribution lines of
 // every payslip.
 void PeuplerDossier(TMariaDBConnexion &Dossier);
+// Into a dossier payroll base whose contracts carry their employment category: each employee's
+// nationality as its code of the declarations' list (France, every fifth an other EU country) and each
+// contract's conventional status (a manager's for the managers' category, an employee's otherwise),
+// where they lack them, which the personnel register turns into their labels.
+void PeuplerIdentite(TMariaDBConnexion &Dossier);
 // Into the common payroll base: the rubriques of the pay journal's totals (deductions, taxable net, net
 // to pay) and of the paid-leave counters.
 void PeuplerCommunePaie(TMariaDBConnexion &Commune);
