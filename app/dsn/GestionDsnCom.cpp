@@ -11,6 +11,7 @@
 #include "core/ControlesDSD.h"
 #include "core/GestionDSD.h"
 #include "core/ServeurQELPaie.h"
+#include "dal/QELQuery.h"
 #include "dal/QelTableVersionBase.h"
 #include "dsn/activite/FormSaisieActivitePartielle.h"
 #include "dsn/cache/CacheQelPaie.h"
@@ -189,6 +190,15 @@ TInternalGestionDsnCom::TInternalGestionDsnCom()
     ChoixEtablissement = [](const QStringList &Libelles, QString &Choix) {
         return TFormChoixListe::AfficherFeuille(Libelles, Choix, u"Choix d'un etablissement"_s, false);
     };
+    NomEtablissement = [](const QString &CodeDossier, const QString &Code) -> QString {
+        TServeurQELPaie *serveur = GetServeurQELPaie();
+        TQELPaieDatabase *base = serveur ? serveur->GetDossier(CodeDossier) : nullptr;
+        if (!base)
+            return {};
+        const auto q = base->CreerQuery(
+            u"SELECT ETAB_LIBELLE FROM ETABLISSEMENT WHERE ETAB_MATRICULE = :CODE"_s, {{u"CODE"_s, Code}});
+        return q->IsEmpty() ? QString() : q->FieldByName(u"ETAB_LIBELLE"_s)->AsString();
+    };
     // The reports open in the payroll service's preview, which files them through the client.
     AfficherEditions = [this](const QList<TParamEdition> &Editions, bool EclaterDansGed,
                               TClientEditionDsn &Client) {
@@ -346,15 +356,23 @@ void TInternalGestionDsnCom::AfficherRemunerationAnnuelle(const QString &BddDoss
     if (etablissements->Count() == 1) {
         etab = etablissements->Items(0);
     } else {
+        // The establishments of one company carry its corporate name: each is named by its own name
+        // too, where it has another, so that no two read the same.
         QStringList libelles;
-        for (int i = 0; i < etablissements->Count(); ++i)
-            libelles << etablissements->Items(i)->LibAffichage();
+        for (int i = 0; i < etablissements->Count(); ++i) {
+            const TEtablissement &e = *etablissements->Items(i);
+            const QString nom =
+                NomEtablissement ? NomEtablissement(CodeDossier, e.Code()).trimmed() : QString();
+            libelles << (nom.isEmpty() || nom == e.Rs().trimmed()
+                             ? e.LibAffichage()
+                             : u"%1 - %2 (%3)"_s.arg(e.Code(), nom, e.Rs()));
+        }
         QString choix;
         if (!ChoixEtablissement || !ChoixEtablissement(libelles, choix))
             return;
-        for (int i = 0; i < etablissements->Count() && !etab; ++i)
-            if (etablissements->Items(i)->LibAffichage() == choix)
-                etab = etablissements->Items(i);
+        const qsizetype n = libelles.indexOf(choix);
+        if (n >= 0)
+            etab = etablissements->Items(int(n));
     }
     if (!etab)
         return;

@@ -146,6 +146,9 @@ public:
     std::function<void(TCacheQelPaie &Cache, TDsnDossier &Dsn, const QString &Nom)> FenetreDsn;
     // Picks one of several establishments by its label; false when none was chosen.
     std::function<bool(const QStringList &Libelles, QString &Choix)> ChoixEtablissement;
+    // The establishment's own name (its label in the dossier's payroll base), empty when unknown; by
+    // default read in that base.
+    std::function<QString(const QString &CodeDossier, const QString &CodeEtablissement)> NomEtablissement;
     // Shows the reports produced (then files them when EclaterDansGed).
     std::function<void(const QList<TParamEdition> &Editions, bool EclaterDansGed, TClientEditionDsn &Client)>
         AfficherEditions;

@@ -177,6 +177,20 @@ void DeclarerPaie(TServiceQelPaieCT &Service, TVersement &Versement, const TPaie
     Service.Stocker(base);
 }
 
+// Copies into Etab the dossier's record of the establishment of that code and NIC when its declarations
+// already made one; false when none.
+bool ReprendreEtablissement(TServiceQelPaieCT &Service, const QString &Code, const QString &Nic,
+                            TEtablissement &Etab)
+{
+    const auto liste = Service.RecupEtablissements();
+    for (int i = 0; i < liste->Count(); ++i)
+        if (liste->Items(i)->Code() == Code && liste->Items(i)->Nic() == Nic) {
+            Etab.Assigner(liste->Items(i));
+            return true;
+        }
+    return false;
+}
+
 // The declaration of the request's establishment and month, built through the service from the
 // dossier's payroll base: the establishment and its company, then per contract present in the month
 // its employee, the contract (with its end when it leaves in the month) and the month's payment with
@@ -194,7 +208,12 @@ qint64 Construire(TServiceQelPaieCT &Service, TMariaDBConnexion &Paie, const TDe
     if (!e.Suivant())
         throw Exception(u"Établissement %1 absent du dossier"_s.arg(D.EtabId));
     TEtablissement etab;
-    etab.SetCode(e.Texte(0).isEmpty() ? u"E%1"_s.arg(D.EtabId) : e.Texte(0));
+    const QString code = e.Texte(0).isEmpty() ? u"E%1"_s.arg(D.EtabId) : e.Texte(0);
+    // The establishment's one record, made at its first declaration and brought up to date at the next
+    // ones: every declaration of the establishment points at it, so that what lists the establishments
+    // names each once and finds all its declarations.
+    const bool nouveau = !ReprendreEtablissement(Service, code, e.Texte(3), etab);
+    etab.SetCode(code);
     // The establishment's corporate name; its label only when the payroll base has none.
     etab.SetRs(e.Texte(5).trimmed().isEmpty() ? e.Texte(1) : e.Texte(5));
     etab.SetNic(e.Texte(3));
@@ -202,8 +221,8 @@ qint64 Construire(TServiceQelPaieCT &Service, TMariaDBConnexion &Paie, const TDe
     Service.Stocker(etab);
     // Its address as the payroll base holds it: the declaration's establishment and company frames
     // show it, and the declared file carries it.
-    if (!e.Texte(6).trimmed().isEmpty() || !e.Texte(7).trimmed().isEmpty() ||
-        !e.Texte(8).trimmed().isEmpty()) {
+    if (nouveau && (!e.Texte(6).trimmed().isEmpty() || !e.Texte(7).trimmed().isEmpty() ||
+                    !e.Texte(8).trimmed().isEmpty())) {
         TEtablissementAdresse adresse;
         adresse.SetEtablissementId(etab.Id());
         adresse.SetLibVoie(e.Texte(6));

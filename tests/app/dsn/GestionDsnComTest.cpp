@@ -245,6 +245,43 @@ TEST_F(GestionDsnCom, AnnualRemunerationFollowsTheFiscalOffset)
     EXPECT_EQ(avertissements, QStringList{u"Aucune information à imprimer"_s});
 }
 
+// Two establishments of one company share its corporate name: the chooser names each by its own name
+// too, and the one chosen is the one reported on.
+TEST_F(GestionDsnCom, AnnualRemunerationNamesEachEstablishmentInItsChoice)
+{
+    auto e1 = dsn.Service().RecupEtablissement(u"E1"_s);
+    e1->SetRs(u"Garage du Centre"_s);
+    dsn.Service().Stocker(*e1);
+    TEtablissement e2;
+    e2.SetCode(u"E2"_s);
+    e2.SetNic(u"00021"_s);
+    e2.SetRs(u"Garage du Centre"_s);
+    dsn.Service().Stocker(e2);
+    TSalarie salarie;
+    salarie.SetNomFam(u"DURAND"_s);
+    dsn.Service().Stocker(salarie);
+    auto decl = dsn.Service().RecupDsnDossier(Declaration(2024, 3, {salarie.Id()}));
+    decl->SetEtablissementId(e2.Id());
+    dsn.Service().Stocker(*decl);
+
+    com.NomEtablissement = [](const QString &Dossier, const QString &Code) {
+        EXPECT_EQ(Dossier, u"D1"_s);
+        return Code == u"E2"_s ? u"Agence 1"_s : u"Garage du Centre"_s;
+    };
+    QStringList proposes;
+    com.ChoixEtablissement = [&](const QStringList &Libelles, QString &Choix) {
+        proposes = Libelles;
+        Choix = Libelles.value(1);
+        return true;
+    };
+    QList<TParamEdition> vues;
+    com.AfficherEditions = [&](const QList<TParamEdition> &E, bool, TClientEditionDsn &) { vues = E; };
+    com.AfficherRemunerationAnnuelle(dsn.Schema(), u"D1"_s, P, 5, 2024);
+    EXPECT_EQ(proposes, (QStringList{u"E1 - Garage du Centre"_s, u"E2 - Agence 1 (Garage du Centre)"_s}));
+    ASSERT_EQ(vues.size(), 1);
+    EXPECT_EQ(vues[0].Criteres, u"ETA_ID=%1;SAL_ID=%2"_s.arg(e2.Id()).arg(salarie.Id()));
+}
+
 // The filing plan's nodes come from the supervisor base; the manual choice only from the program's
 // chooser.
 class ClientEditionDsn : public SuperviseurEssai

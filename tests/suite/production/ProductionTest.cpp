@@ -247,6 +247,12 @@ TEST(Production, OnlyDeclarationsTheControlAcceptsAreGenerated)
     EXPECT_EQ(calcul.DsnCalculees, 3);
     EXPECT_EQ(Lignes(paie, u"SELECT DSD_ID, DSD_I_ETAT FROM DONNEES_SUPERVISEUR_DSN ORDER BY DSD_ID"_s),
               (QStringList{u"1|30"_s, u"2|30"_s, u"3|40"_s}));
+    // The establishment's two declarations share its one record: the annual remuneration lists each
+    // establishment once and finds all its declarations.
+    EXPECT_EQ(Lignes(dsn, u"SELECT e.CODE, e.NIC, COUNT(DISTINCT e.ID), COUNT(d.ID) FROM ETABLISSEMENT e "
+                          "LEFT JOIN DSN d ON d.ETABLISSEMENTID = e.ID GROUP BY e.CODE, e.NIC ORDER BY "
+                          "e.CODE"_s),
+              (QStringList{u"E1|00011|1|2"_s, u"E2|00021|1|1"_s}));
 
     // All three validated for deposit, the faulty one included.
     Executer(paie, u"UPDATE DONNEES_SUPERVISEUR_DSN SET DSD_I_ETAT = 60"_s);
