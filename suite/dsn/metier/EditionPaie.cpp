@@ -647,13 +647,25 @@ void XmlActivitePartielle(TEditionPaie &E, TArguments A)
     } catch (const std::runtime_error &e) {
         Erreur(chemin + u" : "_s + QString::fromUtf8(e.what()));
     }
+    // The hours already not worked before the measure come from no payslip: the user types them in the
+    // entry window. An empty cell says so, and the employees who lack them are named under the table.
+    QStringList sansHeures;
+    for (QStringList &l : lignes)
+        if (l[5].trimmed().isEmpty()) {
+            l[5] = u"non saisies"_s;
+            sansHeures << (l[1] + u' ' + l[2]).trimmed();
+        }
     TDocumentPdf document(u"État d'activité partielle"_s);
     LigneCabinet(E, document);
     document.Ligne(u"Fichier : "_s + QFileInfo(chemin).fileName());
     document.Ligne(u"Salariés : %1"_s.arg(lignes.size()));
-    document.Tableau({u"NIR"_s, u"Nom"_s, u"Prénom"_s, u"CSP"_s, u"Taux horaire"_s, u"Heures"_s,
+    document.Tableau({u"NIR"_s, u"Nom"_s, u"Prénom"_s, u"CSP"_s, u"Taux horaire"_s, u"Heures déjà chômées"_s,
                       u"Durée du contrat"_s, u"Quotité"_s, u"Aménagement"_s},
                      lignes, {4, 5, 6, 7});
+    if (!sansHeures.isEmpty())
+        document.Paragraphe(
+            u"Heures déjà chômées non saisies pour %1 salarié(s) : %2."_s.arg(sansHeures.size())
+                .arg(sansHeures.join(u", "_s)));
     document.Enregistrer(AttendreNet<gnString>(A[1], u"aFichierDest"_s));
 }
 

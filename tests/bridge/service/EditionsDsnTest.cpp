@@ -257,7 +257,9 @@ TEST_F(EditionsDsn, EachReportWritesItsFiguresIntoAPdf)
     EcrireTexte(fichierXml,
                 "<?xml version=\"1.0\"?><FICHIER><LISTESALARIE><SALARIE><SALCODENIR>1850375123456"
                 "</SALCODENIR><SALNOM>MARTIN</SALNOM><SALPRENOM>Jean</SALPRENOM><DISTXHORAIRE>12.50"
-                "</DISTXHORAIRE></SALARIE></LISTESALARIE></FICHIER>");
+                "</DISTXHORAIRE></SALARIE><SALARIE><SALCODENIR>2900175123458</SALCODENIR><SALNOM>ROUX"
+                "</SALNOM><SALPRENOM>Léa</SALPRENOM><DISNBHEURESAVANTMES>37,50</DISNBHEURESAVANTMES>"
+                "</SALARIE></LISTESALARIE></FICHIER>");
     const QString id = QString::number(dsn.Id());
     const TDateTime mois = Jour(2024, 3, 1);
     const struct
@@ -317,7 +319,9 @@ TEST_F(EditionsDsn, EachReportWritesItsFiguresIntoAPdf)
          {}},
         {[&] { return service->CreerEditionXmlActivitePartielle(fichierXml); },
          u"export.pdf"_s,
-         {u"MARTIN"_s, u"Jean"_s, u"12.50"_s, u"1850375123456"_s},
+         // The hours already not worked are the user's to type: the statement says whose are missing.
+         {u"MARTIN"_s, u"Jean"_s, u"12.50"_s, u"1850375123456"_s, u"Heures déjà chômées"_s, u"37,50"_s,
+          u"non saisies"_s, u"Heures déjà chômées non saisies pour 1 salarié(s) : MARTIN Jean."_s},
          {}},
     };
     for (const auto &c : cas) {
