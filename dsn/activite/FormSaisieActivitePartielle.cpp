@@ -197,6 +197,15 @@ TFormSaisieActivitePartielle::TFormSaisieActivitePartielle(QWidget *Parent)
     }
     FGrille->setColumnHidden(cErreurs, true);
     disposition->addWidget(FGrille, 1);
+    // Wide enough for every column whole, with room for the vertical scroll bar of a long list: the
+    // hours already not worked, typed here, come last and were cut at the right edge.
+    int largeur = FGrille->verticalHeader()->sizeHint().width() + 2 * FGrille->frameWidth() +
+                  style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FGrille) +
+                  disposition->contentsMargins().left() + disposition->contentsMargins().right();
+    for (int c = 0; c < FGrille->columnCount(); ++c)
+        if (!FGrille->isColumnHidden(c))
+            largeur += FGrille->columnWidth(c);
+    resize(qMax(width(), largeur), height());
 
     auto *panelFichier = new QWidget(this);
     panelFichier->setObjectName(u"PanelFichier"_s);

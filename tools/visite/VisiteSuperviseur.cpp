@@ -818,6 +818,8 @@ void ProgrammerVisite()
     Etape(u"editions-groupees"_s, MontrerEditionsGroupeesVisite);
     Etape(u"editions-groupees-fermees"_s,
           [](TFenetreSuperviseur &) { FermerFenetres<TFormEditionGroupee>(); });
+    Etape(u"remuneration-annuelle"_s, ChoisirEtablissementRemuneration);
+    Etape(u"remuneration-annuelle-fermee"_s, FermerChoixEtablissementRemuneration);
     Etape(u"a-propos"_s, MontrerAPropos);
     Etape(u"editeur-texte"_s, MontrerEditeurTexte);
     // The demo keeps a company's DSN files aside for the identity-data import.

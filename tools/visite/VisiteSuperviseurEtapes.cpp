@@ -55,6 +55,7 @@
 #include "tools/visite/CaptureEcran.h"
 #include "tools/visite/VisiteDsn.h"
 #include "ui/forms/ChoixEnreg.h"
+#include "ui/grids/FormChoixListe.h"
 #include "ui/menus/QELMenuPopUpUtilisateur.h"
 #include "ui/menus/QELMenuRuban.h"
 #include "ui/previews/FormPrevisuGen.h"
@@ -73,6 +74,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QSaveFile>
+#include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -209,6 +211,11 @@ void SaisirActivitePartielle(TFenetreSuperviseur &F)
     gExport->Transmettre = [f](const TListeLigneActivitePartielle &Liste, const QString &NomFichier) {
         gLignesActivite = Liste.LignesSalarie();
         gLignesCalculees = Liste.Count();
+        // No payslip holds the hours already not worked before the measure: the user types them, here
+        // for the first employee; the other's stay to be typed, which the statement would say.
+        if (!gLignesActivite.isEmpty())
+            gLignesActivite.first().DisNbheuresAvantMes =
+                ActivitePartielle::TLigneSalarie::FormaterNombre(14);
         auto *saisie = new TFormSaisieActivitePartielle(f);
         saisie->setAttribute(Qt::WA_DeleteOnClose);
         saisie->AfficherFeuille(nullptr, &gLignesActivite, NomFichier, false);
@@ -224,6 +231,58 @@ void SaisirActivitePartielle(TFenetreSuperviseur &F)
         if (qobject_cast<TFormSaisieActivitePartielle *>(fenetre) && fenetre->isVisible())
             return;
     throw Exception(u"La saisie de l'activité partielle ne s'est pas affichée."_s);
+}
+
+// The annual remuneration's choice of establishment on the first dossier that has several: each named
+// by its own name beside its company's. The chooser stays open for the picture; nothing is chosen, so
+// the command ends there.
+QPointer<TFormChoixListe> gChoixEtablissement;
+
+void ChoisirEtablissementRemuneration(TFenetreSuperviseur &F)
+{
+    QString code;
+    for (const TDossierListe &d : F.Source().Dossiers(false)) {
+        const auto q =
+            GetServeurQELPaie()->GetDossier(d.Code)->CreerQuery(u"SELECT COUNT(*) AS N FROM ETABLISSEMENT"_s);
+        if (q->FieldByName(u"N"_s)->AsInteger() > 1) {
+            code = d.Code;
+            break;
+        }
+    }
+    if (code.isEmpty())
+        throw Exception(u"Aucun dossier du collaborateur n'a plusieurs établissements."_s);
+    F.OuvrirDossier(code);
+    TFrameSuperviseurDossier &vue = TableauBordCourant(F);
+    TGestionDsnCom &com = *TGestionDsnCom::GetInstance();
+    const auto choix = com.ChoixEtablissement;
+    QStringList libelles;
+    com.ChoixEtablissement = [&libelles, &F](const QStringList &Libelles, QString &) {
+        libelles = Libelles;
+        gChoixEtablissement = new TFormChoixListe(&F);
+        gChoixEtablissement->setAttribute(Qt::WA_DeleteOnClose);
+        gChoixEtablissement->setWindowTitle(u"Choix d'un etablissement"_s);
+        gChoixEtablissement->Remplir(Libelles, false);
+        gChoixEtablissement->show();
+        return false;
+    };
+    const QString periode = vue.PeriodeAffichee();
+    try {
+        com.AfficherRemunerationAnnuelle(GetServeurQELPaie()->GetSchemaDsn(code), code, periode,
+                                         vue.AdresseId(), periode.left(4).toInt());
+    } catch (...) {
+        com.ChoixEtablissement = choix;
+        throw;
+    }
+    com.ChoixEtablissement = choix;
+    if (libelles.size() < 2 || QSet<QString>(libelles.begin(), libelles.end()).size() != libelles.size())
+        throw Exception(u"Le choix d'établissement du dossier %1 ne les distingue pas : %2"_s.arg(
+            code, libelles.join(u" | "_s)));
+}
+
+void FermerChoixEtablissementRemuneration(TFenetreSuperviseur &)
+{
+    if (gChoixEtablissement)
+        gChoixEtablissement->close();
 }
 
 // The salary transfer of the first dossier's first establishment: the window shown, then its run;

@@ -19,6 +19,8 @@ void OuvrirImportDsn(TFenetreSuperviseur &F);
 void EcrireImportDsn(TFenetreSuperviseur &F);
 void OuvrirActivitePartielle(TFenetreSuperviseur &F);
 void SaisirActivitePartielle(TFenetreSuperviseur &F);
+void ChoisirEtablissementRemuneration(TFenetreSuperviseur &F);
+void FermerChoixEtablissementRemuneration(TFenetreSuperviseur &);
 void OuvrirVirements(TFenetreSuperviseur &F);
 void GenererVirements(TFenetreSuperviseur &);
 void OuvrirParametresOD(TFenetreSuperviseur &F);

@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
+#include <QLayout>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -80,6 +82,20 @@ TEST(ActivitePartielle, TheFileReadsBackInTheStatementsStructure)
     EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files), QStringList{u"D01_0001_03.xml"_s});
     EXPECT_THROW(ActivitePartielle::EcrireFichier(QDir(dossier.path()).filePath(u"absent/x.xml"_s), {}),
                  Exception);
+}
+
+// The hours already not worked, the last column, are typed there: the window opens wide enough for
+// every column whole, with no sideways scrolling (the tests' screen is smaller than the users').
+TEST(ActivitePartielle, TheEntryWindowOpensWideEnoughForEveryColumn)
+{
+    TFormSaisieActivitePartielle form;
+    const QTableWidget *grille = form.QELLiveGridSalaries();
+    int largeur = grille->verticalHeader()->sizeHint().width() + 2 * grille->frameWidth();
+    for (int c = 0; c < grille->columnCount(); ++c)
+        if (!grille->isColumnHidden(c))
+            largeur += grille->columnWidth(c);
+    const QMargins marges = form.layout()->contentsMargins();
+    EXPECT_LE(largeur + marges.left() + marges.right(), form.width());
 }
 
 TEST(ActivitePartielle, TheEntryWindowRefusesBeforeWritingAndMarksFaultyLines)
