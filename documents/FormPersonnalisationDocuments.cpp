@@ -5,6 +5,7 @@
 #include "base/PrivateTemp.h"
 #include "base/QELLog.h"
 #include "core/ParamDossier.h"
+#include "core/QELPaieDatabase.h"
 #include "designer/FormEdition.h"
 #include "documents/ClientGed.h"
 #include "documents/FormChoixBulletin.h"
@@ -598,19 +599,23 @@ QString TFormOutilPersonnalisationDocumentsDossier::MessageSuppression() const
 
 void TFormOutilPersonnalisationDocumentsDossier::EcrireParametres()
 {
-    TParamDossier parametres(FContexte.BaseDossier);
-    for (const TDocumentPerso &d : FDocuments)
-        parametres.EcrireEntier(ParamDocument::Description(d.Type).Cle, d.Choix->checkedId());
-    const int edition = FChoixBulletin->checkedId();
-    parametres.SetTypeEditionBulletin(edition == 3 ? QString() : QString::number(edition));
-    if (FModeleCabinetBull->isChecked())
-        GestionMQTBulletin::SetMQTDossier(FContexte, QString());
-    else if (FModeleDefautBull->isChecked()) {
-        // No template selected: the setting stays as it was.
-        if (const QString f = MQTSelectionne(); !f.isEmpty())
-            GestionMQTBulletin::SetMQTDossier(FContexte, f);
-    } else if (FModelePersoBull->isChecked())
-        GestionMQTBulletin::SetMQTDossier(FContexte, GestionMQTBulletin::ModeleGed);
+    // One row per choice: all of them or none, so that a failure half-way leaves no mix of the old
+    // choices and the new ones.
+    FContexte.BaseDossier->EnTransaction([this] {
+        TParamDossier parametres(FContexte.BaseDossier);
+        for (const TDocumentPerso &d : FDocuments)
+            parametres.EcrireEntier(ParamDocument::Description(d.Type).Cle, d.Choix->checkedId());
+        const int edition = FChoixBulletin->checkedId();
+        parametres.SetTypeEditionBulletin(edition == 3 ? QString() : QString::number(edition));
+        if (FModeleCabinetBull->isChecked())
+            GestionMQTBulletin::SetMQTDossier(FContexte, QString());
+        else if (FModeleDefautBull->isChecked()) {
+            // No template selected: the setting stays as it was.
+            if (const QString f = MQTSelectionne(); !f.isEmpty())
+                GestionMQTBulletin::SetMQTDossier(FContexte, f);
+        } else if (FModelePersoBull->isChecked())
+            GestionMQTBulletin::SetMQTDossier(FContexte, GestionMQTBulletin::ModeleGed);
+    });
 }
 
 // --- the cabinet
@@ -733,20 +738,23 @@ QString TFormOutilPersonnalisationDocumentsCabinet::MessageSuppression() const
 
 void TFormOutilPersonnalisationDocumentsCabinet::EcrireParametres()
 {
-    TParamCabinet parametres(FContexte.BaseSuperviseur);
-    const auto ecrire = [&](std::initializer_list<TTypeModele> Types) {
-        for (const TTypeModele t : Types)
-            parametres.EcrireEntier(ParamDocument::Description(t).Cle, Document(t).Choix->checkedId());
-    };
-    ecrire({tmSoldeToutCompte, tmCertificatTvlSansPort, tmCertificatTvl, tmCertificatTvlMut,
-            tmCertificatTvlPrev});
-    parametres.SetTypeEditionBulletin(QString::number(FChoixBulletin->checkedId()));
-    if (FModeleDefautBull->isChecked()) {
-        const QString f = MQTSelectionne();
-        if (!f.isEmpty() && (FLigneImplicite < 0 || FListe->currentRow() != FLigneImplicite))
-            GestionMQTBulletin::SetMQTCabinet(FContexte, f);
-    } else if (FModelePersoBull->isChecked())
-        GestionMQTBulletin::SetMQTCabinet(FContexte, GestionMQTBulletin::ModeleGed);
-    ecrire({tmContratCdiTempsPlein, tmContratCdiTempsPartiel, tmContratCddTempsPlein,
-            tmContratCddTempsPartiel, tmCourrierReprise});
+    // All the choices or none, as for the dossier's.
+    FContexte.BaseSuperviseur->EnTransaction([this] {
+        TParamCabinet parametres(FContexte.BaseSuperviseur);
+        const auto ecrire = [&](std::initializer_list<TTypeModele> Types) {
+            for (const TTypeModele t : Types)
+                parametres.EcrireEntier(ParamDocument::Description(t).Cle, Document(t).Choix->checkedId());
+        };
+        ecrire({tmSoldeToutCompte, tmCertificatTvlSansPort, tmCertificatTvl, tmCertificatTvlMut,
+                tmCertificatTvlPrev});
+        parametres.SetTypeEditionBulletin(QString::number(FChoixBulletin->checkedId()));
+        if (FModeleDefautBull->isChecked()) {
+            const QString f = MQTSelectionne();
+            if (!f.isEmpty() && (FLigneImplicite < 0 || FListe->currentRow() != FLigneImplicite))
+                GestionMQTBulletin::SetMQTCabinet(FContexte, f);
+        } else if (FModelePersoBull->isChecked())
+            GestionMQTBulletin::SetMQTCabinet(FContexte, GestionMQTBulletin::ModeleGed);
+        ecrire({tmContratCdiTempsPlein, tmContratCdiTempsPartiel, tmContratCddTempsPlein,
+                tmContratCddTempsPartiel, tmCourrierReprise});
+    });
 }

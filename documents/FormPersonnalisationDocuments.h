@@ -22,8 +22,8 @@ class TParamCleValeur;
 // from, and the editing of the own models kept in the document store. The dossier's window and the
 // cabinet's share everything but where the choices and the models are kept.
 //
-// The choices are written when the window closes, whatever closed it; a model changes in the store as
-// soon as its editor closes or its deletion is confirmed.
+// The choices are written when the window closes, whatever closed it, all or none; a model changes in the
+// store as soon as its editor closes or its deletion is confirmed.
 class TFormOutilPersonnalisationDocuments : public TFicheBDD
 {
     Q_OBJECT

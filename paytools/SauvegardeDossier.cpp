@@ -294,7 +294,13 @@ bool TSauve::CreerFichierAps(const QString &CodeDossier, const QString &Chemin,
         !outils.SauvegarderBase(BasePaie(CodeDossier), travail, BasePaie(CodeDossier) + u".sql"_s))
         return false;
     fichiers << Dossier(travail, NomDumpPaie(CodeDossier));
+    // A dossier without a DSN base is backed up without it; a test the tools could not answer (they
+    // then give their error) is no answer that the base is missing: the archive would lack it unsaid.
+    const QString erreurAvant = outils.GetMessageErreurComplet();
+    Etape(u"dsn"_s);
     const bool avecDsn = outils.BaseExiste(BaseDsn(CodeDossier));
+    if (!avecDsn && outils.GetMessageErreurComplet() != erreurAvant)
+        return false;
     if (avecDsn) {
         if (!outils.SauvegarderBase(BaseDsn(CodeDossier), travail, BaseDsn(CodeDossier) + u".sql"_s))
             return false;

@@ -65,8 +65,9 @@ public:
     // The archive's password; empty for none.
     QString MotDePasse;
 
-    // Called at each step of a backup with its name ("dumps", "zip" as the archive begins, "renomme"
-    // before the archive takes its place); the tests that kill a backup half-way stop there.
+    // Called at each step of a backup with its name ("dsn" before the DSN base is looked for, "dumps",
+    // "zip" as the archive begins, "renomme" before the archive takes its place); the tests that kill
+    // a backup half-way stop there.
     static void DefinirEtape(std::function<void(const QString &Etape)> Etape);
     // What the restore receives of the SQL tools service's answer to the swap of the bases (the answer
     // itself by default); the tests lose it as a service that dies right after the swap would.

@@ -452,8 +452,15 @@ void TFormParametreComptableDossier::EditLgCompteExit()
     bool ok = false;
     const int v = FLgCompte->text().trimmed().toInt(&ok);
     if (ok && FDossier) {
+        // The codes are shown at the stored length: a length the base refused goes back to the stored one
+        // before the failure is shown.
+        try {
+            FDossier->ParamDossier()->SetComptaLongueurCompte(v);
+        } catch (...) {
+            FLgCompte->setText(QString::number(FLongueurDeCompte));
+            throw;
+        }
         FLongueurDeCompte = v;
-        FDossier->ParamDossier()->SetComptaLongueurCompte(v);
     } else
         FLgCompte->setText(QString::number(FLongueurDeCompte));
 }

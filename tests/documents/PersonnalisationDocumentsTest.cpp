@@ -8,6 +8,7 @@
 #include "documents/FormPersonnalisationDocuments.h"
 #include "suite/client/ChaineConnexion.h"
 #include "templates/Bandes.h"
+#include "tests/dal/ConduitePannes.h"
 #include "tests/documents/DonneesDemoEssai.h"
 #include "tests/suite/client/BaseClientEssai.h"
 #include "tests/support/CheminsEssai.h"
@@ -408,6 +409,86 @@ TEST_F(PersonnalisationDocuments, LesModelesDuCabinetVontDansLaGedDuDossierLie)
     f->reject();
     EXPECT_EQ(Cabinet(u"MODELE_BULLETIN"_s), u"Bulletin_A.mqt"_s);
     EXPECT_EQ(Cabinet(u"TYPE_DOCUMENT_SOLDE"_s), u"0"_s);
+}
+
+// The choices written as the window closes, failed at each statement, at each commit and with the link
+// cut before each, on the base that keeps them (the dossier's for its window, the supervisor's for the
+// cabinet's): they are all as before or all as chosen, and a failure is shown.
+TEST_F(PersonnalisationDocuments, LesChoixSEcriventEntiersQuelleQueSoitLaPanne)
+{
+    struct TCas
+    {
+        QString Nom;
+        const ServeurMariaDB::BaseTemporaire &Base;
+        QString Table, Fichier;
+        std::unique_ptr<TQELPaieDatabase> &Ouverte;
+    };
+    const TCas cas[] = {
+        {u"choix du dossier"_s, FDonnees.Bases.Dossier, u"PARAM_DOSSIER"_s, u"DB_PAIE.STRUCT"_s,
+         FDonnees.Dossier},
+        {u"choix du cabinet"_s, FDonnees.Bases.Sup, u"PARAM_CABINET"_s, u"DB_C_SUPERVISEUR_PAIE.STRUCT"_s,
+         FDonnees.Superviseur},
+    };
+    for (const TCas &c : cas) {
+        const bool dossier = c.Table == u"PARAM_DOSSIER"_s;
+        const auto executer = [&](const QString &Sql) {
+            TMariaDBConnexion cnx;
+            cnx.Connecter(c.Base.Parametres());
+            cnx.Executer(Sql);
+        };
+        ConduitePannes::TRoute route;
+        route.Nom = c.Nom;
+        route.Session = c.Base.Nom();
+        route.Echantillon = ConduitePannes::EchantillonCI(4);
+        route.Preparer = [&] {
+            executer(u"DELETE FROM %1"_s.arg(c.Table));
+            // A base whose link the failure cut is opened again, as the program's next window would.
+            c.Ouverte = DonneesDemo::TDonnees::Ouvrir(c.Base, c.Fichier);
+            C.BaseSuperviseur = FDonnees.Superviseur.get();
+            FErreurs.clear();
+        };
+        // Every document on its own model, the payslip on the list's second template, "Clarifié".
+        route.Rouler = [&] {
+            FErreurs.clear();
+            std::unique_ptr<TFormOutilPersonnalisationDocuments> f;
+            if (dossier)
+                f = FenetreDossier();
+            else
+                f = FenetreCabinet();
+            for (const TTypeModele t :
+                 {tmSoldeToutCompte, tmCertificatTvlSansPort, tmCertificatTvl, tmCertificatTvlMut,
+                  tmCertificatTvlPrev, tmContratCdiTempsPlein, tmContratCdiTempsPartiel,
+                  tmContratCddTempsPlein, tmContratCddTempsPartiel, tmCourrierReprise})
+                f->Document(t).Choix->button(1)->click();
+            f->ModeleDefautBull()->click();
+            f->ListeMQT()->setCurrentRow(1);
+            f->ChoixBulletin()->button(0)->click();
+            f->accept();
+            return FErreurs.isEmpty();
+        };
+        route.Empreintes = [&] { return ConduitePannes::EmpreintesMariaDB(c.Base.Parametres(), {c.Table}); };
+        route.TransactionsOuvertes = [&] {
+            return ConduitePannes::VerrousRestes(c.Base.Parametres(), {c.Table});
+        };
+        route.SauverApres = [&]() -> QString {
+            c.Ouverte = DonneesDemo::TDonnees::Ouvrir(c.Base, c.Fichier);
+            if (dossier)
+                TParamDossier(c.Ouverte.get()).EcrireValeur(u"ESSAI_APRES_PANNE"_s, u"1"_s);
+            else
+                TParamCabinet(c.Ouverte.get()).EcrireValeur(u"ESSAI_APRES_PANNE"_s, u"1"_s);
+            TMariaDBConnexion cnx;
+            cnx.Connecter(c.Base.Parametres());
+            TMariaDBResultat q(cnx, u"SELECT COUNT(*) FROM %1 WHERE %2 = 'ESSAI_APRES_PANNE'"_s.arg(
+                                        c.Table, dossier ? u"PD_CLE"_s : u"PC_CLE"_s));
+            if (!q.Suivant() || q.Valeur(0).toInt() != 1)
+                return u"le réglage enregistré après la panne est absent après reconnexion"_s;
+            return {};
+        };
+        const ConduitePannes::TCompteRendu rendu = ConduitePannes::Conduire(route);
+        EXPECT_GE(rendu.Etapes, 12) << c.Nom.toStdString();
+        EXPECT_TRUE(rendu.Fautes.isEmpty()) << c.Nom.toStdString() << "\n"
+                                            << rendu.Fautes.join(u'\n').toStdString();
+    }
 }
 
 TEST(PersonnalisationDocumentsNoms, LesCodesNeSortentPasDuDossierTemporaire)

@@ -10,6 +10,7 @@
 #include "core/ParamDossier.h"
 #include "core/QELPaieDatabase.h"
 #include "tests/core/BasesSuperviseurEssai.h"
+#include "tests/dal/ConduitePannes.h"
 #include "tests/paytools/VirementsEssai.h"
 #include "ui/grids/QELCheckBoxList.h"
 #include "ui/grids/QELDbGrid.h"
@@ -490,6 +491,170 @@ TEST_F(Compta, ParametresCabinet)
     f.MenuItemReprendreValeurClick();
     EXPECT_EQ(t.FieldByName(u"PLC_LIBELLE"_s)->AsString(), u"Fournitures"_s);
     EXPECT_EQ(cabinet(), u"999=Hors plan commun"_s);
+}
+
+// --- Failures of the settings' saves ---
+
+// Each row of the tables, "TABLE:key" → its columns, read on a connection of the test's own: the
+// settings are saved one at a time as the user makes them, each a whole row.
+ConduitePannes::TEmpreintes Rangees(const ServeurMariaDB::BaseTemporaire &Base,
+                                    const QList<std::pair<QString, QString>> &Tables)
+{
+    ConduitePannes::TEmpreintes rangees;
+    TMariaDBConnexion cnx;
+    cnx.Connecter(Base.Parametres());
+    for (const auto &[table, cle] : Tables) {
+        TMariaDBResultat r(cnx, u"SELECT %1, t.* FROM %2 t"_s.arg(cle, table), true);
+        while (r.Suivant()) {
+            QStringList l;
+            for (int i = 1; i < r.NbColonnes(); ++i)
+                l << (r.Valeur(i).isNull() ? u"<null>"_s : r.Texte(i));
+            rangees.insert(table + u':' + r.Texte(0), l.join(u'|'));
+        }
+    }
+    return rangees;
+}
+
+// The tables' rows as they stand, kept aside to put them back before each run.
+void Garder(const ServeurMariaDB::BaseTemporaire &Base, const QStringList &Tables)
+{
+    for (const QString &t : Tables)
+        BasesSuperviseur::Executer(Base, u"CREATE TABLE %1_AVANT AS SELECT * FROM %1"_s.arg(t));
+}
+void Remettre(const ServeurMariaDB::BaseTemporaire &Base, const QStringList &Tables)
+{
+    for (const QString &t : Tables) {
+        BasesSuperviseur::Executer(Base, u"DELETE FROM %1"_s.arg(t));
+        BasesSuperviseur::Executer(Base, u"INSERT INTO %1 SELECT * FROM %1_AVANT"_s.arg(t));
+    }
+}
+
+// The dossier's accounting settings, each saved as the user leaves it (a chart label, a split, an
+// establishment's journal, the account length and the journals), failed at each statement and with the
+// link cut before each: each setting is stored whole as before or as after, the failure raised to the
+// window (the program's last guard shows it), the window keeps no length it did not store, and the same
+// edits again complete the settings.
+TEST_F(Compta, LesReglagesComptablesDuDossierSEnregistrentEntiersQuelleQueSoitLaPanne)
+{
+    CreerPlans();
+    const QStringList tables{u"PLAN_COMPTABLE"_s, u"ETABLISSEMENT"_s, u"PARAM_DOSSIER"_s};
+    Garder(Paie, tables);
+    QStringList incoherences;
+    ConduitePannes::TRoute route;
+    route.Nom = u"réglages comptables du dossier"_s;
+    route.Session = Paie.Nom();
+    route.Convergente = true;
+    route.Genres = {PanneEssai::TGenre::Instruction, PanneEssai::TGenre::Coupure}; // no transaction
+    route.Echantillon = ConduitePannes::EchantillonCI(4);
+    route.Preparer = [&] {
+        Remettre(Paie, tables);
+        Dossier = VirementsEssai::CreerSession(Paie);
+    };
+    route.Rouler = [&] {
+        TFormParametreComptableDossier f(*BaseCommun, *BaseCabinet);
+        f.LongueurCompteCompta = [](const QString &, QString &Erreur) {
+            Erreur = u"Dossier comptable introuvable"_s;
+            return -1;
+        };
+        f.Preparer(Dossier.get(), u"D01"_s);
+        f.DoShow();
+        TDataSet &t = f.kbmMemTablePlc();
+        const auto poster = [](TDataSet &D, const QString &Champ, const QVariant &Valeur) {
+            D.Edit();
+            if (Valeur.typeId() == QMetaType::Bool)
+                D.FieldByName(Champ)->SetAsBoolean(Valeur.toBool());
+            else
+                D.FieldByName(Champ)->SetAsString(Valeur.toString());
+            D.Post();
+        };
+        if (!t.Locate(u"PLC_CODE"_s, u"431"_s))
+            throw Exception(u"431 absent"_s);
+        poster(t, u"PLC_LIBELLE"_s, u"Cotisations"_s);
+        if (!t.Locate(u"PLC_CODE"_s, u"421"_s))
+            throw Exception(u"421 absent"_s);
+        poster(t, u"PLC_VENT_SALARIE"_s, true);
+        TDataSet &e = f.QELTableParamEtab();
+        e.Last();
+        poster(e, u"ETAB_JNL_OD"_s, u"ODP"_s);
+        // The length the window works with is the one stored: a failed save keeps the previous one.
+        const int avant = f.LongueurDeCompte();
+        f.EditLgCompte()->setText(u"7"_s);
+        try {
+            f.EditLgCompteExit();
+        } catch (...) {
+            if (f.LongueurDeCompte() != avant || f.EditLgCompte()->text() != QString::number(avant))
+                incoherences << u"longueur %1 (saisie %2) après l'échec de son enregistrement, %3 avant"_s
+                                    .arg(f.LongueurDeCompte())
+                                    .arg(f.EditLgCompte()->text())
+                                    .arg(avant);
+            throw;
+        }
+        f.EditJnlOD()->setText(u"OD"_s);
+        f.EditJnlODExit();
+        f.EditJnlVir()->setText(u"BQ"_s);
+        f.EditJnlVirExit();
+        return true;
+    };
+    route.Empreintes = [&] {
+        return Rangees(Paie, {{u"PLAN_COMPTABLE"_s, u"PLC_CODE"_s},
+                              {u"ETABLISSEMENT"_s, u"ETAB_ID"_s},
+                              {u"PARAM_DOSSIER"_s, u"PD_CLE"_s}});
+    };
+    route.TransactionsOuvertes = [&] { return ConduitePannes::VerrousRestes(Paie.Parametres(), tables); };
+    route.SauverApres = [&]() -> QString {
+        Dossier->ParamDossier()->SetComptaJnlVirement(u"APRES"_s);
+        if (BasesSuperviseur::Lire(Paie, u"SELECT PD_VALEUR FROM PARAM_DOSSIER WHERE PD_CLE = "
+                                         "'VIR_JOURNAL'"_s) != u"APRES"_s)
+            return u"le journal enregistré après la panne est absent après reconnexion"_s;
+        return {};
+    };
+    const ConduitePannes::TCompteRendu rendu = ConduitePannes::Conduire(route);
+    EXPECT_GE(rendu.Etapes, 10);
+    EXPECT_TRUE(rendu.Fautes.isEmpty()) << rendu.Fautes.join(u'\n').toStdString();
+    EXPECT_TRUE(incoherences.isEmpty()) << incoherences.join(u'\n').toStdString();
+}
+
+// The cabinet's chart labels, each saved as its row is left (a new label, a cleared one, another new
+// one), failed at each statement and with the link cut before each: each label stored whole as before
+// or as after, the failure raised to the window, and the same edits again complete them.
+TEST_F(Compta, LesLibellesDuCabinetSEnregistrentEntiersQuelleQueSoitLaPanne)
+{
+    CreerPlans();
+    Garder(Cabinet, {u"PLAN_COMPTABLE"_s});
+    ConduitePannes::TRoute route;
+    route.Nom = u"libellés du cabinet"_s;
+    route.Session = Cabinet.Nom();
+    route.Convergente = true;
+    route.Genres = {PanneEssai::TGenre::Instruction, PanneEssai::TGenre::Coupure};
+    route.Echantillon = ConduitePannes::EchantillonCI(4);
+    route.Preparer = [&] {
+        Remettre(Cabinet, {u"PLAN_COMPTABLE"_s});
+        BaseCabinet = std::make_unique<TQELPaieDatabase>(
+            Cabinet.Nom(), BasesSuperviseur::Structure(u"DB_C_SUPERVISEUR_PAIE.STRUCT"_s),
+            BasesSuperviseur::Connexion(Cabinet));
+    };
+    route.Rouler = [&] {
+        TFormParametreComptableCabinet f(*BaseCommun, *BaseCabinet);
+        f.DoShow();
+        TDataSet &t = f.kbmMemTablePlc();
+        for (const auto &[code, libelle] :
+             {std::pair{u"601000"_s, u"Achats stockés"_s}, std::pair{u"431"_s, QString()},
+              std::pair{u"6061"_s, u"Petit matériel"_s}}) {
+            if (!t.FindKey({code}))
+                throw Exception(code + u" absent"_s);
+            t.Edit();
+            t.FieldByName(u"PLC_LIBELLE"_s)->SetAsString(libelle);
+            t.Post();
+        }
+        return true;
+    };
+    route.Empreintes = [&] { return Rangees(Cabinet, {{u"PLAN_COMPTABLE"_s, u"PLC_CODE"_s}}); };
+    route.TransactionsOuvertes = [&] {
+        return ConduitePannes::VerrousRestes(Cabinet.Parametres(), {u"PLAN_COMPTABLE"_s});
+    };
+    const ConduitePannes::TCompteRendu rendu = ConduitePannes::Conduire(route);
+    EXPECT_GE(rendu.Etapes, 5);
+    EXPECT_TRUE(rendu.Fautes.isEmpty()) << rendu.Fautes.join(u'\n').toStdString();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "base/PrivateTemp.h"
 #include "base/QELRegistre.h"
 #include "base/QELZip.h"
+#include "base/RegistreIni.h"
 #include "bridge/client/proxies/QELVeyClientCOM.h"
 #include "paytools/ihm/FormSauvegarde.h"
 #include "platform/dotnet/Right.h"
@@ -17,6 +18,7 @@
 #include "tests/support/ArchiveHostileEssai.h"
 #include "tests/support/CheminsEssai.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -25,6 +27,7 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
@@ -33,6 +36,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
 using namespace Qt::StringLiterals;
 using namespace SauvegardeEssai;
@@ -1005,4 +1009,158 @@ TEST_F(SauvegardeTest, UneRestaurationInterrompueAChaqueEtapeSeTermineOuLaisseLe
     EXPECT_GE(rendu.Etapes, 20);
     EXPECT_TRUE(rendu.Fautes.isEmpty()) << rendu.Fautes.join(u'\n').toStdString();
     ouvrir();
+}
+
+namespace {
+
+// The whole text of a gzip file, or empty with Ok false when it is cut or damaged.
+QByteArray Degonfler(const QString &Chemin, bool &Ok)
+{
+    Ok = false;
+    gzFile f = gzopen(QFile::encodeName(Chemin).constData(), "rb");
+    if (!f)
+        return {};
+    QByteArray texte;
+    char tampon[65536];
+    int n = 0;
+    while ((n = gzread(f, tampon, sizeof tampon)) > 0)
+        texte.append(tampon, n);
+    int erreur = Z_OK;
+    gzerror(f, &erreur);
+    Ok = n == 0 && erreur == Z_OK;
+    gzclose(f);
+    return texte;
+}
+
+} // namespace
+
+// A dossier's backup through its window, over an archive an earlier backup left at its place, failed at
+// each statement, at each commit and with the link cut before each, on every session (the dossier's
+// bases, the supervisor and common bases, the database tools): the failure is said and the earlier
+// archive stays whole at its place with nothing beside it, or the new archive is there whole (its
+// dumps read to their end, its progress rows those of the dossier) and the backup said done; the
+// folder kept for the next backup changes only then, and the next backup completes.
+TEST_F(SauvegardeTest, LaSauvegardeEstEntiereOuLaPrecedenteQuelleQueSoitLaPanne)
+{
+    const QString archive = FDossier.filePath(FCodeA + u".aps"_s);
+    Sauvegarder(FCodeA, 11);
+    // An earlier backup, of other contents.
+    FAdmin.Executer(
+        u"DELETE FROM %1.LIGNE_BULLETIN WHERE BUL_ID = 3"_s.arg(SauvegardeDossier::BasePaie(FCodeA)));
+    const QByteArray precedente = LireTout(archive);
+    const QString cle = u"Software\\QelGroupe"_s;
+    QStringList messages;
+    TServicesSauvegarde services;
+    services.Environnement = [this] { return FOuvertes->Environnement(); };
+    services.Message = [&](const QString &Texte, bool) { messages << Texte; };
+    services.Question = [](const QString &) { return true; };
+
+    ConduitePannes::TRoute route;
+    route.Nom = u"sauvegarde d'un dossier"_s;
+    // Each run dumps the whole dossier: a sample of steps in CI, every one through scripts/test-pannes.
+    route.Echantillon = ConduitePannes::EchantillonCI(3);
+    route.Preparer = [&] {
+        QDir(FDossier.path()).removeRecursively();
+        QDir().mkpath(FDossier.path());
+        EcrireTout(archive, precedente);
+        TRegistreIni(cle).WriteString(u"Sauvegarde"_s, u"Chemin"_s, FCompte.path());
+        // The bases opened again, as the program's next window finds them after a lost link.
+        FOuvertes.reset();
+        FOuvertes = std::make_unique<BasesOuvertes>(FParametres, FBases->Sup.Nom(), FBases->Commun.Nom());
+    };
+    route.Rouler = [&] {
+        messages.clear();
+        TFormSauvegarde fenetre(services);
+        fenetre.Preparer(FCodeA, u"202601"_s, u"11"_s);
+        fenetre.EditChemin()->setText(archive);
+        fenetre.Valider();
+        return messages == QStringList{u"Sauvegarde effectuée !"_s};
+    };
+    route.Empreintes = [&] {
+        // The archive: the earlier one, or a whole one whose entries read to their end.
+        QString etat = u"absente"_s;
+        const QByteArray octets = LireTout(archive);
+        if (octets == precedente)
+            etat = u"précédente"_s;
+        else if (QFile::exists(archive)) {
+            QTemporaryDir extrait;
+            if (!QELZip::ExtraireArchive(archive, extrait.path(), {}, false))
+                etat = u"illisible"_s;
+            else {
+                QStringList entrees;
+                for (const QString &nom : QDir(extrait.path()).entryList(QDir::Files, QDir::Name)) {
+                    const QString chemin = extrait.filePath(nom);
+                    QByteArray texte = LireTout(chemin);
+                    bool entier = true;
+                    if (nom.endsWith(u".gz"_s))
+                        texte = Degonfler(chemin, entier);
+                    else if (nom.endsWith(u".ver"_s)) // less its date
+                        texte = QString::fromUtf8(texte)
+                                    .remove(QRegularExpression(u"BASE_SAUVEGARDE=[^\r]*"_s))
+                                    .toUtf8();
+                    entrees
+                        << nom + u'=' +
+                               (entier
+                                    ? QString::fromLatin1(
+                                          QCryptographicHash::hash(texte, QCryptographicHash::Sha256).toHex())
+                                    : u"coupée"_s);
+                }
+                etat = entrees.join(u'|');
+            }
+        }
+        QStringList aCote =
+            QDir(FDossier.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        return ConduitePannes::TEmpreintes{
+            {u"archive"_s, etat},
+            {u"dossier"_s, aCote.join(u'|')},
+            {u"travail"_s, QDir(PrivateTemp::Folder()).entryList({u"qelsvg-*"_s}, QDir::Dirs).join(u'|')},
+            {u"dernier dossier"_s, TRegistreIni(cle).ReadString(u"Sauvegarde"_s, u"Chemin"_s, QString())},
+            {u"dossier sauvegardé"_s, Etat(FCodeA, 11).join(u'\n')}};
+    };
+    route.TransactionsOuvertes = [&] {
+        TMariaDBParametres p = FParametres;
+        p.Base = FBases->Sup.Nom();
+        return ConduitePannes::VerrousRestes(p, {u"AVANCEMENT_DOSSIER"_s});
+    };
+    // The dossier's next save, on the supervisor base the backup read.
+    route.SauverApres = [&]() -> QString {
+        FOuvertes->Superviseur().ExecuterSQL(
+            u"UPDATE AVANCEMENT_DOSSIER SET AD_NB_BUL_TOTAL = AD_NB_BUL_TOTAL + 1 WHERE ADR_ID = 22"_s);
+        const QStringList b = Avancement(22);
+        if (b.isEmpty() || !b.first().startsWith(u"202601|2|"_s))
+            return u"le total enregistré après la panne est absent après reconnexion : "_s + b.join(u',');
+        FAdmin.Executer(u"UPDATE %1.AVANCEMENT_DOSSIER SET AD_NB_BUL_TOTAL = 1 WHERE ADR_ID = 22 AND "
+                        "AD_PERIODE = '202601'"_s.arg(TMariaDBConnexion::Identifiant(FBases->Sup.Nom())));
+        return {};
+    };
+    const ConduitePannes::TCompteRendu rendu = ConduitePannes::Conduire(route);
+    EXPECT_GE(rendu.Etapes, 10);
+    EXPECT_TRUE(rendu.Fautes.isEmpty()) << rendu.Fautes.join(u'\n').toStdString();
+}
+
+// The DSN base looked for and the database tools failing to answer (the failure the driver above found
+// at that step): no answer is no proof that the dossier has no DSN base, so the backup fails, said, and
+// the earlier archive stays; it used to write an archive without the DSN dump and say it done.
+TEST_F(SauvegardeTest, SansReponseSurLaBaseDsnLaSauvegardeEchoue)
+{
+    const QString archive = Sauvegarder(FCodeA, 11);
+    const QByteArray precedente = LireTout(archive);
+    const auto fin = qScopeGuard([] {
+        TSauve::DefinirEtape(nullptr);
+        PanneEssai::Arreter();
+    });
+    for (const PanneEssai::TGenre genre : {PanneEssai::TGenre::Instruction, PanneEssai::TGenre::Coupure}) {
+        TSauve::DefinirEtape([genre](const QString &Etape) {
+            if (Etape == u"dsn"_s)
+                PanneEssai::Armer(genre, 1);
+        });
+        FOuvertes = std::make_unique<BasesOuvertes>(FParametres, FBases->Sup.Nom(), FBases->Commun.Nom());
+        TSauve sauve(FOuvertes->Environnement());
+        EXPECT_FALSE(sauve.CreerFichierAps(FCodeA, archive, u"11"_s))
+            << ConduitePannes::NomGenre(genre).toStdString();
+        EXPECT_TRUE(PanneEssai::Declenchee());
+        PanneEssai::Arreter();
+        EXPECT_EQ(LireTout(archive), precedente);
+    }
 }

@@ -3,11 +3,13 @@
 // proposed file name, the question when there is none.
 #include "app/dsn/FormExportActivitePartielle.h"
 #include "app/dsn/GestionDsnCom.h"
+#include "base/Exception.h"
 #include "base/Hooks.h"
 #include "base/QELChemin.h"
 #include "core/QELPaieDatabase.h"
 #include "dsn/activite/FormSaisieActivitePartielle.h"
 #include "tests/core/BasesSuperviseurEssai.h"
+#include "tests/dal/ConduitePannes.h"
 #include "tests/dsn/activite/RelireActivitePartielle.h"
 #include "tests/support/TestSupport.h"
 #include "tools/demo/ActivitePartielleDemo.h"
@@ -262,4 +264,65 @@ TEST_F(ExportActivitePartielle, ADossierWithoutEstablishmentIsNotShown)
     BasesSuperviseur::Executer(Paie, u"DELETE FROM ETABLISSEMENT"_s);
     EXPECT_FALSE(Form.Preparer(u"D01"_s, u"202603"_s, 2026, 7));
     EXPECT_EQ(Messages, QStringList{u"Aucun établissement dans le dossier."_s});
+}
+
+// The statement of March failed at each read of the dossier's and the common bases and with the link cut
+// before each: the error is shown and no file is written (none, not a half one, under its name); once
+// the bases answer again, the same statement is written as by the clean run.
+TEST_F(ExportActivitePartielle, TheStatementIsWholeOrAbsentWhateverStepFails)
+{
+    QTemporaryDir dossier;
+    const QString fichier = QDir(dossier.path()).filePath(u"D01_0001_03.xml"_s);
+    QStringList erreurs;
+    Form.Message = [&](const QString &Texte, int Type, bool) {
+        if (Type == mtError)
+            erreurs << Texte;
+        return int(mrYes);
+    };
+    // As the user's OK in the entry window the lines open: written to the chosen file.
+    Form.Transmettre = [&](const TListeLigneActivitePartielle &Liste, const QString &) {
+        QList<ActivitePartielle::TLigneSalarie> lignes = Liste.LignesSalarie();
+        TFormSaisieActivitePartielle saisie;
+        saisie.Message = [](const QString &, int, bool) { return int(mrYes); };
+        saisie.AfficherFeuille(nullptr, &lignes, fichier, false);
+        if (!saisie.ExporterFichier())
+            throw Exception(u"statement not written"_s);
+    };
+    ConduitePannes::TRoute route;
+    route.Nom = u"export activité partielle"_s;
+    route.Genres = {PanneEssai::TGenre::Instruction, PanneEssai::TGenre::Coupure}; // reads only: no commit
+    route.Echantillon = ConduitePannes::EchantillonCI(3);
+    route.Preparer = [&] {
+        QDir(dossier.path()).removeRecursively();
+        QDir().mkpath(dossier.path());
+        // The bases opened again, as the next window would find them after a lost link.
+        Base = std::make_unique<TQELPaieDossier>(u"D01"_s, Paie.Nom(),
+                                                 BasesSuperviseur::Structure(u"DB_PAIE.STRUCT"_s),
+                                                 BasesSuperviseur::Connexion(Paie));
+        Commune = std::make_unique<TQELPaieDatabase>(Commun.Nom(),
+                                                     BasesSuperviseur::Structure(u"DB_C_PAIEQEL.STRUCT"_s),
+                                                     BasesSuperviseur::Connexion(Commun));
+    };
+    route.Rouler = [&] {
+        erreurs.clear();
+        if (!Form.Preparer(u"D01"_s, u"202603"_s, 2026, 7))
+            return false;
+        Form.ComboBoxPeriode()->setCurrentIndex(2);
+        Form.BitBtnOKClick();
+        return erreurs.isEmpty();
+    };
+    // The statement as written, and whatever else the folder holds (a working file left behind).
+    route.Empreintes = [&] {
+        QFile f(fichier);
+        const QStringList entrees =
+            QDir(dossier.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        return ConduitePannes::TEmpreintes{
+            {u"fichier"_s, f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : u"absent"_s},
+            {u"dossier"_s, entrees.join(u'|')}};
+    };
+    route.TransactionsOuvertes = [] { return QStringList(); };
+    const ConduitePannes::TCompteRendu rendu = ConduitePannes::Conduire(route);
+    EXPECT_GE(rendu.Etapes, 10);
+    EXPECT_TRUE(rendu.Fautes.isEmpty()) << rendu.Fautes.join(u'\n').toStdString();
 }
