@@ -374,6 +374,10 @@ void TFrameVersementDsn::ChargerBasesRetraiteATort()
 {
     if (!FCache || !FDsn)
         return;
+    // A base edited under the period is posted before its list follows the period (another one, or the
+    // same one just saved by the validation): binding the list anew would drop the edit.
+    if (BaseAssujRetraiteATort.Adapter->Active())
+        BaseAssujRetraiteATort.Adapter->PosChanging();
     const TEntiteId *p =
         PerAffilRetraiteATort.Adapter->Active() ? PerAffilRetraiteATort.Adapter->Current() : nullptr;
     const qint64 id = p ? p->Id() : -1;
