@@ -40,6 +40,17 @@ void Executer(const ServeurMariaDB::BaseTemporaire &Base, const QString &Sql)
     cnx.Executer(Sql);
 }
 
+// The supervisor's and the payroll's bases of a dossier whose one establishment is a Lyon workshop.
+void CreerAtelier(const ServeurMariaDB::BaseTemporaire &Sup, const ServeurMariaDB::BaseTemporaire &Paie)
+{
+    Creer(Sup, u"DB_C_SUPERVISEUR_PAIE.STRUCT"_s);
+    Creer(Paie, u"DB_PAIE.STRUCT"_s);
+    Executer(Paie, u"INSERT INTO ETABLISSEMENT (ETAB_ID, ETAB_MATRICULE, ETAB_LIBELLE, ETAB_NOM, ETAB_SIREN, "
+                   "ETAB_NIC, ETAB_APE, ETAB_NUM_LIB_VOIE, ETAB_CODE_POSTAL, ETAB_VILLE) VALUES (1, 'E1', "
+                   "'Atelier', 'Menuiserie Dupont', '987654321', '00011', '6920Z', '4 rue des Lilas', "
+                   "'69003', 'Lyon')"_s);
+}
+
 QStringList Lignes(const ServeurMariaDB::BaseTemporaire &Base, const QString &Sql)
 {
     TMariaDBConnexion cnx;
@@ -94,12 +105,7 @@ TEST(Production, RequestGoesFromWaitingToAGeneratedDeclaration)
 {
     ServeurMariaDB::BaseTemporaire sup, commune, paie, dsn;
     QEL_EXIGER_SERVEUR_MARIADB(sup);
-    Creer(sup, u"DB_C_SUPERVISEUR_PAIE.STRUCT"_s);
-    Creer(paie, u"DB_PAIE.STRUCT"_s);
-    Executer(paie, u"INSERT INTO ETABLISSEMENT (ETAB_ID, ETAB_MATRICULE, ETAB_LIBELLE, ETAB_NOM, ETAB_SIREN, "
-                   "ETAB_NIC, ETAB_APE, ETAB_NUM_LIB_VOIE, ETAB_CODE_POSTAL, ETAB_VILLE) VALUES (1, 'E1', "
-                   "'Atelier', 'Menuiserie Dupont', '987654321', '00011', '6920Z', '4 rue des Lilas', "
-                   "'69003', 'Lyon')"_s);
+    CreerAtelier(sup, paie);
     Executer(paie,
              u"INSERT INTO SALARIE (SAL_ID, SAL_MATRICULE, SAL_NOM_NAISSANCE, SAL_PRENOM, SAL_TITRE, "
              "SAL_NIR, SAL_DATE_NAISSANCE) VALUES (1, '00001', 'MARTIN', 'Anne', 'Mme', '2800175123456', "
@@ -521,12 +527,7 @@ TEST(Production, ADeclarationsCalculationIsWholeOrSaidWhateverStepFails)
 {
     ServeurMariaDB::BaseTemporaire sup, commune, paie, dsn;
     QEL_EXIGER_SERVEUR_MARIADB(sup);
-    Creer(sup, u"DB_C_SUPERVISEUR_PAIE.STRUCT"_s);
-    Creer(paie, u"DB_PAIE.STRUCT"_s);
-    Executer(paie, u"INSERT INTO ETABLISSEMENT (ETAB_ID, ETAB_MATRICULE, ETAB_LIBELLE, ETAB_NOM, ETAB_SIREN, "
-                   "ETAB_NIC, ETAB_APE, ETAB_NUM_LIB_VOIE, ETAB_CODE_POSTAL, ETAB_VILLE) VALUES (1, 'E1', "
-                   "'Atelier', 'Menuiserie Dupont', '987654321', '00011', '6920Z', '4 rue des Lilas', "
-                   "'69003', 'Lyon')"_s);
+    CreerAtelier(sup, paie);
     Executer(paie, u"INSERT INTO SALARIE (SAL_ID, SAL_MATRICULE, SAL_NOM_NAISSANCE, SAL_PRENOM, SAL_TITRE, "
                    "SAL_NIR, SAL_DATE_NAISSANCE) VALUES (1, '00001', 'MARTIN', 'Anne', 'Mme', "
                    "'2800175123456', '19800117')"_s);
