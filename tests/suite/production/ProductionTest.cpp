@@ -569,6 +569,10 @@ TEST(Production, ADeclarationsCalculationIsWholeOrSaidWhateverStepFails)
             clesDsn << r.Texte(0);
     }
     ASSERT_FALSE(tablesDsn.isEmpty());
+    QStringList vidages;
+    for (const QString &t : std::as_const(tablesDsn))
+        vidages << u"DELETE FROM `%1`"_s.arg(t);
+    const QString videDsn = vidages.join(u"; "_s);
     const auto suivi = [&] {
         return Lignes(paie, u"SELECT DSD_I_ETAT, DSN_ID, COALESCE(DSD_MEMO_COMMENTAIRE, '') FROM "
                             "DONNEES_SUPERVISEUR_DSN WHERE DSD_ID = 1"_s)
@@ -580,8 +584,8 @@ TEST(Production, ADeclarationsCalculationIsWholeOrSaidWhateverStepFails)
     ConduitePannes::TRoute route;
     route.Echantillon = ConduitePannes::EchantillonCI(3);
     route.Preparer = [&] {
-        for (const QString &t : std::as_const(tablesDsn))
-            cnxDsn.Executer(u"TRUNCATE TABLE `%1`"_s.arg(t));
+        // Emptied in one round trip (the keys left out of the digests need no reset).
+        cnxDsn.Executer(videDsn);
         cnxPaie.Executer(u"DELETE FROM DONNEES_SUPERVISEUR_DSN"_s);
         cnxPaie.Executer(u"INSERT INTO DONNEES_SUPERVISEUR_DSN (DSD_ID, ETAB_ID, DSD_I_ETAT, DSD_PERIODE, "
                          "DSD_NATURE, DSD_TYPE, DSD_CHAMP) VALUES (1, 1, 10, '202402', '01', '01', '01')"_s);
