@@ -328,6 +328,10 @@ void TFrameVersementDsn::ChargerActivites()
 {
     if (!FCache || !FDsn)
         return;
+    // As for the wrongful bases under their period: the activity's edit is posted before its list follows
+    // the remuneration.
+    if (Activite.Adapter->Active())
+        Activite.Adapter->PosChanging();
     auto *r = static_cast<TRemuneration *>(Rem.Adapter->Active() ? Rem.Adapter->Current() : nullptr);
     if (!r || r->Exclure()) {
         Activite.Adapter->SetActive(false);

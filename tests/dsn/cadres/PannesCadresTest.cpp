@@ -6,6 +6,7 @@
 #include "dsn/cadres/AdapterListeEntites.h"
 #include "dsn/cadres/FrameVersementDsn.h"
 #include "model/entities/AffilRetraiteATort.h"
+#include "model/entities/ElementsPaie.h"
 #include "model/entities/Versement.h"
 #include "tests/dal/ConduitePannes.h"
 #include "tests/dsn/DeclarationPreparee.h"
@@ -133,4 +134,41 @@ TEST(PannesCadres, TheWrongfulAffiliationListsOfAPaymentAreWholeOrAbsentWhatever
     EXPECT_EQ(service->RecupBaseAssujRegVieillATortParDsnId(d.DsnId)->Trouver(vieillesse.Id())->Montant(),
               250);
     route.Terminer();
+}
+
+// A remuneration and its activity both edited and left pending: the validation saves the remuneration
+// first, whose save binds its activities anew; the activity's edit is stored too, not dropped.
+TEST(PannesCadres, AnActivityEditedUnderItsRemunerationIsStoredByTheValidation)
+{
+    FabriqueServiceMariaDB fabrique;
+    QEL_EXIGER_SERVEUR_MARIADB(fabrique.FBase);
+    TDeclarationEssai d;
+    std::unique_ptr<TServiceQelPaieCT> service = DeclarationEnPreparation(fabrique, d, 1);
+    TRemuneration remuneration;
+    remuneration.SetVersementId(d.PremierVersementId);
+    remuneration.SetTypeRem(u"002"_s);
+    remuneration.SetDateDeb(Jour(2024, 2, 1));
+    remuneration.SetDateFin(Jour(2024, 2, 29));
+    remuneration.SetMontant(1000);
+    service->AjouterRemuneration(remuneration);
+    TActivite activite;
+    activite.SetRemunerationId(remuneration.Id());
+    activite.SetTypeAct(u"01"_s);
+    activite.SetUnite(u"10"_s);
+    activite.SetMesure(100);
+    service->AjouterActivite(activite);
+
+    auto dsn = service->RecupDsnDossier(d.DsnId);
+    TCacheQelPaie cache(service.get(), false);
+    TFrameVersementDsn frame;
+    frame.ChargerFrame(&cache, cache.GetVersements(d.DsnId)->Trouver(d.PremierVersementId), dsn.get(), false);
+    ASSERT_TRUE(frame.Rem.Adapter->Locate(remuneration.Id()));
+    ASSERT_TRUE(frame.Rem.Adapter->Edit());
+    static_cast<TRemuneration *>(frame.Rem.Adapter->Current())->SetMontant(1100);
+    ASSERT_TRUE(frame.Activite.Adapter->Locate(activite.Id()));
+    ASSERT_TRUE(frame.Activite.Adapter->Edit());
+    static_cast<TActivite *>(frame.Activite.Adapter->Current())->SetMesure(110);
+    frame.Valider();
+    EXPECT_EQ(service->RecupRemunerationsParDsnId(d.DsnId)->Trouver(remuneration.Id())->Montant(), 1100);
+    EXPECT_EQ(service->RecupActivitesParDsnId(d.DsnId)->Trouver(activite.Id())->Mesure(), 110);
 }
