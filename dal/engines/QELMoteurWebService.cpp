@@ -637,6 +637,14 @@ void TQELMoteurWebService::SetErreurAsynchrone(const QString &Valeur)
     FErreurAsynchrone = Valeur;
 }
 
+void TQELMoteurWebService::AjouterErreurAsynchrone(const QString &Erreur)
+{
+    QMutexLocker verrou(&SCErreurAsynchrone);
+    if (!FErreurAsynchrone.isEmpty())
+        FErreurAsynchrone += u"\r\n"_s;
+    FErreurAsynchrone += Erreur;
+}
+
 bool TQELMoteurWebService::TransactionsBloquees() const
 {
     QMutexLocker verrou(&FSCTransaction);
@@ -684,7 +692,7 @@ void TQELMoteurWebService::Expedier()
             Resultats.insert(t.Code, echec || !ok ? TResultat{-2, requete} : TResultat{valeur, QString()});
             FResultatArrive.wakeAll();
         } else if (echec) {
-            SetErreurAsynchrone(requete);
+            AjouterErreurAsynchrone(u"%1 (%2 n° %3)"_s.arg(requete.trimmed(), t.Ordre).arg(t.Code));
         }
         if (!t.AutoInc)
             verrou.relock();

@@ -144,7 +144,8 @@ public:
     void AttendreFinEnvoi();
     // Writes queued and not yet sent.
     int NbTransactionsEnAttente() const;
-    // The failure of a background write, raised by the next request.
+    // The failures of the background writes since the last request, raised by the next one: each write
+    // refused, named by its order and its entry as the log names them, one per line.
     QString ErreurAsynchrone() const;
     void SetErreurAsynchrone(const QString &Valeur);
     // Setting it drops the writes still queued.
@@ -192,6 +193,8 @@ private:
     // The failure ladder of a read: longer time-outs, the window, or giving up; true to send again.
     bool GererErreurPoster(const QString &Message, bool ConnexionRefusee);
     [[noreturn]] void AfficherFermetureApplication(const QString &Message);
+    // A background write refused: added to the failures not said yet, which it must not hide.
+    void AjouterErreurAsynchrone(const QString &Erreur);
     // A failed opening attempt: the connection-problem window asks whether to try again (true), or
     // the user chose to close (false). Without a window the program stops.
     bool DemanderNouvelEssaiOuverture(TWebPostService &Poste);

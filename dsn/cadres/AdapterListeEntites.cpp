@@ -87,12 +87,13 @@ QString EcrireTexte(const TProprieteEntite &Propriete, const QVariant &Valeur)
     return Valeur.toString();
 }
 
-// A row stored inside the journal's block.
+// A row stored inside the journal's block: added, or saved over its stored values (Sauvegarde).
 struct TAjoutJournal
 {
     QPointer<TAdapterListeEntites> Adapter;
     TEntiteId *Entite = nullptr;
     bool EtaitOrphelin = false;
+    bool Sauvegarde = false;
 };
 bool JournalOuvert = false;
 std::vector<TAjoutJournal> Journal;
@@ -491,8 +492,13 @@ void TAdapterListeEntites::ApresPost(TEntiteId &Entite)
 {
     if (Entite.EstModifie() && (!EstComplet || EstComplet(Entite))) {
         if (Entite.Id() != 0) {
-            if (Sauver)
+            if (Sauver) {
+                // Noted before the save too: a save refused or undone with its block leaves the edit to
+                // store again.
+                if (JournalOuvert)
+                    Journal.push_back({this, &Entite, false, true});
                 Sauver(Entite);
+            }
         } else if (Ajouter) {
             // Noted before the add: an add that fails after storing is undone with its block too.
             const std::size_t note = Journal.size();
@@ -531,9 +537,29 @@ void TAdapterListeEntites::TerminerJournal(bool Annuler)
     ajouts.swap(Journal);
     if (!Annuler)
         return;
-    for (auto it = ajouts.rbegin(); it != ajouts.rend(); ++it)
-        if (it->Adapter)
+    for (auto it = ajouts.rbegin(); it != ajouts.rend(); ++it) {
+        if (!it->Adapter)
+            continue;
+        if (it->Sauvegarde)
+            it->Adapter->AnnulerSauvegarde(it->Entite);
+        else
             it->Adapter->AnnulerAjout(it->Entite, it->EtaitOrphelin);
+    }
+}
+
+void TAdapterListeEntites::AnnulerSauvegarde(TEntiteId *Entite)
+{
+    bool present = false;
+    for (int i = 0; FListe && !present && i < FListe->Count(); ++i)
+        present = FListe->Items(i) == Entite;
+    if (!present)
+        return;
+    // The row keeps what the user typed, which the base no longer holds: modified, and, when it is the
+    // current row, pending again, so that the next post or validation saves it.
+    Entite->SetEstModifie(true);
+    if (Current() == Entite)
+        FEnEdition = true;
+    Redessiner();
 }
 
 void TAdapterListeEntites::AnnulerAjout(TEntiteId *Entite, bool EtaitOrphelin)

@@ -199,9 +199,10 @@ public:
     void ValiderLignesEnAttente(const QString &Message);
 
     // The rows stored between DebuterJournal and TerminerJournal are noted; TerminerJournal(true) (the
-    // transaction that stored them was rolled back) gives them back Id 0 and their modified flag, and
-    // puts them back out of the cache's list, so that a new validation adds them again. Blocks do not
-    // nest: the outermost one decides.
+    // transaction that stored them was rolled back) gives the added ones back Id 0 and their modified
+    // flag, and puts them back out of the cache's list, so that a new validation adds them again; the
+    // saved ones get their modified flag back, the current one its pending edit, so that a new
+    // validation saves them again. Blocks do not nest: the outermost one decides.
     static void DebuterJournal();
     static void TerminerJournal(bool Annuler);
 
@@ -268,6 +269,8 @@ private:
     void InstallerCrochets();
     // Undoes a row's add that its transaction rolled back, when the row is still in the list.
     void AnnulerAjout(TEntiteId *Entite, bool EtaitOrphelin);
+    // Undoes a row's save that its transaction rolled back, when the row is still in the list.
+    void AnnulerSauvegarde(TEntiteId *Entite);
 
     const TClasseEntite &FClasse;
     TQELLiveGrid *FGrille = nullptr;

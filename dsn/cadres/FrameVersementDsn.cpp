@@ -328,6 +328,10 @@ void TFrameVersementDsn::ChargerActivites()
 {
     if (!FCache || !FDsn)
         return;
+    // As for the wrongful bases under their period: the activity's edit is posted before its list follows
+    // the remuneration.
+    if (Activite.Adapter->Active())
+        Activite.Adapter->PosChanging();
     auto *r = static_cast<TRemuneration *>(Rem.Adapter->Active() ? Rem.Adapter->Current() : nullptr);
     if (!r || r->Exclure()) {
         Activite.Adapter->SetActive(false);
@@ -374,6 +378,10 @@ void TFrameVersementDsn::ChargerBasesRetraiteATort()
 {
     if (!FCache || !FDsn)
         return;
+    // A base edited under the period is posted before its list follows the period (another one, or the
+    // same one just saved by the validation): binding the list anew would drop the edit.
+    if (BaseAssujRetraiteATort.Adapter->Active())
+        BaseAssujRetraiteATort.Adapter->PosChanging();
     const TEntiteId *p =
         PerAffilRetraiteATort.Adapter->Active() ? PerAffilRetraiteATort.Adapter->Current() : nullptr;
     const qint64 id = p ? p->Id() : -1;

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 using namespace Qt::StringLiterals;
 
@@ -627,10 +628,47 @@ void TProduction::TraiterDossier(const QString &CodeDossier, qint64 AdrId, TBila
     paie.Connecter(Parametres(F.PrefixePaie + CodeDossier));
     const int avant = Bilan.BulletinsCalcules + Bilan.DsnCalculees + Bilan.DsnEnErreur + Bilan.DsnGenerees;
     CalculerBulletins(paie, AdrId, Bilan);
-    CalculerDsn(CodeDossier, paie, AdrId, Bilan);
-    GenererDsn(CodeDossier, paie, AdrId, Bilan);
-    if (Bilan.BulletinsCalcules + Bilan.DsnCalculees + Bilan.DsnEnErreur + Bilan.DsnGenerees != avant)
-        RecompterAvancement(CodeDossier, AdrId);
+    const QStringList dsnFaites = CalculerDsn(CodeDossier, paie, AdrId, Bilan);
+    // A generation that fails does not keep what the pass built from being counted.
+    std::exception_ptr erreurGeneration;
+    try {
+        GenererDsn(CodeDossier, paie, AdrId, Bilan);
+    } catch (const std::exception &) {
+        erreurGeneration = std::current_exception();
+    }
+    // The progress rows are in the supervisor's base: counted again first, the months' requests cleared
+    // last, so that a failure between leaves the requests set and the next pass, finding them done,
+    // counts and clears again.
+    try {
+        if (Bilan.BulletinsCalcules + Bilan.DsnCalculees + Bilan.DsnEnErreur + Bilan.DsnGenerees != avant ||
+            !dsnFaites.isEmpty())
+            RecompterAvancement(CodeDossier, AdrId);
+        EffacerDemandes(AdrId, u"AD_DSN_A_CALCULER"_s, dsnFaites);
+    } catch (const std::exception &e) {
+        throw Exception(TexteException(e) +
+                        u"\nLes bulletins et les déclarations du passage sont enregistrés, mais le suivi "
+                        "d'avancement du dossier n'est pas à jour : le prochain passage le mettra à jour."_s);
+    }
+    if (erreurGeneration)
+        std::rethrow_exception(erreurGeneration);
+}
+
+QStringList TProduction::DemandesDsnFaites(TMariaDBConnexion &Paie, qint64 AdrId) const
+{
+    QStringList faites;
+    for (const QString &periode : Demandees(AdrId, u"AD_DSN_A_CALCULER"_s)) {
+        TMariaDBResultat r(
+            Paie,
+            u"SELECT 1 FROM DONNEES_SUPERVISEUR_DSN WHERE DSD_PERIODE = %1 AND DSD_I_ETAT >= %2 "
+            "AND NOT EXISTS (SELECT 1 FROM DONNEES_SUPERVISEUR_DSN WHERE DSD_PERIODE = %1 AND "
+            "DSD_I_ETAT = %3) LIMIT 1"_s.arg(Paie.Litteral(periode))
+                .arg(EtatCalculee)
+                .arg(EtatAttenteCalcul),
+            true);
+        if (r.Suivant())
+            faites << periode;
+    }
+    return faites;
 }
 
 void TProduction::RecompterAvancement(const QString &CodeDossier, qint64 AdrId)
@@ -642,6 +680,21 @@ void TProduction::RecompterAvancement(const QString &CodeDossier, qint64 AdrId)
     TQELPaieDatabase sup(F.BaseSuperviseur, structures + u"DB_C_SUPERVISEUR_PAIE.STRUCT"_s, serveur);
     TQELPaieDatabase paie(F.PrefixePaie + CodeDossier, structures + u"DB_PAIE.STRUCT"_s, serveur);
     AvancementDossier::Recompter(sup, paie, AdrId);
+}
+
+QStringList TProduction::Demandees(qint64 AdrId, const QString &Colonne) const
+{
+    TMariaDBConnexion sup;
+    sup.Connecter(Parametres(F.BaseSuperviseur));
+    TMariaDBResultat r(
+        sup,
+        u"SELECT AD_PERIODE FROM AVANCEMENT_DOSSIER WHERE ADR_ID = %1 AND %2 <> 0"_s.arg(AdrId).arg(
+            TMariaDBConnexion::Identifiant(Colonne)),
+        true);
+    QStringList periodes;
+    while (r.Suivant())
+        periodes << r.Texte(0);
+    return periodes;
 }
 
 void TProduction::EffacerDemandes(qint64 AdrId, const QString &Colonne, QStringList Periodes)
@@ -659,18 +712,8 @@ void TProduction::EffacerDemandes(qint64 AdrId, const QString &Colonne, QStringL
 
 void TProduction::CalculerBulletins(TMariaDBConnexion &Paie, qint64 AdrId, TBilanProduction &Bilan)
 {
-    QStringList periodes;
-    {
-        TMariaDBConnexion sup;
-        sup.Connecter(Parametres(F.BaseSuperviseur));
-        TMariaDBResultat r(sup,
-                           u"SELECT AD_PERIODE FROM AVANCEMENT_DOSSIER WHERE ADR_ID = %1 AND "
-                           "AD_BULLETIN_A_CALCULER <> 0"_s.arg(AdrId),
-                           true);
-        while (r.Suivant())
-            periodes << r.Texte(0);
-    }
-    for (const QString &periode : std::as_const(periodes)) {
+    const QStringList periodes = Demandees(AdrId, u"AD_BULLETIN_A_CALCULER"_s);
+    for (const QString &periode : periodes) {
         Bilan.BulletinsCalcules += CalculerBulletinsPeriode(Paie, periode);
         // The contracts calculated in the period are calculated: 10 becomes 40, and 110 (the next
         // period's) 140; a contract left in error stays to be calculated.
@@ -735,29 +778,47 @@ QVariant CommentaireControle(const std::pair<int, int> &Comptes, const QString &
 
 } // namespace
 
-void TProduction::CalculerDsn(const QString &CodeDossier, TMariaDBConnexion &Paie, qint64 AdrId,
-                              TBilanProduction &Bilan)
+QStringList TProduction::CalculerDsn(const QString &CodeDossier, TMariaDBConnexion &Paie, qint64 AdrId,
+                                     TBilanProduction &Bilan)
 {
+    // The months an earlier pass built without clearing their request (its end failed) are done.
+    QStringList periodes = DemandesDsnFaites(Paie, AdrId);
     const QList<TDemande> demandes = Demandes(Paie, EtatAttenteCalcul);
     if (demandes.isEmpty())
-        return;
+        return periodes;
     const auto service = Service(F, CodeDossier);
-    QStringList periodes;
     for (const TDemande &d : demandes) {
         qint64 dsnId = 0;
         try {
             // A request made again replaces the declaration built before.
             if (d.DsnId > 0 && service->PresenceDsn(d.DsnId))
                 service->SupprimerDsn(*service->RecupDsnDossier(d.DsnId));
-            service->EnTransaction([&] { dsnId = Construire(*service, Paie, d); });
+            // The record is written inside the declaration's block: a record that cannot name it undoes
+            // the build, and a build that cannot be committed has the record written again below.
+            service->EnTransaction([&] {
+                dsnId = Construire(*service, Paie, d);
+                EcrireEtat(Paie, d.Id, EtatCalculee, dsnId, QVariant());
+            });
         } catch (const std::exception &e) {
-            const QString message = TexteException(e);
-            EcrireEtat(Paie, d.Id, EtatErreurCalcul, 0, message);
+            // The dossier's part of the block is stored when the common base's commit failed after it:
+            // deleted again, or named by the record so that the request made again replaces it.
+            QString message = TexteException(e);
+            qint64 restee = 0;
+            try {
+                if (dsnId > 0 && service->PresenceDsn(dsnId)) {
+                    service->SupprimerDsn(*service->RecupDsnDossier(dsnId));
+                    message += u"\nLa déclaration construite est supprimée."_s;
+                }
+            } catch (const std::exception &) {
+                restee = dsnId;
+                message += u"\nLa déclaration construite n'a pas pu être supprimée : la prochaine demande "
+                           "la remplacera."_s;
+            }
+            EcrireEtat(Paie, d.Id, EtatErreurCalcul, restee, message);
             Bilan.Erreurs << u"%1, suivi %2 : %3"_s.arg(CodeDossier).arg(d.Id).arg(message);
             ++Bilan.DsnEnErreur;
             continue;
         }
-        EcrireEtat(Paie, d.Id, EtatCalculee, dsnId, QVariant());
         ++Bilan.DsnCalculees;
         periodes << d.Periode;
         try {
@@ -771,7 +832,7 @@ void TProduction::CalculerDsn(const QString &CodeDossier, TMariaDBConnexion &Pai
                 << u"%1, suivi %2 : contrôle : %3"_s.arg(CodeDossier).arg(d.Id).arg(TexteException(e));
         }
     }
-    EffacerDemandes(AdrId, u"AD_DSN_A_CALCULER"_s, periodes);
+    return periodes;
 }
 
 void TProduction::GenererDsn(const QString &CodeDossier, TMariaDBConnexion &Paie, qint64 AdrId,

@@ -57,10 +57,17 @@ public:
 
 private:
     void CalculerBulletins(TMariaDBConnexion &Paie, qint64 AdrId, TBilanProduction &Bilan);
-    void CalculerDsn(const QString &CodeDossier, TMariaDBConnexion &Paie, qint64 AdrId,
-                     TBilanProduction &Bilan);
+    // Builds and controls the requested declarations; gives the months whose request is done, which
+    // the caller clears once the progress rows are counted again.
+    QStringList CalculerDsn(const QString &CodeDossier, TMariaDBConnexion &Paie, qint64 AdrId,
+                            TBilanProduction &Bilan);
+    // The months whose DSN request is set while their declarations are built and none waits: a pass
+    // that failed after building them left the request.
+    QStringList DemandesDsnFaites(TMariaDBConnexion &Paie, qint64 AdrId) const;
     void GenererDsn(const QString &CodeDossier, TMariaDBConnexion &Paie, qint64 AdrId,
                     TBilanProduction &Bilan);
+    // The months whose request flag (a column of the progress rows) is set for the dossier.
+    QStringList Demandees(qint64 AdrId, const QString &Colonne) const;
     // Clears a request flag of the dossier's progress rows of the months.
     void EffacerDemandes(qint64 AdrId, const QString &Colonne, QStringList Periodes);
     void RecompterAvancement(const QString &CodeDossier, qint64 AdrId);

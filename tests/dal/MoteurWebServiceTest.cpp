@@ -978,3 +978,91 @@ TEST_F(MoteurWebServiceTest, AWrongConnectionKeyIsRefusedAndRunsNothing)
 }
 
 } // namespace
+
+namespace {
+
+// The queue's writes of the road below, one per table, so that each table's digest tells which of them
+// the service stored.
+const QStringList TablesFile{u"COMMANDE"_s, u"CLIENT"_s, u"PARAM"_s};
+
+} // namespace
+
+// Background writes outside a block, queued then waited for: with each statement the service runs
+// refused and its link to the store cut before each statement, every write the service did not store is
+// said by the next request, named by its order and its entry, and the others are stored; nothing is
+// said stored that is not, and the engine goes on.
+TEST_F(MoteurWebServiceTest, QueuedWritesAreStoredOrSaidWhateverStepFails)
+{
+    ConduitePannes::TRoute route;
+    route.Echantillon = ConduitePannes::EchantillonCI(0);
+    route.Genres = {PanneEssai::TGenre::Instruction, PanneEssai::TGenre::Coupure};
+    route.Preparer = [&] {
+        cnx.Executer(u"DELETE FROM COMMANDE; DELETE FROM PARAM; DELETE FROM CLIENT"_s);
+        cnx.Executer(u"INSERT INTO CLIENT (ID, CODE, NOM) VALUES (1, 'A', 'avant')"_s);
+        ws.reset();
+        ws = Connexion(kCleConnexion);
+        ws->Open();
+        mws = static_cast<TQELMoteurWebService *>(ws->Moteur());
+    };
+    route.Rouler = [&] {
+        for (const QString &sql : {u"INSERT INTO COMMANDE (NUM, LIBELLE) VALUES (1, 'file')"_s,
+                                   u"UPDATE CLIENT SET NOM = 'après' WHERE ID = 1"_s,
+                                   u"INSERT INTO PARAM (CLE, VALEUR) VALUES ('file', 'v')"_s})
+            mws->ExecuterSQL(nullptr, sql, false, false, false, false);
+        mws->AttendreFinEnvoi();
+        // The next request says what the queue could not store.
+        QStringList tables;
+        mws->ObtenirListeTables(tables);
+        return true;
+    };
+    route.Empreintes = [&] { return ConduitePannes::EmpreintesMariaDB(serveur.Parametres(), TablesFile); };
+    route.TransactionsOuvertes = [&] {
+        QStringList ouvertes = ConduitePannes::VerrousRestes(serveur.Parametres(), TablesFile);
+        if (mws->NbTransactionsEnAttente() > 0)
+            ouvertes << u"écritures en file"_s;
+        return ouvertes;
+    };
+    // The writes are independent: the failure names each one not stored (its entry is its rank in the
+    // queue), and exactly those tables are as before.
+    route.EtatDit = [](const QString &Erreur, const ConduitePannes::TEmpreintes &Etat,
+                       const ConduitePannes::TEmpreintes &Avant, const ConduitePannes::TEmpreintes &Apres) {
+        const QString ordres[] = {u"Insert"_s, u"Update"_s, u"Insert"_s};
+        for (int i = 0; i < TablesFile.size(); ++i) {
+            const QString &table = TablesFile[i];
+            const bool dite = Erreur.contains(u"(%1 n° %2)"_s.arg(ordres[i]).arg(i + 1));
+            if (Etat.value(table) != (dite ? Avant : Apres).value(table))
+                return false;
+        }
+        return true;
+    };
+    route.SauverApres = [&]() -> QString {
+        mws->ExecuterSQL(nullptr, u"INSERT INTO COMMANDE (NUM) VALUES (500)"_s, false, false, true, false);
+        if (Lire(u"SELECT COUNT(*) FROM COMMANDE WHERE NUM = 500"_s) != u"1"_s)
+            return u"l'écriture synchrone annoncée faite est absente"_s;
+        return {};
+    };
+    const ConduitePannes::TCompteRendu rendu = ConduitePannes::Conduire(route);
+    EXPECT_GE(rendu.Etapes, 3);
+    EXPECT_TRUE(rendu.Fautes.isEmpty()) << rendu.Fautes.join(u'\n').toStdString();
+    EXPECT_FALSE(rendu.EtatsDits.isEmpty());
+}
+
+// Two background writes refused before the next request: both are said, the first is not lost behind the
+// second.
+TEST_F(MoteurWebServiceTest, EveryRefusedBackgroundWriteIsSaidByTheNextRequest)
+{
+    mws->ExecuterSQL(nullptr, u"INSERT INTO ABSENTE (A) VALUES (1)"_s, false, false, false, false);
+    mws->ExecuterSQL(nullptr, u"INSERT INTO COMMANDE (NUM) VALUES (7)"_s, false, false, false, false);
+    mws->ExecuterSQL(nullptr, u"UPDATE AUTRE_ABSENTE SET A = 2"_s, false, false, false, false);
+    mws->AttendreFinEnvoi();
+    EXPECT_EQ(Compter(u"COMMANDE"_s), 1);
+    const QString message = MessageDe([&] {
+        QStringList t;
+        mws->ObtenirListeTables(t);
+    });
+    EXPECT_TRUE(message.contains(u"absente"_s, Qt::CaseInsensitive)) << message.toStdString();
+    EXPECT_TRUE(message.contains(u"autre_absente"_s, Qt::CaseInsensitive)) << message.toStdString();
+    EXPECT_TRUE(message.contains(u"(Insert n° 1)"_s)) << message.toStdString();
+    EXPECT_TRUE(message.contains(u"(Update n° 3)"_s)) << message.toStdString();
+    EXPECT_FALSE(message.contains(u"n° 2"_s)) << message.toStdString();
+}

@@ -6,6 +6,7 @@
 #include "model/entities/DeclarationContrat.h"
 #include "model/entities/Employeur.h"
 #include "suite/client/BaseClient.h"
+#include "tests/dal/ConduitePannes.h"
 #include "tests/dal/ServeurMariaDB.h"
 #include "tests/support/CheminsEssai.h"
 #include "tools/demo/BulletinsDemo.h"
@@ -37,6 +38,17 @@ void Executer(const ServeurMariaDB::BaseTemporaire &Base, const QString &Sql)
     TMariaDBConnexion cnx;
     cnx.Connecter(Base.Parametres());
     cnx.Executer(Sql);
+}
+
+// The supervisor's and the payroll's bases of a dossier whose one establishment is a Lyon workshop.
+void CreerAtelier(const ServeurMariaDB::BaseTemporaire &Sup, const ServeurMariaDB::BaseTemporaire &Paie)
+{
+    Creer(Sup, u"DB_C_SUPERVISEUR_PAIE.STRUCT"_s);
+    Creer(Paie, u"DB_PAIE.STRUCT"_s);
+    Executer(Paie, u"INSERT INTO ETABLISSEMENT (ETAB_ID, ETAB_MATRICULE, ETAB_LIBELLE, ETAB_NOM, ETAB_SIREN, "
+                   "ETAB_NIC, ETAB_APE, ETAB_NUM_LIB_VOIE, ETAB_CODE_POSTAL, ETAB_VILLE) VALUES (1, 'E1', "
+                   "'Atelier', 'Menuiserie Dupont', '987654321', '00011', '6920Z', '4 rue des Lilas', "
+                   "'69003', 'Lyon')"_s);
 }
 
 QStringList Lignes(const ServeurMariaDB::BaseTemporaire &Base, const QString &Sql)
@@ -93,12 +105,7 @@ TEST(Production, RequestGoesFromWaitingToAGeneratedDeclaration)
 {
     ServeurMariaDB::BaseTemporaire sup, commune, paie, dsn;
     QEL_EXIGER_SERVEUR_MARIADB(sup);
-    Creer(sup, u"DB_C_SUPERVISEUR_PAIE.STRUCT"_s);
-    Creer(paie, u"DB_PAIE.STRUCT"_s);
-    Executer(paie, u"INSERT INTO ETABLISSEMENT (ETAB_ID, ETAB_MATRICULE, ETAB_LIBELLE, ETAB_NOM, ETAB_SIREN, "
-                   "ETAB_NIC, ETAB_APE, ETAB_NUM_LIB_VOIE, ETAB_CODE_POSTAL, ETAB_VILLE) VALUES (1, 'E1', "
-                   "'Atelier', 'Menuiserie Dupont', '987654321', '00011', '6920Z', '4 rue des Lilas', "
-                   "'69003', 'Lyon')"_s);
+    CreerAtelier(sup, paie);
     Executer(paie,
              u"INSERT INTO SALARIE (SAL_ID, SAL_MATRICULE, SAL_NOM_NAISSANCE, SAL_PRENOM, SAL_TITRE, "
              "SAL_NIR, SAL_DATE_NAISSANCE) VALUES (1, '00001', 'MARTIN', 'Anne', 'Mme', '2800175123456', "
@@ -516,4 +523,146 @@ TEST(Production, AHiresFirstPayslipIsCalculatedFromTheContract)
                            u"9950|99.37|2,531.59|1,375.86|43.34|1,346.28|-72.65|1,332.52|1,332.52|0.00"_s,
                            u"9951|99.37|2,531.59|1,375.86|43.34|1,346.28|-72.65|0.00|0.00|0.00"_s,
                            u"9973|1.36|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00"_s}));
+}
+
+// A request of the month built and controlled by one pass, with each statement of every session refused,
+// each commit refused and the link cut before each statement: the declaration and its tracking record
+// are whole before or whole after, or the record says the failure (state 20 and its reason, the
+// declaration absent); what was left to do, the next pass does.
+TEST(Production, ADeclarationsCalculationIsWholeOrSaidWhateverStepFails)
+{
+    ServeurMariaDB::BaseTemporaire sup, commune, paie, dsn;
+    QEL_EXIGER_SERVEUR_MARIADB(sup);
+    CreerAtelier(sup, paie);
+    Executer(paie, u"INSERT INTO SALARIE (SAL_ID, SAL_MATRICULE, SAL_NOM_NAISSANCE, SAL_PRENOM, SAL_TITRE, "
+                   "SAL_NIR, SAL_DATE_NAISSANCE) VALUES (1, '00001', 'MARTIN', 'Anne', 'Mme', "
+                   "'2800175123456', '19800117')"_s);
+    Executer(paie, u"INSERT INTO CONTRAT (CTT_ID, SAL_ID, ETAB_ID, CTT_NUM_CONTRAT, CTT_DATE_ENTREE, "
+                   "CTT_DATE_SORTIE, CTT_NATURE_CONTRAT, CTT_LIBELLE_EMPLOI, CTT_I_ETAT) VALUES (10, 1, 1, "
+                   "'C1', '20200101', '', '01', 'Comptable', 40)"_s);
+    Executer(paie, u"INSERT INTO BULLETIN (BUL_ID, CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN, BUL_DATE_REGL, "
+                   "BUL_NOM_PRENOM_SAL) VALUES (1, 10, '20240201', '20240229', '20240229', 'MARTIN Anne')"_s);
+    Executer(paie, u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_3, LB_R_MT_5) VALUES "
+                   "(1, 100, 'Salaire de base', 2000, 0), (1, 2000, 'Salaire brut', 2000, 0), "
+                   "(1, 3010, 'Retraite', 440, 0), (1, 9950, 'Net à payer', 0, 1560)"_s);
+    Executer(paie, u"INSERT INTO DONNEES_SUPERVISEUR_BULLETIN (DSB_PERIODE, CTT_ID, BUL_ID, DSB_I_BUL_ETAT) "
+                   "VALUES ('202402', 10, 1, 4)"_s);
+    QTemporaryDir sortie;
+    TProduction production(Parametres(sup, commune, paie, dsn, sortie.path()));
+    // The component makes its tables when it connects: they exist before every run.
+    production.ServiceDossier(QString());
+
+    TMariaDBConnexion cnxPaie, cnxSup, cnxDsn;
+    cnxPaie.Connecter(paie.Parametres());
+    cnxSup.Connecter(sup.Parametres());
+    cnxDsn.Connecter(dsn.Parametres());
+    QStringList tablesDsn, clesDsn;
+    {
+        TMariaDBResultat r(
+            cnxDsn, u"SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()"_s,
+            true);
+        while (r.Suivant())
+            tablesDsn << r.Texte(0);
+    }
+    // The keys and the links are left out of the digests: an undone insert still uses up its key.
+    {
+        TMariaDBResultat r(
+            cnxDsn,
+            u"SELECT DISTINCT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+            "DATABASE() AND COLUMN_NAME LIKE '%ID'"_s,
+            true);
+        while (r.Suivant())
+            clesDsn << r.Texte(0);
+    }
+    ASSERT_FALSE(tablesDsn.isEmpty());
+    QStringList vidages;
+    for (const QString &t : std::as_const(tablesDsn))
+        vidages << u"DELETE FROM `%1`"_s.arg(t);
+    const QString videDsn = vidages.join(u"; "_s);
+    const auto suivi = [&] {
+        return Lignes(paie, u"SELECT DSD_I_ETAT, DSN_ID, COALESCE(DSD_MEMO_COMMENTAIRE, '') FROM "
+                            "DONNEES_SUPERVISEUR_DSN WHERE DSD_ID = 1"_s)
+            .value(0)
+            .split(u'|');
+    };
+    const auto declarations = [&] { return Lignes(dsn, u"SELECT `Id` FROM `DSN`"_s); };
+
+    ConduitePannes::TRoute route;
+    route.Echantillon = ConduitePannes::EchantillonCI(3);
+    route.Preparer = [&] {
+        // Emptied in one round trip (the keys left out of the digests need no reset).
+        cnxDsn.Executer(videDsn);
+        cnxPaie.Executer(u"DELETE FROM DONNEES_SUPERVISEUR_DSN"_s);
+        cnxPaie.Executer(u"INSERT INTO DONNEES_SUPERVISEUR_DSN (DSD_ID, ETAB_ID, DSD_I_ETAT, DSD_PERIODE, "
+                         "DSD_NATURE, DSD_TYPE, DSD_CHAMP) VALUES (1, 1, 10, '202402', '01', '01', '01')"_s);
+        cnxSup.Executer(u"DELETE FROM AVANCEMENT_DOSSIER"_s);
+        cnxSup.Executer(u"INSERT INTO AVANCEMENT_DOSSIER (ADR_ID, AD_PERIODE, AD_BULLETIN_A_CALCULER, "
+                        "AD_DSN_A_CALCULER, AD_DSN_A_GENERER) VALUES (5, '202402', 0, 1, 0)"_s);
+    };
+    route.Rouler = [&] {
+        TBilanProduction bilan;
+        production.TraiterDossier(QString(), 5, bilan);
+        // The pass's failures are its log's lines.
+        if (!bilan.Erreurs.isEmpty())
+            throw std::runtime_error(bilan.Erreurs.join(u'\n').toStdString());
+        return bilan.DsnCalculees == 1;
+    };
+    route.Empreintes = [&] {
+        ConduitePannes::TEmpreintes e =
+            ConduitePannes::EmpreintesMariaDB(dsn.Parametres(), tablesDsn, clesDsn);
+        e.insert(ConduitePannes::EmpreintesMariaDB(paie.Parametres(), {u"DONNEES_SUPERVISEUR_DSN"_s},
+                                                   {u"DSN_ID"_s}));
+        e.insert(
+            ConduitePannes::EmpreintesMariaDB(sup.Parametres(), {u"AVANCEMENT_DOSSIER"_s}, {u"AD_ID"_s}));
+        return e;
+    };
+    route.TransactionsOuvertes = [&] {
+        return ConduitePannes::VerrousRestes(dsn.Parametres(), tablesDsn) +
+               ConduitePannes::VerrousRestes(paie.Parametres(), {u"DONNEES_SUPERVISEUR_DSN"_s}) +
+               ConduitePannes::VerrousRestes(sup.Parametres(), {u"AVANCEMENT_DOSSIER"_s});
+    };
+    // Two bases no transaction holds together. A declaration that could not be built, or whose block
+    // the common base's commit failed after the dossier's: the record says so with the reason, nothing of
+    // the declaration is stored, and the user's new request (state 10 again) is built by the next pass.
+    // A progress row not brought up to date: said, and the next pass does it.
+    route.EtatDit = [&](const QString &Erreur, const ConduitePannes::TEmpreintes &,
+                        const ConduitePannes::TEmpreintes &, const ConduitePannes::TEmpreintes &Apres) {
+        const QStringList s = suivi();
+        if (s.value(0) == u"20"_s) {
+            if (s.value(2).isEmpty() || !declarations().isEmpty() || !Erreur.contains(s.value(2)))
+                return false;
+            cnxPaie.Executer(u"UPDATE DONNEES_SUPERVISEUR_DSN SET DSD_I_ETAT = 10 WHERE DSD_ID = 1"_s);
+        } else if (!Erreur.contains(u"le suivi d'avancement du dossier n'est pas à jour"_s)) {
+            return false;
+        }
+        TBilanProduction bilan;
+        production.TraiterDossier(QString(), 5, bilan);
+        ConduitePannes::TEmpreintes etat = route.Empreintes();
+        ConduitePannes::TEmpreintes attendu = Apres;
+        // A declaration deleted after its commit leaves the copies of the dossier's company and
+        // establishment its build wrote, as a declaration a request made again replaces does.
+        if (Erreur.contains(u"La déclaration construite est supprimée"_s))
+            for (const QString &t : {u"entreprise"_s, u"etablissement"_s, u"etablissementadresse"_s}) {
+                etat.remove(t);
+                attendu.remove(t);
+            }
+        return bilan.Erreurs.isEmpty() && etat == attendu;
+    };
+    // The next pass over a record left as it was builds the declaration once: no other declaration is
+    // left behind by the failed run.
+    route.SauverApres = [&]() -> QString {
+        const QStringList s = suivi();
+        if (s.value(1).toLongLong() > 0 && declarations() != QStringList{s.value(1)})
+            return u"déclarations stockées %1 pour le suivi qui nomme %2"_s.arg(declarations().join(u", "_s),
+                                                                                s.value(1));
+        if (s.value(1).toLongLong() == 0 && !declarations().isEmpty())
+            return u"déclarations %1 stockées qu'aucun suivi ne nomme"_s.arg(declarations().join(u", "_s));
+        return {};
+    };
+    const ConduitePannes::TCompteRendu rendu = ConduitePannes::Conduire(route);
+    // The build's block on the DSN component's two sessions, the record, the control's block, the
+    // progress row's two.
+    EXPECT_GE(rendu.Etapes, 60);
+    EXPECT_GE(rendu.Validations, 5);
+    EXPECT_TRUE(rendu.Fautes.isEmpty()) << rendu.Fautes.join(u'\n').toStdString();
 }
