@@ -15,6 +15,7 @@
 #include "model/entities/ElementsPaie.h"
 #include "model/entities/Employeur.h"
 #include "model/entities/Versement.h"
+#include "suite/production/SoldeToutCompte.h"
 
 #include <QDate>
 #include <QDir>
@@ -568,6 +569,9 @@ int CalculerBulletinsPeriode(TMariaDBConnexion &Paie, const QString &Periode)
                 "9951"_s.arg(s.Modele, cumuls.join(u", "_s))
                     .arg(bulletin));
         }
+        // A payslip calculated here for a contract leaving in the month carries its final settlement.
+        if (s.Bulletin.toLongLong() == 0)
+            SoldeToutCompte::Calculer(Paie, bulletin);
         calcule.Executer({bulletin, BulletinCalcule, s.Id});
         ++calcules;
     }

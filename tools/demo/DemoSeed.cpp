@@ -31,6 +31,7 @@
 #include "suite/client/MajStructureBase.h"
 #include "suite/client/StockDocuments.h"
 #include "suite/production/Production.h"
+#include "suite/production/SoldeToutCompte.h"
 #include "tools/demo/ActivitePartielleDemo.h"
 #include "tools/demo/BulletinsDemo.h"
 #include "tools/demo/DeclarationDemo.h"
@@ -422,6 +423,21 @@ void PeuplerDossier(const TContexte &C, const QString &Code, qint64 AdrId, int I
     EditionsDemo::PeuplerReduction(cnx);
     EditionsDemo::PeuplerPaie(cnx);
     EditionsDemo::PeuplerCoutsConges(cnx);
+    // A leaver's payslip of the month he leaves in carries his final settlement, as the production
+    // calculates it.
+    {
+        QList<qint64> sortants;
+        TMariaDBResultat r(
+            cnx,
+            u"SELECT b.BUL_ID FROM BULLETIN b JOIN CONTRAT c ON c.CTT_ID = b.CTT_ID WHERE "
+            "COALESCE(b.BUL_PERIODE_REGUL, '') = '' AND COALESCE(c.CTT_DATE_SORTIE, '') BETWEEN "
+            "b.BUL_DATE_DEB AND b.BUL_DATE_FIN ORDER BY b.BUL_ID"_s,
+            true);
+        while (r.Suivant())
+            sortants << r.Texte(0).toLongLong();
+        for (const qint64 b : std::as_const(sortants))
+            SoldeToutCompte::Calculer(cnx, b);
+    }
     cnx.Valider();
 
     // The dossier's progress rows, the current month open.

@@ -511,3 +511,87 @@ TEST(Production, AHiresFirstPayslipIsCalculatedFromTheContract)
                            u"9951|99.37|2,531.59|1,375.86|43.34|1,346.28|-72.65|0.00|0.00|0.00"_s,
                            u"9973|1.36|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00"_s}));
 }
+
+// A contract leaving in the month gets its final settlement on the payslip calculated for it: the leave
+// left of each period paid at its day cost, the contributions on the new gross at the payslip's rates,
+// the totals, net and year's figures following, and the counters at nil; a contract that stays keeps the
+// repeated lines.
+TEST(Production, ALeaversPayslipPaysTheLeaveLeft)
+{
+    ServeurMariaDB::BaseTemporaire sup, commune, paie, dsn;
+    QEL_EXIGER_SERVEUR_MARIADB(sup);
+    Creer(sup, u"DB_C_SUPERVISEUR_PAIE.STRUCT"_s);
+    Creer(paie, u"DB_PAIE.STRUCT"_s);
+    Executer(paie, u"INSERT INTO SALARIE (SAL_ID, SAL_NOM_NAISSANCE) VALUES (1, 'DUBOIS'), (2, 'DURAND')"_s);
+    Executer(paie,
+             u"INSERT INTO CONTRAT (CTT_ID, SAL_ID, ETAB_ID, CTT_DATE_ENTREE, CTT_DATE_SORTIE, "
+             "CTT_MOTIF_FIN, CTT_I_ETAT) VALUES (10, 1, 1, '20200101', '20240229', '059', 10), (11, 2, 1, "
+             "'20200101', '', '', 10)"_s);
+    Executer(paie, u"INSERT INTO DONNEES_SUPERVISEUR_BULLETIN (DSB_PERIODE, CTT_ID, DSB_I_BUL_ETAT) VALUES "
+                   "('202402', 10, 0), ('202402', 11, 0)"_s);
+    // January's payslips: gross 2000, pension 3.15 % and 4.72 %, a reduction of 10 % of the employer's,
+    // health 1.1 % each (the employer's taxable: taxable net 22 above the net), day costs 92.29; 6 days
+    // left of the period N and 3 of the one in progress.
+    Executer(paie, u"INSERT INTO BULLETIN (BUL_ID, CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN) VALUES (1, 10, "
+                   "'20240101', '20240131'), (2, 11, '20240101', '20240131')"_s);
+    for (const char *bul : {"1", "2"})
+        Executer(paie, u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_1, LB_R_MT_2, "
+                       "LB_R_MT_3, LB_R_MT_4, LB_R_MT_5, LB_R_MT_6, LB_R_MT_7, LB_R_MT_8, LB_R_MT_10) VALUES "
+                       "(%1, 100, 'Salaire de base', 151.67, 13.1866, 2000, 0, 0, 0, 0, 0, 0), "
+                       "(%1, 2000, 'Salaire brut', 151.67, 0, 2000, 0, 0, 0, 0, 0, 0), "
+                       "(%1, 2561, 'Réduction', 2000, 0, 0, 0, -10, -200, 0, 0.1, 0), "
+                       "(%1, 3110, 'Retraite', 2000, 3.15, 63, 0, 4.72, 94.4, 0, 0, 0), "
+                       "(%1, 4850, 'Mutuelle', 2000, 1.1, 22, 0, 1.1, 22, 0, 0, 0), "
+                       "(%1, 5000, 'Total des retenues', 0, 0, 85, 0, 0, -83.6, 0, 0, 0), "
+                       "(%1, 5100, 'Net imposable', 0, 0, 1937, 0, 0, 0, 0, 0, 0), "
+                       "(%1, 9007, 'Coût', 0, 0, 0, 0, 0, 0, 0, 0, 92.29), "
+                       "(%1, 9008, 'Coût', 0, 0, 0, 0, 0, 0, 0, 0, 92.29), "
+                       "(%1, 9950, 'Net à payer', 151.67, 3864, 2000, 85, 1937, -83.6, 1915, 1915, 0), "
+                       "(%1, 9951, 'Cumuls', 151.67, 3864, 2000, 85, 1937, -83.6, 0, 0, 0), "
+                       "(%1, 9953, 'Congés payés N', 25, 19, 0, 0, 0, 0, 0, 0, 0), "
+                       "(%1, 9973, 'Congés payés en cours', 3, 0, 0, 0, 0, 0, 0, 0, 0)"_s.arg(
+                           QString::fromLatin1(bul)));
+    Executer(sup, u"INSERT INTO AVANCEMENT_DOSSIER (ADR_ID, AD_PERIODE, AD_BULLETIN_A_CALCULER) VALUES (5, "
+                  "'202402', 1)"_s);
+    QTemporaryDir sortie;
+    TProduction production(Parametres(sup, commune, paie, dsn, sortie.path()));
+    TBilanProduction bilan;
+    production.TraiterDossier(QString(), 5, bilan);
+    ASSERT_EQ(bilan.BulletinsCalcules, 2) << bilan.Erreurs.join(u'\n').toStdString();
+    // Compensation 6 x 92.29 = 553.74 and 3 x 92.29 = 276.87: gross 2000 + 830.61 = 2830.61; pension
+    // 89.16 and 133.60, reduction -283.06, health 31.14 and 31.14; deductions 89.16 + 31.14 = 120.30,
+    // employer's 133.60 - 283.06 + 31.14 = -118.32; net 2830.61 - 120.30 = 2710.31; taxable net
+    // 2710.31 + 22 x 2830.61 / 2000 = 2741.45; the year's figures January's plus February's.
+    const auto f = [](const QString &Colonne) { return u"FORMAT(l.%1, 2, 'en_US')"_s.arg(Colonne); };
+    const QString requete =
+        u"SELECT l.RUB_ID, COALESCE(l.LB_LIBELLE, ''), %1, %2, %3, %4, %5, %6, %7 FROM LIGNE_BULLETIN l JOIN "
+        "BULLETIN b ON b.BUL_ID = l.BUL_ID WHERE b.CTT_ID = %8 AND b.BUL_DATE_DEB = '20240201' AND l.RUB_ID "
+        "NOT "
+        "IN (9007, 9008) ORDER BY l.RUB_ID"_s.arg(f(u"LB_R_MT_1"_s), f(u"LB_R_MT_2"_s), f(u"LB_R_MT_3"_s),
+                                                  f(u"LB_R_MT_4"_s), f(u"LB_R_MT_5"_s), f(u"LB_R_MT_6"_s),
+                                                  f(u"LB_R_MT_7"_s));
+    const QStringList depart = Lignes(paie, requete.arg(10));
+    EXPECT_EQ(depart,
+              (QStringList{
+                  u"100|Salaire de base|151.67|13.19|2,000.00|0.00|0.00|0.00|0.00"_s,
+                  u"1611|Indemnité compensatrice de congés payés N|6.00|92.29|553.74|0.00|0.00|0.00|0.00"_s,
+                  u"1612|Indemnité compensatrice de congés payés en cours|3.00|92.29|276.87|0.00|0.00|0.00|"
+                  "0.00"_s,
+                  u"2000|Salaire brut|151.67|0.00|2,830.61|0.00|0.00|0.00|0.00"_s,
+                  u"2561|Réduction|2,830.61|0.00|0.00|0.00|-10.00|-283.06|0.00"_s,
+                  u"3110|Retraite|2,830.61|3.15|89.16|0.00|4.72|133.60|0.00"_s,
+                  u"4850|Mutuelle|2,830.61|1.10|31.14|0.00|1.10|31.14|0.00"_s,
+                  u"5000|Total des retenues|0.00|0.00|120.30|0.00|0.00|-118.32|0.00"_s,
+                  u"5100|Net imposable|0.00|0.00|2,741.45|0.00|0.00|0.00|0.00"_s,
+                  u"9950|Net à payer|151.67|3,864.00|2,830.61|120.30|2,741.45|-118.32|2,710.31"_s,
+                  u"9951|Cumuls|303.34|7,728.00|4,830.61|205.30|4,678.45|-201.92|0.00"_s,
+                  u"9953|Congés payés N|25.00|25.00|0.00|0.00|0.00|0.00|0.00"_s,
+                  u"9973|Congés payés en cours|3.00|3.00|0.00|0.00|0.00|0.00|0.00"_s}))
+        << depart.join(u'\n').toStdString();
+    // The contract that stays: January's pay repeated, its leave kept.
+    const QStringList reste = Lignes(paie, requete.arg(11));
+    EXPECT_TRUE(reste.contains(u"9950|Net à payer|151.67|3,864.00|2,000.00|85.00|1,937.00|-83.60|1,915.00"_s))
+        << reste.join(u'\n').toStdString();
+    EXPECT_TRUE(reste.contains(u"9953|Congés payés N|25.00|19.00|0.00|0.00|0.00|0.00|0.00"_s));
+    EXPECT_EQ(reste.size(), 11);
+}
