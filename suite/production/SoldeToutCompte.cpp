@@ -1,12 +1,14 @@
 #include "suite/production/SoldeToutCompte.h"
 
 #include "dal/engines/MariaDBConnexion.h"
+#include "suite/production/Plafond.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <QVariant>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -110,19 +112,23 @@ bool Calculer(TMariaDBConnexion &Paie, qint64 Bulletin)
     brutAvant = Arrondi(brutAvant);
     const double brut = Arrondi(brutAvant + total);
 
-    // The contributions on the gross follow it at their rates; a line on another base keeps its
-    // amounts.
+    // The contributions on the gross follow it at their rates, a capped one up to the month's ceiling;
+    // a line on another base keeps its amounts.
     const auto signe = [](double Montant) { return Montant < 0 ? -1.0 : 1.0; };
+    const double plafond = ligne(9950) ? ligne(9950)->Mt[2] : 0;
     double retenues = 0, patronales = 0;
     for (TLigne &x : lignes) {
         if (x.Rubrique < 2001 || x.Rubrique > 4999)
             continue;
-        if (Egal(x.Mt[1], brutAvant) && brutAvant != 0) {
-            x.Mt[1] = brut;
+        const bool plafonnee = CotisationPlafonnee(x.Rubrique) && plafond > 0;
+        const double baseAvant = plafonnee ? std::min(brutAvant, plafond) : brutAvant;
+        if (Egal(x.Mt[1], baseAvant) && baseAvant != 0) {
+            const double base = plafonnee ? std::min(brut, plafond) : brut;
+            x.Mt[1] = base;
             if (x.Mt[2] != 0)
-                x.Mt[3] = signe(x.Mt[3]) * Arrondi(brut * std::abs(x.Mt[2]) / 100);
+                x.Mt[3] = signe(x.Mt[3]) * Arrondi(base * std::abs(x.Mt[2]) / 100);
             if (x.Mt[5] != 0)
-                x.Mt[6] = signe(x.Mt[6]) * Arrondi(brut * std::abs(x.Mt[5]) / 100);
+                x.Mt[6] = signe(x.Mt[6]) * Arrondi(base * std::abs(x.Mt[5]) / 100);
         }
         retenues += x.Mt[3];
         patronales += x.Mt[6];

@@ -420,6 +420,7 @@ void PeuplerDossier(const TContexte &C, const QString &Code, qint64 AdrId, int I
     // totals, the taxable net and the net from those lines, and the paid-leave counters.
     BulletinsDemo::PeuplerDossier(cnx);
     EditionsDemo::PeuplerDossier(cnx);
+    EditionsDemo::PeuplerSecuriteSociale(cnx);
     EditionsDemo::PeuplerReduction(cnx);
     EditionsDemo::PeuplerPaie(cnx);
     EditionsDemo::PeuplerCoutsConges(cnx);
