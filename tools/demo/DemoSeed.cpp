@@ -499,8 +499,9 @@ void RepartirEtats(const TContexte &C, const QString &Code, int &Rang)
     }
 }
 
-// The calculated declarations not yet generated (states 30 to 50) get the blocks the declaration
-// window shows and the production leaves out.
+// The declarations built (state 30 and beyond) get the blocks the declaration window shows and the
+// production leaves out; run before the pass that generates those validated for deposit, so that the
+// declared files, and the contribution totals read from a generated declaration, hold them too.
 int CompleterDeclarations(const TContexte &C, const QString &Code, const QString &Assemblies)
 {
     TParametresProduction p;
@@ -515,7 +516,7 @@ int CompleterDeclarations(const TContexte &C, const QString &Code, const QString
         cnx.Connecter(Sur(C, u"paie_"_s + Code));
         TMariaDBResultat r(cnx,
                            u"SELECT DSN_ID FROM DONNEES_SUPERVISEUR_DSN WHERE DSN_ID <> 0 AND DSD_I_ETAT "
-                           "BETWEEN 30 AND 50 AND DSD_NATURE = '01' ORDER BY DSD_ID"_s,
+                           ">= 30 AND DSD_NATURE = '01' ORDER BY DSD_ID"_s,
                            true);
         while (r.Suivant())
             ids << r.Texte(0).toLongLong();
