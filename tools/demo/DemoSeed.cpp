@@ -424,6 +424,18 @@ void PeuplerDossier(const TContexte &C, const QString &Code, qint64 AdrId, int I
     EditionsDemo::PeuplerReduction(cnx);
     EditionsDemo::PeuplerPaie(cnx);
     EditionsDemo::PeuplerCoutsConges(cnx);
+    // A contract entered in the payslip's year has acquired the days of its own months only, and holds
+    // no earlier reference period: a leaver's settlement pays what he acquired.
+    const QString moisSousContrat = u"ROUND(2.08 * (CAST(SUBSTRING(b.BUL_DATE_DEB, 5, 2) AS UNSIGNED) - "
+                                    u"CAST(SUBSTRING(c.CTT_DATE_ENTREE, "
+                                    "5, 2) AS UNSIGNED) + 1), 2)"_s;
+    cnx.Executer(
+        u"UPDATE LIGNE_BULLETIN l JOIN BULLETIN b ON b.BUL_ID = l.BUL_ID JOIN CONTRAT c ON c.CTT_ID = "
+        "b.CTT_ID SET l.LB_R_MT_1 = %1, l.LB_R_MT_2 = LEAST(l.LB_R_MT_2, %1) WHERE l.RUB_ID = 9973 AND "
+        "LEFT(c.CTT_DATE_ENTREE, 4) = LEFT(b.BUL_DATE_DEB, 4)"_s.arg(moisSousContrat));
+    cnx.Executer(u"DELETE l FROM LIGNE_BULLETIN l JOIN BULLETIN b ON b.BUL_ID = l.BUL_ID JOIN CONTRAT c ON "
+                 "c.CTT_ID = b.CTT_ID WHERE l.RUB_ID IN (9953, 9963) AND LEFT(c.CTT_DATE_ENTREE, 4) = "
+                 "LEFT(b.BUL_DATE_DEB, 4)"_s);
     // A leaver's payslip of the month he leaves in carries his final settlement, as the production
     // calculates it.
     {

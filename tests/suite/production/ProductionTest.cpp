@@ -599,3 +599,41 @@ TEST(Production, ALeaversPayslipPaysTheLeaveLeft)
     EXPECT_TRUE(reste.contains(u"9953|Congés payés N|25.00|19.00|0.00|0.00|0.00|0.00|0.00"_s));
     EXPECT_EQ(reste.size(), 12);
 }
+
+// A hire paid above the social-security ceiling: the capped contribution of the model is on the gross
+// up to the month's ceiling, not on the whole gross.
+TEST(Production, AHiresCappedContributionStopsAtTheCeiling)
+{
+    ServeurMariaDB::BaseTemporaire sup, commune, paie, dsn;
+    QEL_EXIGER_SERVEUR_MARIADB(sup);
+    Creer(sup, u"DB_C_SUPERVISEUR_PAIE.STRUCT"_s);
+    Creer(paie, u"DB_PAIE.STRUCT"_s);
+    Executer(paie, u"INSERT INTO SALARIE (SAL_ID, SAL_NOM_NAISSANCE) VALUES (1, 'MARTIN'), (2, 'ROUX')"_s);
+    Executer(paie,
+             u"INSERT INTO CONTRAT (CTT_ID, SAL_ID, ETAB_ID, CTT_DATE_ENTREE, CTT_R_NB_HEURES, CTT_I_ETAT) "
+             "VALUES (10, 1, 1, '20200101', 151.67, 100), (12, 2, 1, '20240201', 151.67, 10)"_s);
+    Executer(paie,
+             u"INSERT INTO SALAIRE_DE_BASE (CTT_ID, SDB_DATE_DEB, SDB_R_MT_SAL) VALUES (12, '20240201', "
+             "5000)"_s);
+    Executer(paie, u"INSERT INTO DONNEES_SUPERVISEUR_BULLETIN (DSB_PERIODE, CTT_ID, DSB_I_BUL_ETAT) VALUES "
+                   "('202402', 12, 0)"_s);
+    Executer(paie, u"INSERT INTO BULLETIN (BUL_ID, CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN) VALUES (1, 10, "
+                   "'20240101', '20240131')"_s);
+    Executer(paie, u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_R_MT_1, LB_R_MT_2, LB_R_MT_3, LB_R_MT_5, "
+                   "LB_R_MT_6, LB_R_MT_7) VALUES (1, 100, 151.67, 13.1866, 2000, 0, 0, 0), (1, 2000, 151.67, "
+                   "0, 2000, 0, 0, 0), (1, 2200, 2000, 6.9, 138, 8.55, 171, 0), (1, 9950, 151.67, 3864, "
+                   "2000, 0, 171, 1862)"_s);
+    Executer(sup, u"INSERT INTO AVANCEMENT_DOSSIER (ADR_ID, AD_PERIODE, AD_BULLETIN_A_CALCULER) VALUES (5, "
+                  "'202402', 1)"_s);
+    QTemporaryDir sortie;
+    TProduction production(Parametres(sup, commune, paie, dsn, sortie.path()));
+    TBilanProduction bilan;
+    production.TraiterDossier(QString(), 5, bilan);
+    ASSERT_EQ(bilan.BulletinsCalcules, 1) << bilan.Erreurs.join(u'\n').toStdString();
+    // A whole month: gross 5000, ceiling 3864; 6.9 % and 8.55 % of 3864 are 266.62 and 330.37.
+    EXPECT_EQ(Lignes(paie,
+                     u"SELECT FORMAT(l.LB_R_MT_1, 2, 'en_US'), FORMAT(l.LB_R_MT_3, 2, 'en_US'), "
+                     "FORMAT(l.LB_R_MT_6, 2, 'en_US') FROM LIGNE_BULLETIN l JOIN BULLETIN b ON b.BUL_ID = "
+                     "l.BUL_ID WHERE b.CTT_ID = 12 AND l.RUB_ID = 2200"_s),
+              QStringList{u"3,864.00|266.62|330.37"_s});
+}
