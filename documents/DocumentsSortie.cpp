@@ -23,6 +23,8 @@
 #include <QDir>
 #include <QSet>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -214,22 +216,34 @@ void TGestionEditionBulletin::DocumentsDeSortie(TGroupeBulletin *Groupe)
                                            "BUL_ID, RUB_ID"_s,
                                            {{u"BUL"_s, bulId}});
     int j = 1;
+    const auto detailler = [&](const QString &Libelle, Currency Montant) {
+        solde->ModifierTexte(u"DETAIL_NET_%1"_s.arg(j), Libelle);
+        // In the amounts' French form ("1 950,00"), as the rest of the receipt prints them.
+        solde->ModifierTexte(u"MONTANT_NET_%1"_s.arg(j),
+                             QELFormater::Nombre(Montant.ToDouble(), atcMonnetaire));
+        ++j;
+    };
+    Currency detail;
+    std::optional<Currency> net;
     for (; !lignes->Eof(); lignes->Next()) {
         const int rub = lignes->FieldByName(u"RUB_ID"_s)->AsInteger();
         const double mt3 = lignes->FieldByName(u"LB_R_MT_3"_s)->AsFloat();
         if (famille.contains(rub) && mt3 != 0 && rub != 19) {
-            solde->ModifierTexte(u"DETAIL_NET_%1"_s.arg(j), lignes->FieldByName(u"LB_LIBELLE"_s)->AsString());
-            // In the amounts' French form ("1 950,00"), as the rest of the receipt prints them.
-            solde->ModifierTexte(u"MONTANT_NET_%1"_s.arg(j), QELFormater::Nombre(mt3, atcMonnetaire));
-            ++j;
+            detailler(lignes->FieldByName(u"LB_LIBELLE"_s)->AsString(), Currency::FromDouble(mt3));
+            detail += Currency::FromDouble(mt3);
         }
         if (rub == 9950) {
-            const double net = lignes->FieldByName(u"LB_R_MT_7"_s)->AsFloat();
-            solde->AjouterMontant(u"SOMME_X"_s, net);
-            solde->AjouterTexte(u"SOMME_X_LETTRE"_s,
-                                MontantEnLettres(u"euros"_s, u"centimes"_s, Currency::FromDouble(net)));
+            net = Currency::FromDouble(lignes->FieldByName(u"LB_R_MT_7"_s)->AsFloat());
+            solde->AjouterMontant(u"SOMME_X"_s, net->ToDouble());
+            solde->AjouterTexte(u"SOMME_X_LETTRE"_s, MontantEnLettres(u"euros"_s, u"centimes"_s, *net));
         }
     }
+    // The family details the sums paid (pay, compensations) before the deductions; the receipt
+    // acknowledges the net paid, so the detail ends on what takes the one to the other, and adds up to
+    // the sum the employee signs for.
+    if (net && j > 1 && *net != detail)
+        detailler(*net < detail ? u"Cotisations et retenues salariales"_s : u"Autres éléments du net"_s,
+                  *net - detail);
 }
 
 void TGestionEditionBulletin::CourrierReprise(TGroupeBulletin *Groupe)

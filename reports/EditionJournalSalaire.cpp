@@ -285,10 +285,13 @@ void TJournalSalaire::CompterHommesFemmes(int EtabId, int &Hommes, int &Femmes)
     }
     Hommes = 0;
     Femmes = 0;
+    // The employees the journal prints under the establishment, those of its contracts with a payslip
+    // (ChargerBulletins): one who left it long ago without payslip is not among them, and the footer's
+    // total matches the blocks above it.
     auto q = RequeteDocuments::Ouvrir(
         FParams.BaseDossier(),
-        u"SELECT DISTINCT SALARIE.SAL_ID FROM SALARIE LEFT JOIN CONTRAT ON "
-        "SALARIE.SAL_ID = CONTRAT.SAL_ID WHERE ETAB_ID = :ETAB ORDER BY SALARIE.SAL_ID"_s,
+        u"SELECT DISTINCT CONTRAT.SAL_ID FROM CONTRAT INNER JOIN BULLETIN ON BULLETIN.CTT_ID = "
+        "CONTRAT.CTT_ID WHERE CONTRAT.ETAB_ID = :ETAB ORDER BY CONTRAT.SAL_ID"_s,
         {{u"ETAB"_s, EtabId}});
     for (q->First(); !q->Eof(); q->Next()) {
         const QString nir = FNirs->value(q->Fields(0)->AsLargeInt());

@@ -51,8 +51,8 @@ public:
     // contract; the period does not filter them. Raises ERienAImprimerException without payslip.
     void ChargerBulletins(TDataSet &Table);
     TContratJournal Contrat(int CttId);
-    // Every employee who ever had a contract in the establishment: the first character of the social
-    // security number "1" a man, "2" a woman, anything else neither.
+    // The employees printed under the establishment (its contracts with a payslip): the first character
+    // of the social security number "1" a man, "2" a woman, anything else neither.
     void CompterHommesFemmes(int EtabId, int &Hommes, int &Femmes);
     QString LibelleEtablissement(int EtabId);
     // " Mois : février 2024" or " De janvier 2024 à mars 2024".

@@ -222,12 +222,13 @@ REPEXE=$build
 CONF
     seed creer
     # The first pass builds the declarations, the second generates those validated for deposit; a
-    # declaration that fails stays in its error state for the supervisor to show.
+    # declaration that fails stays in its error state for the supervisor to show. The demo's URSSAF
+    # blocks come before the generation, so that the generated declarations hold them too.
     production || true
     seed etats
+    seed declarations --assemblies "$build/QELDSN"
     production || true
     seed demandes
-    seed declarations --assemblies "$build/QELDSN"
     demo_import_dsn
     touch "$marker"
     echo "demo: installation seeded ($data)"

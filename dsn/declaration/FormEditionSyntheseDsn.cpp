@@ -98,8 +98,9 @@ TFormEditionSyntheseDsn::TFormEditionSyntheseDsn(QWidget *Parent)
     CheckBoxTotalisationDGFiP = Case(GroupBoxTotalisation, u"CheckBoxTotalisationDGFiP"_s, u"DGFiP"_s);
     CheckBoxTotalisationAutre =
         Case(GroupBoxTotalisation, u"CheckBoxTotalisationAutre"_s, u"Autres organismes"_s);
-    GroupBoxDetail = groupe(u"GroupBoxDetail"_s, &CheckBoxDetail,
-                            u"Editions de synthèse de la déclaration en cours"_s, {});
+    // Its reports are per employee over the months chosen: a heading of its own, not the synthesis's.
+    GroupBoxDetail =
+        groupe(u"GroupBoxDetail"_s, &CheckBoxDetail, u"Cotisations par salarié sur la période"_s, {});
     CheckBoxDetailAutres = Case(GroupBoxDetail, u"CheckBoxDetailAutres"_s, u"Autres"_s);
     CheckBoxEditionPas = Case(GroupBoxDetail, u"CheckBoxEditionPas"_s, u"Prélèvement à la source"_s);
     CheckBoxDetailRetraite = Case(GroupBoxDetail, u"CheckBoxDetailRetraite"_s, u"Retraite complémentaire"_s);

@@ -15,6 +15,8 @@
 #include "model/entities/ElementsPaie.h"
 #include "model/entities/Employeur.h"
 #include "model/entities/Versement.h"
+#include "suite/production/Plafond.h"
+#include "suite/production/SoldeToutCompte.h"
 
 #include <QDate>
 #include <QDir>
@@ -436,6 +438,8 @@ qint64 PremierBulletin(TMariaDBConnexion &Paie, const QString &Contrat, const QD
                 brutModele += x.Mt[3];
     const double partBrut = brutModele != 0 ? brut / brutModele : 0;
 
+    // The monthly social-security ceiling, in proportion: the base of the capped contributions.
+    const double plafond = Arrondi(montantModele(9950, 2) * prorata);
     QList<TLigne> lignes;
     lignes << TLigne{100, u"Salaire de base"_s, 1, {0, heures, Arrondi(salaire / heuresContrat, 4), brut}};
     lignes << TLigne{2000, u"Salaire brut"_s, 30, {0, heures, 0, brut}};
@@ -445,11 +449,12 @@ qint64 PremierBulletin(TMariaDBConnexion &Paie, const QString &Contrat, const QD
         if (x.Rubrique < 2001 || x.Rubrique > 4999)
             continue;
         TLigne l{x.Rubrique, x.Libelle, x.Categorie};
-        l.Mt[1] = brut;
+        const double base = CotisationPlafonnee(x.Rubrique) && plafond > 0 ? std::min(brut, plafond) : brut;
+        l.Mt[1] = base;
         l.Mt[2] = x.Mt[2];
-        l.Mt[3] = signe(x.Mt[3]) * Arrondi(brut * std::abs(x.Mt[2]) / 100);
+        l.Mt[3] = signe(x.Mt[3]) * Arrondi(base * std::abs(x.Mt[2]) / 100);
         l.Mt[5] = x.Mt[5];
-        l.Mt[6] = signe(x.Mt[6]) * Arrondi(brut * std::abs(x.Mt[5]) / 100);
+        l.Mt[6] = signe(x.Mt[6]) * Arrondi(base * std::abs(x.Mt[5]) / 100);
         l.Mt[8] = x.Mt[8];
         retenues += l.Mt[3];
         patronales += l.Mt[6];
@@ -459,7 +464,6 @@ qint64 PremierBulletin(TMariaDBConnexion &Paie, const QString &Contrat, const QD
     patronales = Arrondi(patronales);
     const double net = Arrondi(brut - retenues);
     const double imposable = Arrondi(net + (montantModele(5100, 3) - montantModele(9950, 7)) * partBrut);
-    const double plafond = Arrondi(montantModele(9950, 2) * prorata);
     lignes << TLigne{5000, u"Total des retenues"_s, 0, {0, 0, 0, retenues, 0, 0, patronales}};
     lignes << TLigne{5100, u"Net imposable"_s, 0, {0, 0, 0, imposable}};
     if (aLigne(7561))
@@ -588,6 +592,9 @@ int CalculerBulletinsPeriode(TMariaDBConnexion &Paie, const QString &Periode)
                 "9951"_s.arg(s.Modele, cumuls.join(u", "_s))
                     .arg(bulletin));
         }
+        // A payslip calculated here for a contract leaving in the month carries its final settlement.
+        if (s.Bulletin.toLongLong() == 0)
+            SoldeToutCompte::Calculer(Paie, bulletin);
         calcule.Executer({bulletin, BulletinCalcule, s.Id});
         ++calcules;
     }

@@ -559,6 +559,9 @@ TEST_F(CycleBulletins, DocumentsDeSortieEtCourrierDeReprise)
     ligne(9008, u"Bascule"_s, 0, 0, 0, 3);
     ligne(9953, u"Congés N-1"_s, 10, 4, 0, 0);
     ligne(9963, u"Congés N"_s, 5, 1.5, 0, 0);
+    // The leave left paid; the net paid is the pay and the compensation less 204.24 of deductions.
+    ligne(1611, u"Indemnité compensatrice"_s, 6, 92.29, 553.74, 0);
+    Dos(u"UPDATE LIGNE_BULLETIN SET LB_R_MT_7 = 2300 WHERE RUB_ID = 9950 AND BUL_ID = %1"_s.arg(FBulletin));
     // Two events of the period: the later one's kind does not call for a letter in this establishment, the
     // earlier one's does through the common reasons.
     Dos(u"INSERT INTO EVENEMENTS (CTT_ID, ET_CODE, EVTS_DATE_FIN) VALUES (%1, '01', '20240625'), (%1, '02', "
@@ -591,10 +594,16 @@ TEST_F(CycleBulletins, DocumentsDeSortieEtCourrierDeReprise)
         EXPECT_EQ(solde->Texte(u"DETAIL_NET_1"_s), u"Salaire de base"_s);
         // The amount as the receipt's reader writes it, in French form.
         EXPECT_EQ(solde->Texte(u"MONTANT_NET_1"_s), u"1 950,50"_s);
-        // Items outside the family, nil or 19 are not detailed; an unused slot stays empty.
-        EXPECT_EQ(solde->Texte(u"DETAIL_NET_2"_s), QString());
+        // Items outside the family, nil or 19 are not detailed; the detail ends on the deductions, so
+        // that it adds up to the net paid the receipt acknowledges: 1950.50 + 553.74 - 204.24 = 2300.
+        EXPECT_EQ(solde->Texte(u"DETAIL_NET_2"_s), u"Indemnité compensatrice"_s);
+        EXPECT_EQ(solde->Texte(u"MONTANT_NET_2"_s), u"553,74"_s);
+        EXPECT_EQ(solde->Texte(u"DETAIL_NET_3"_s), u"Cotisations et retenues salariales"_s);
+        EXPECT_EQ(solde->Texte(u"MONTANT_NET_3"_s), u"-204,24"_s);
+        // An unused slot stays empty.
+        EXPECT_EQ(solde->Texte(u"DETAIL_NET_4"_s), QString());
         EXPECT_EQ(solde->Texte(u"MONTANT_NET_12"_s), QString());
-        EXPECT_TRUE(solde->Texte(u"SOMME_X_LETTRE"_s).contains(u"euros"_s));
+        EXPECT_TRUE(solde->Texte(u"SOMME_X_LETTRE"_s).startsWith(u"Deux mille trois cent"_s));
 
         EXPECT_EQ(lettre->Libelle(), u"Courrier de reprise du 30062024"_s);
         EXPECT_EQ(lettre->Texte(u"EVTS_DATE_FIN"_s), u"10/06/2024"_s);
@@ -616,7 +625,8 @@ TEST_F(CycleBulletins, DocumentsDeSortieEtCourrierDeReprise)
               u"75001 Paris"_s, u"Jean DUPONT"_s, u"3 rue Haute"_s, u"69001 Lyon"_s, u"au 20/06/2024"_s,
               u"Vendeur"_s}},
             {solde,
-             {u"REÇU POUR SOLDE DE TOUT COMPTE"_s, u"Salaire de base"_s, u"1 950,50"_s, u"Jean DUPONT"_s}},
+             {u"REÇU POUR SOLDE DE TOUT COMPTE"_s, u"Salaire de base"_s, u"1 950,50"_s, u"Jean DUPONT"_s,
+              u"Cotisations et retenues salariales"_s, u"-204,24"_s}},
             {lettre,
              {u"COURRIER DE REPRISE"_s, u"1 rue de la Paix"_s, u"Monsieur Jean DUPONT"_s, u"3 rue Haute"_s,
               u"10/06/2024"_s, u"28/02/2025"_s}},

@@ -23,6 +23,8 @@ protected:
         EditionsDemo::PeuplerCommunePaie(commune);
         TMariaDBConnexion dossier;
         dossier.Connecter(FDonnees->Bases.Dossier.Parametres());
+        // The demo's order: the social-security contributions among the others, before the totals.
+        EditionsDemo::PeuplerSecuriteSociale(dossier);
         EditionsDemo::PeuplerPaie(dossier);
         dossier.Executer(
             u"UPDATE SALARIE SET SAL_NIR = '1800375123456' WHERE SAL_ID = %1"_s.arg(FDonnees->Salarie));

@@ -46,6 +46,12 @@ TEST_F(JournalSalaire, EachContractsCellsAreItsPrintableLinesOfThePeriod)
         for (int c = 1; c <= 12; ++c)
             retenues += cell(3, c);
         EXPECT_NEAR(retenues, cell(3, 13), 1e-6) << ctt;
+        // The gross subject to social security, whole and up to the ceiling (every payslip's gross is
+        // below it): the gross of the pay lines.
+        const double brut = cell(1, 2) + cell(1, 3) + cell(1, 4);
+        EXPECT_NE(brut, 0) << ctt;
+        EXPECT_NEAR(cell(2, 1), brut, 1e-6) << ctt;
+        EXPECT_NEAR(cell(2, 2), brut, 1e-6) << ctt;
     }
     // Contract A's February: its payslip and the regularisation of March summed.
     const TContratJournal a = journal.Contrat(int(D().ContratA));
@@ -55,14 +61,21 @@ TEST_F(JournalSalaire, EachContractsCellsAreItsPrintableLinesOfThePeriod)
     EXPECT_EQ(a.NumSecu, u"1 80 03 75 123 456"_s);
     EXPECT_EQ(a.DateEntree, u"01/01/2020"_s);
     EXPECT_EQ(a.DateSortie, QString());
+    // February's pay of 2000 and bonus 300 and the regularisation's 100: social security on 2300 and
+    // on 100, 0.40 % (9.20 + 0.40) on the whole and 6.90 % (158.70 + 6.90) up to the ceiling.
+    EXPECT_EQ(a.Grille[1][0].ToDouble(), 2400);
+    EXPECT_EQ(a.Grille[1][1].ToDouble(), 2400);
+    EXPECT_EQ(a.Grille[2][0].ToDouble(), 9.6);
+    EXPECT_EQ(a.Grille[2][1].ToDouble(), 165.6);
     // Rubrique 9000 is not printable: its net is not the net to pay.
     EXPECT_NE(a.Grille[0][12].ToDouble(), SommeSQL(D().ContratA, u"LB_R_MT_3"_s, 9000, 9000));
 
-    // Men and women who ever worked in the establishment; no number counts neither.
+    // The men and women the journal prints under the establishment: the woman who left it long ago,
+    // without payslip, is not among them; no number counts neither.
     int hommes = 0, femmes = 0;
     journal.CompterHommesFemmes(int(D().Etab), hommes, femmes);
     EXPECT_EQ(hommes, 1);
-    EXPECT_EQ(femmes, 1);
+    EXPECT_EQ(femmes, 0);
 }
 
 TEST_F(JournalSalaire, TheReportTotalsEachEstablishment)
@@ -81,9 +94,13 @@ TEST_F(JournalSalaire, TheReportTotalsEachEstablishment)
     for (const QString &attendu :
          {u"D01 - Boulangerie Martin"_s, u"Journal des salaires"_s, u" Mois : février 2024"_s,
           u"Etablissement :"_s, u"E1 Siège"_s, u"E2 Agence"_s, u"Retenues salariales"_s, u"Net à Payer"_s,
-          u"Num. Sécu"_s, u"1 80 03 75 123 456"_s, u"Total établissement"_s, u"Hommes 1"_s, u"Femmes 1"_s,
-          u"Total 2"_s, u"Femmes 0"_s, u"Cabinet Durand"_s, u"Page - 2"_s})
+          u"Num. Sécu"_s, u"1 80 03 75 123 456"_s, u"Total établissement"_s, u"Hommes 1"_s, u"Femmes 0"_s,
+          u"Total 1"_s, u"Cabinet Durand"_s, u"Page - 2"_s})
         EXPECT_TRUE(texte.contains(attendu)) << attendu.toStdString();
+    // Each establishment's footer counts the employees printed under it: one man in each.
+    EXPECT_EQ(texte.count(u"Hommes 1"_s), 2);
+    EXPECT_FALSE(texte.contains(u"Total 2"_s));
+    EXPECT_FALSE(texte.contains(u"Femmes 1"_s));
     // The last establishment has one contract: its totals are that contract's cells.
     TJournalSalaire journal(*p);
     EXPECT_EQ(f.Cumul(), journal.Contrat(int(ContratC)).Grille);

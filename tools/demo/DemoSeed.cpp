@@ -31,6 +31,7 @@
 #include "suite/client/MajStructureBase.h"
 #include "suite/client/StockDocuments.h"
 #include "suite/production/Production.h"
+#include "suite/production/SoldeToutCompte.h"
 #include "tools/demo/ActivitePartielleDemo.h"
 #include "tools/demo/BulletinsDemo.h"
 #include "tools/demo/DeclarationDemo.h"
@@ -420,9 +421,37 @@ void PeuplerDossier(const TContexte &C, const QString &Code, qint64 AdrId, int I
     BulletinsDemo::PeuplerDossier(cnx);
     EditionsDemo::PeuplerDossier(cnx);
     EditionsDemo::PeuplerIdentite(cnx);
+    EditionsDemo::PeuplerSecuriteSociale(cnx);
     EditionsDemo::PeuplerReduction(cnx);
     EditionsDemo::PeuplerPaie(cnx);
     EditionsDemo::PeuplerCoutsConges(cnx);
+    // A contract entered in the payslip's year has acquired the days of its own months only, and holds
+    // no earlier reference period: a leaver's settlement pays what he acquired.
+    const QString moisSousContrat = u"ROUND(2.08 * (CAST(SUBSTRING(b.BUL_DATE_DEB, 5, 2) AS UNSIGNED) - "
+                                    u"CAST(SUBSTRING(c.CTT_DATE_ENTREE, "
+                                    "5, 2) AS UNSIGNED) + 1), 2)"_s;
+    cnx.Executer(
+        u"UPDATE LIGNE_BULLETIN l JOIN BULLETIN b ON b.BUL_ID = l.BUL_ID JOIN CONTRAT c ON c.CTT_ID = "
+        "b.CTT_ID SET l.LB_R_MT_1 = %1, l.LB_R_MT_2 = LEAST(l.LB_R_MT_2, %1) WHERE l.RUB_ID = 9973 AND "
+        "LEFT(c.CTT_DATE_ENTREE, 4) = LEFT(b.BUL_DATE_DEB, 4)"_s.arg(moisSousContrat));
+    cnx.Executer(u"DELETE l FROM LIGNE_BULLETIN l JOIN BULLETIN b ON b.BUL_ID = l.BUL_ID JOIN CONTRAT c ON "
+                 "c.CTT_ID = b.CTT_ID WHERE l.RUB_ID IN (9953, 9963) AND LEFT(c.CTT_DATE_ENTREE, 4) = "
+                 "LEFT(b.BUL_DATE_DEB, 4)"_s);
+    // A leaver's payslip of the month he leaves in carries his final settlement, as the production
+    // calculates it.
+    {
+        QList<qint64> sortants;
+        TMariaDBResultat r(
+            cnx,
+            u"SELECT b.BUL_ID FROM BULLETIN b JOIN CONTRAT c ON c.CTT_ID = b.CTT_ID WHERE "
+            "COALESCE(b.BUL_PERIODE_REGUL, '') = '' AND COALESCE(c.CTT_DATE_SORTIE, '') BETWEEN "
+            "b.BUL_DATE_DEB AND b.BUL_DATE_FIN ORDER BY b.BUL_ID"_s,
+            true);
+        while (r.Suivant())
+            sortants << r.Texte(0).toLongLong();
+        for (const qint64 b : std::as_const(sortants))
+            SoldeToutCompte::Calculer(cnx, b);
+    }
     cnx.Valider();
 
     // The dossier's progress rows, the current month open.
@@ -483,8 +512,9 @@ void RepartirEtats(const TContexte &C, const QString &Code, int &Rang)
     }
 }
 
-// The calculated declarations not yet generated (states 30 to 50) get the blocks the declaration
-// window shows and the production leaves out.
+// The declarations built (state 30 and beyond) get the blocks the declaration window shows and the
+// production leaves out; run before the pass that generates those validated for deposit, so that the
+// declared files, and the contribution totals read from a generated declaration, hold them too.
 int CompleterDeclarations(const TContexte &C, const QString &Code, const QString &Assemblies)
 {
     TParametresProduction p;
@@ -499,7 +529,7 @@ int CompleterDeclarations(const TContexte &C, const QString &Code, const QString
         cnx.Connecter(Sur(C, u"paie_"_s + Code));
         TMariaDBResultat r(cnx,
                            u"SELECT DSN_ID FROM DONNEES_SUPERVISEUR_DSN WHERE DSN_ID <> 0 AND DSD_I_ETAT "
-                           "BETWEEN 30 AND 50 AND DSD_NATURE = '01' ORDER BY DSD_ID"_s,
+                           ">= 30 AND DSD_NATURE = '01' ORDER BY DSD_ID"_s,
                            true);
         while (r.Suivant())
             ids << r.Texte(0).toLongLong();

@@ -1,6 +1,7 @@
 #include "tools/demo/DocumentsDemo.h"
 
 #include "dal/engines/MariaDBConnexion.h"
+#include "suite/production/SoldeToutCompte.h"
 
 #include <QString>
 #include <QVariant>
@@ -42,6 +43,10 @@ void PeuplerCommune(TMariaDBConnexion &C)
     };
     for (const QVariantList &r : rubriques)
         rub.Executer(r);
+    // A leaver's compensation of the leave left, one item per reference period: days at a day cost.
+    for (const SoldeToutCompte::TPeriodeConges &p : SoldeToutCompte::Periodes)
+        rub.Executer({p.Indemnite, u"Indemnité compensatrice CP"_s, QString::fromUtf16(p.Libelle), u"F"_s,
+                      u""_s, true, QString(), true, true, false});
 
     TMariaDBCommande fam(C,
                          u"INSERT INTO FAMILLE (FAM_CODE, FAM_LIBELLE, FAM_MEMO_VALEUR) VALUES (?, ?, ?)"_s);
@@ -63,6 +68,10 @@ void PeuplerCommune(TMariaDBConnexion &C)
         {2000, u"COTISATION"_s, u"URSSAF"_s},
         {2500, u"COTISATION"_s, u"RETRAITE"_s},
         {9000, u"SOLDE_DE_TOUT_COMPTE"_s, u"NET"_s},
+        // A leaver's paid-leave compensation, which the settlement's receipt details with the pay.
+        {1610, u"SOLDE_DE_TOUT_COMPTE"_s, u"BRUT"_s},
+        {1611, u"SOLDE_DE_TOUT_COMPTE"_s, u"BRUT"_s},
+        {1612, u"SOLDE_DE_TOUT_COMPTE"_s, u"BRUT"_s},
     };
     for (const QVariantList &m : membres)
         fr.Executer(m);

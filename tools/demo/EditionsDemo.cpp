@@ -9,6 +9,34 @@ using namespace Qt::StringLiterals;
 
 namespace EditionsDemo {
 
+namespace {
+
+// A payslip's gross (alias b): the sum of its pay lines; a payslip without any yet, which the reports'
+// tests write, takes its contract's usual salary.
+const QString BrutDemo = u"COALESCE(NULLIF((SELECT SUM(g.LB_R_MT_3) FROM LIGNE_BULLETIN g WHERE g.BUL_ID = "
+                         "b.BUL_ID AND g.RUB_ID < 2000), 0), 1800 + 150 * MOD(b.CTT_ID, 7))"_s;
+
+// The monthly social-security ceiling the demo's payslips print in their footer.
+constexpr double PlafondMensuelSS = 3925;
+
+// A contribution line on every payslip (alias b) that meets Condition and has none of the item: its
+// base (an expression of b), the employee's and the employer's rates and amounts at the cent.
+void LignesCotisation(TMariaDBConnexion &C, int Rubrique, const QString &Libelle, double TauxSal,
+                      double TauxPat, const QString &Affiliation, const QString &Condition, int Categorie,
+                      const QString &Base)
+{
+    C.Executer(u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_I_CODE_CLARIFIE, LB_R_MT_1, "
+               "LB_R_MT_2, LB_R_MT_3, LB_R_MT_5, LB_R_MT_6, AFF_ID) SELECT b.BUL_ID, %1, '%2', %8, "
+               "x.BASE, %3, ROUND(x.BASE * %3 / 100, 2), %4, ROUND(x.BASE * %4 / 100, 2), %5 FROM "
+               "BULLETIN b INNER JOIN (SELECT b.BUL_ID, %6 AS BASE FROM BULLETIN b) x ON x.BUL_ID = "
+               "b.BUL_ID WHERE %7 AND NOT EXISTS (SELECT 1 FROM LIGNE_BULLETIN l WHERE l.BUL_ID = "
+               "b.BUL_ID AND l.RUB_ID = %1)"_s.arg(QString::number(Rubrique), Libelle,
+                                                   QString::number(TauxSal), QString::number(TauxPat),
+                                                   Affiliation, Base, Condition, QString::number(Categorie)));
+}
+
+} // namespace
+
 void PeuplerCommune(TMariaDBConnexion &C)
 {
     TMariaDBCommande rub(C, u"INSERT IGNORE INTO RUBRIQUE (RUB_ID, RUB_LIB, RUB_LIB_LONG, RUB_SAI_TYPE, "
@@ -17,6 +45,9 @@ void PeuplerCommune(TMariaDBConnexion &C)
     rub.Executer({4600, u"Prévoyance"_s, u"Prévoyance décès invalidité"_s});
     rub.Executer({4850, u"Mutuelle"_s, u"Complémentaire santé"_s});
     rub.Executer({4915, u"Régime particulier"_s, u"Cotisation d'un régime particulier"_s});
+    rub.Executer(
+        {RubriqueSSDeplafonnee, u"Sécurité sociale déplafonnée"_s, u"Assurance vieillesse déplafonnée"_s});
+    rub.Executer({RubriqueSSPlafonnee, u"Sécurité sociale plafonnée"_s, u"Assurance vieillesse plafonnée"_s});
     TMariaDBCommande org(
         C,
         u"INSERT IGNORE INTO ORGANISME (ORG_ID, ORG_CODE, ORG_LIBELLE, ORG_TYPE, ORG_SIRET) VALUES (?, ?, ?, ?, ?)"_s);
@@ -58,21 +89,11 @@ void PeuplerDossier(TMariaDBConnexion &C)
     // Every other contract is a manager's.
     C.Executer(u"UPDATE CONTRAT SET CTT_CATEGORIE_QUALIF = IF(MOD(CTT_ID, 2) = 0, 'CAD', 'NCA')"_s);
 
-    // The contribution lines of every payslip, on its gross: the sum of its pay lines (a payslip
-    // without any yet, which the reports' tests write, takes its contract's usual salary). Each line
-    // carries its category of the simplified payslip.
-    const QString brut = u"COALESCE(NULLIF((SELECT SUM(g.LB_R_MT_3) FROM LIGNE_BULLETIN g WHERE g.BUL_ID = "
-                         "b.BUL_ID AND g.RUB_ID < 2000), 0), 1800 + 150 * MOD(b.CTT_ID, 7))"_s;
+    // The contribution lines of every payslip, on its gross; each line carries its category of the
+    // simplified payslip.
     const auto lignes = [&](int Rubrique, const QString &Libelle, double TauxSal, double TauxPat,
                             const QString &Affiliation, const QString &Condition, int Categorie) {
-        C.Executer(u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_I_CODE_CLARIFIE, LB_R_MT_1, "
-                   "LB_R_MT_2, LB_R_MT_3, LB_R_MT_5, LB_R_MT_6, AFF_ID) SELECT b.BUL_ID, %1, '%2', %8, "
-                   "x.BASE, %3, ROUND(x.BASE * %3 / 100, 2), %4, ROUND(x.BASE * %4 / 100, 2), %5 FROM "
-                   "BULLETIN b INNER JOIN (SELECT b.BUL_ID, %6 AS BASE FROM BULLETIN b) x ON x.BUL_ID = "
-                   "b.BUL_ID WHERE %7 AND NOT EXISTS (SELECT 1 FROM LIGNE_BULLETIN l WHERE l.BUL_ID = "
-                   "b.BUL_ID AND l.RUB_ID = %1)"_s.arg(
-                       QString::number(Rubrique), Libelle, QString::number(TauxSal), QString::number(TauxPat),
-                       Affiliation, brut, Condition, QString::number(Categorie)));
+        LignesCotisation(C, Rubrique, Libelle, TauxSal, TauxPat, Affiliation, Condition, Categorie, BrutDemo);
     };
     lignes(RubriqueRetraite, u"Retraite complémentaire T1"_s, 3.15, 4.72, u"0"_s, u"1 = 1"_s, 151);
     lignes(4600, u"Prévoyance décès"_s, 0.5, 1.2,
@@ -99,6 +120,15 @@ void PeuplerIdentite(TMariaDBConnexion &C)
                "COALESCE(CTT_STATUT_CONV, '') = ''"_s);
 }
 
+void PeuplerSecuriteSociale(TMariaDBConnexion &C)
+{
+    // The URSSAF's old-age insurance: on the whole gross, and on the gross up to the monthly ceiling.
+    LignesCotisation(C, RubriqueSSDeplafonnee, u"Sécurité sociale déplafonnée"_s, 0.4, 2.02, u"0"_s,
+                     u"1 = 1"_s, 327, BrutDemo);
+    LignesCotisation(C, RubriqueSSPlafonnee, u"Sécurité sociale plafonnée"_s, 6.9, 8.55, u"0"_s, u"1 = 1"_s,
+                     327, u"LEAST(%1, %2)"_s.arg(BrutDemo, QString::number(PlafondMensuelSS)));
+}
+
 void PeuplerCommunePaie(TMariaDBConnexion &C)
 {
     TMariaDBCommande rub(C, u"INSERT IGNORE INTO RUBRIQUE (RUB_ID, RUB_LIB, RUB_LIB_LONG, RUB_SAI_TYPE, "
@@ -118,13 +148,6 @@ void PeuplerCommunePaie(TMariaDBConnexion &C)
     regroupement.Executer({u"CHARGES_SOCIALES"_s, u"Cotisations patronales"_s, u"F6[2001:4999]"_s});
     regroupement.Executer({u"CHARGES_FISCALES"_s, u"Taxes sur les salaires"_s, u"0"_s});
 }
-
-namespace {
-
-// The monthly social-security ceiling the demo's payslips print in their footer.
-constexpr double PlafondMensuelSS = 3925;
-
-} // namespace
 
 void PeuplerPaie(TMariaDBConnexion &C)
 {

@@ -14,6 +14,11 @@ namespace EditionsDemo {
 // payslips' total deductions.
 inline constexpr int RubriqueRetraite = 3110;
 
+// The social-security contributions: on the whole gross (the pay journal's "Brut SS") and on the gross
+// up to the monthly ceiling ("Pld SS").
+inline constexpr int RubriqueSSDeplafonnee = 2100;
+inline constexpr int RubriqueSSPlafonnee = 2200;
+
 // The organisations' ids in the common base.
 inline constexpr int OrgUrssaf = 1;
 inline constexpr int OrgRetraite = 2;
@@ -32,6 +37,10 @@ void PeuplerDossier(TMariaDBConnexion &Dossier);
 // contract's conventional status (a manager's for the managers' category, an employee's otherwise),
 // where they lack them, which the personnel register turns into their labels.
 void PeuplerIdentite(TMariaDBConnexion &Dossier);
+// Into a dossier payroll base whose payslips have their pay lines, before their totals: on every payslip
+// that lacks them, the social-security contributions (old-age insurance on the whole gross, employee
+// 0.40 % and employer 2.02 %, and on the gross up to the monthly ceiling, 6.90 % and 8.55 %).
+void PeuplerSecuriteSociale(TMariaDBConnexion &Dossier);
 // Into the common payroll base: the rubriques of the pay journal's totals (deductions, taxable net, net
 // to pay) and of the paid-leave counters.
 void PeuplerCommunePaie(TMariaDBConnexion &Commune);

@@ -77,6 +77,9 @@ struct TColonne
 {
     QString Entete;
     TFormat Format = fmTexte;
+    // A code of one of the norm's value lists (its rubric, as "S21.G00.51.011"): shown with its label.
+    QString ListeNorme = {};
+    QHash<QString, QString> Libelles = {};
 };
 
 QString Montant(double Valeur)
@@ -133,7 +136,11 @@ void TableauRequete(TDocumentPdf &Document, TBaseDsn &Base, const QList<TColonne
     for (const QStringList &ligne : lignes) {
         QStringList affichees;
         for (qsizetype c = 0; c < Colonnes.size(); ++c) {
-            affichees << Formater(ligne.value(c), Colonnes[c].Format);
+            const QString code = ligne.value(c).trimmed();
+            const auto libelle = Colonnes[c].Libelles.constFind(code);
+            affichees << (libelle == Colonnes[c].Libelles.cend()
+                              ? Formater(ligne.value(c), Colonnes[c].Format)
+                              : code + u" - "_s + *libelle);
             if (Colonnes[c].Format == fmMontant)
                 sommes[c] += ligne.value(c).toDouble();
         }
@@ -510,7 +517,10 @@ QList<TSectionSynthese> SectionsSynthese()
              .arg(NomVerse(u"x"_s), Effectif(u"x"_s, u"NetFiscal"_s), Effectif(u"x"_s, u"NetVerse"_s),
                   u"%1"_s)},
         {u"Rémunérations"_s,
-         {{u"Salarié"_s}, {u"Type"_s}, {u"Période"_s, fmPeriode}, {u"Montant"_s, fmMontant}},
+         {{u"Salarié"_s},
+          {u"Type"_s, fmTexte, u"S21.G00.51.011"_s},
+          {u"Période"_s, fmPeriode},
+          {u"Montant"_s, fmMontant}},
          u"SELECT %1, x.`TypeRem`, CONCAT_WS(' - ', x.`DateDeb`, x.`DateFin`), %2 FROM `REMUNERATION` x "_s
                  .arg(NomVerse(u"v"_s), Effectif(u"x"_s, u"Montant"_s)) +
              parVersement + u" AND x.`Exclure` = 0 ORDER BY 1, x.`Id`"_s},
@@ -594,6 +604,31 @@ QList<TSectionSynthese> SectionsSynthese()
     };
 }
 
+// The labels of a value list of the norm (its rubric), as the common base holds them: those of the
+// declaration's phase, else of the latest phase that lists the code. None when the common base is not
+// reachable: the codes are then shown alone.
+QHash<QString, QString> LibellesNorme(TEditionPaie &E, const QString &Rubrique, qint64 DsnId)
+{
+    QHash<QString, QString> libelles;
+    if (!E.Standard.Connectee())
+        return libelles;
+    QString phase = u"0"_s;
+    const QList<QStringList> p = E.Base().Lire(u"SELECT `Phase` FROM `DSN` WHERE `Id` = %1"_s.arg(DsnId));
+    if (!p.isEmpty() && !p.first().isEmpty())
+        phase = QString::number(p.first().first().toInt());
+    try {
+        // The declaration's phase last, so that its labels win.
+        for (const QStringList &l : E.Standard.Lire(
+                 u"SELECT `LD_VALEUR`, `LD_LIB` FROM `LISTE_DSN` WHERE `LD_DATATYPE` = %1 ORDER BY "
+                 "`LD_I_PHASE` = %2, `LD_I_PHASE`"_s.arg(E.Standard.Litteral(Rubrique), phase)))
+            if (l.size() >= 2 && !l[1].trimmed().isEmpty())
+                libelles.insert(l[0].trimmed(), l[1].trimmed());
+    } catch (const std::exception &) {
+        // A common base without the norm's tables: the codes stay as they are.
+    }
+    return libelles;
+}
+
 void Synthese(TEditionPaie &E, TArguments A)
 {
     const qint64 dsn = AttendreNet<gnInt64>(A[0], u"aDsnId"_s);
@@ -609,7 +644,11 @@ void Synthese(TEditionPaie &E, TArguments A)
         if (!AttendreNet<gnBoolean>(A[2 + i], u"EditionSynthese"_s))
             continue;
         document.Section(sections[i].Titre);
-        TableauRequete(document, E.Base(), sections[i].Colonnes, sections[i].Requete.arg(dsn));
+        QList<TColonne> colonnes = sections[i].Colonnes;
+        for (TColonne &c : colonnes)
+            if (!c.ListeNorme.isEmpty())
+                c.Libelles = LibellesNorme(E, c.ListeNorme, dsn);
+        TableauRequete(document, E.Base(), colonnes, sections[i].Requete.arg(dsn));
     }
     document.Enregistrer(AttendreNet<gnString>(A[1], u"aNomFichier"_s));
 }

@@ -222,6 +222,8 @@ protected:
 
 TEST_F(EditionsDsn, EachReportWritesItsFiguresIntoAPdf)
 {
+    // The norm's value lists in the common base (here the same schema): the synthesis labels the codes.
+    ChargerNormeMariaDB(fabrique.FBase, CheminEssai("COMMON_DIR"));
     service->CalculerVersementsOpsDeclarationCaisse(declCaisse);
     // A declaration built from the payroll, as the production builds it: its employee and contract by
     // their payroll ids, without employee or contract records; the synthesis names him from the
@@ -283,7 +285,7 @@ TEST_F(EditionsDsn, EachReportWritesItsFiguresIntoAPdf)
          },
          u"SyntheseDsn_"_s + id + u".pdf"_s,
          {u"DURAND Alice"_s, u"2850375123456"_s, u"109,23"_s, u"2750,33"_s, u"88,01"_s,
-          u"Cotisations individuelles"_s, u"1432,17"_s},
+          u"Cotisations individuelles"_s, u"1432,17"_s, u"001 - Rémunération brute non plafonnée"_s},
          {u"Primes"_s, u"Arrêts de travail"_s}},
         {[&] { return service->CreerEditionTotalCotisations(etab, mois, mois, u"1"_s, TCaisse::tcUrssaf); },
          u"Total_Cotisations_E01_20240301_20240301_1_URSSAF.pdf"_s,

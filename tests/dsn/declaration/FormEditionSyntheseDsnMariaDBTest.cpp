@@ -4,15 +4,31 @@
 #include "dsn/cache/CacheQelPaie.h"
 #include "dsn/declaration/FormDetailDsn.h"
 #include "tests/dsn/DeclarationPreparee.h"
+#include "tools/demo/DeclarationDemo.h"
 #include "ui/buttons/XPBitBtn.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The text of a PDF file as poppler reads it, words with single spaces between them.
+QString TextePdf(const QString &Chemin)
+{
+    QProcess pdftotext;
+    pdftotext.start(u"pdftotext"_s, {Chemin, u"-"_s});
+    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0)
+        return u"<pdftotext a échoué>"_s;
+    return QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
+}
+
+} // namespace
 
 // The synthesis reports of a declaration of February 2024, produced by the service of the DSN
 // assemblies on the private MariaDB server, opened from the declaration window's synthesis button,
@@ -23,6 +39,8 @@ TEST(FormEditionSyntheseDsnMariaDB, TheSynthesisButtonPrintsTheTickedReports)
     QEL_EXIGER_SERVEUR_MARIADB(fabrique.FBase);
     TDeclarationEssai d;
     const std::unique_ptr<TServiceQelPaieCT> service = DeclarationEnPreparation(fabrique, d, 1);
+    // The demo's URSSAF slip: three aggregated contributions on the declaration's uncapped bases.
+    ASSERT_TRUE(DeclarationDemo::Completer(*service, d.DsnId));
     auto dsn = service->RecupDsnDossier(d.DsnId);
     TCacheQelPaie cache(service.get(), false);
 
@@ -40,6 +58,10 @@ TEST(FormEditionSyntheseDsnMariaDB, TheSynthesisButtonPrintsTheTickedReports)
         EXPECT_EQ(F.ComboBoxDebut->itemText(0), u"décembre 2023"_s);
         EXPECT_EQ(F.ComboBoxFin->currentIndex(), 2);
         EXPECT_FALSE(F.XpBitBtnImprimer->isEnabled());
+        // Each group says what its reports are: the per-employee details of the months chosen, the
+        // sections of the declaration's synthesis.
+        EXPECT_EQ(F.CheckBoxDetail->text(), u"Cotisations par salarié sur la période"_s);
+        EXPECT_EQ(F.CheckBoxSynthese->text(), u"Editions de synthèse de la déclaration en cours"_s);
         try {
             F.VerifierSelection();
         } catch (const Exception &e) {
@@ -72,6 +94,12 @@ TEST(FormEditionSyntheseDsnMariaDB, TheSynthesisButtonPrintsTheTickedReports)
     }
     EXPECT_EQ(noms, (QStringList{u"Bordereau URSSAF cumulé du 01/01/2024 au 29/02/2024"_s,
                                  u"Avis de paiements - 02/2024"_s, u"Honoraires - 02/2024"_s}));
+    // The cumulated URSSAF slip totals the declaration's aggregated contributions.
+    const QString bordereau = TextePdf(montrees.value(0).second);
+    EXPECT_FALSE(bordereau.contains(u"Aucune donnée"_s)) << bordereau.toStdString();
+    for (const QString &code : {u"Caisses de type 14"_s, u"100"_s, u"260"_s, u"332"_s})
+        EXPECT_TRUE(bordereau.contains(code))
+            << code.toStdString() << " missing from " << bordereau.toStdString();
     ASSERT_NE(form.FenetreSynthese(), nullptr);
     const QString corps = form.FenetreSynthese()->CorpsMail();
     EXPECT_TRUE(

@@ -666,3 +666,129 @@ TEST(Production, ADeclarationsCalculationIsWholeOrSaidWhateverStepFails)
     EXPECT_GE(rendu.Validations, 5);
     EXPECT_TRUE(rendu.Fautes.isEmpty()) << rendu.Fautes.join(u'\n').toStdString();
 }
+
+// A contract leaving in the month gets its final settlement on the payslip calculated for it: the leave
+// left of each period paid at its day cost, the contributions on the new gross at the payslip's rates,
+// the totals, net and year's figures following, and the counters at nil; a contract that stays keeps the
+// repeated lines.
+TEST(Production, ALeaversPayslipPaysTheLeaveLeft)
+{
+    ServeurMariaDB::BaseTemporaire sup, commune, paie, dsn;
+    QEL_EXIGER_SERVEUR_MARIADB(sup);
+    Creer(sup, u"DB_C_SUPERVISEUR_PAIE.STRUCT"_s);
+    Creer(paie, u"DB_PAIE.STRUCT"_s);
+    Executer(paie, u"INSERT INTO SALARIE (SAL_ID, SAL_NOM_NAISSANCE) VALUES (1, 'DUBOIS'), (2, 'DURAND')"_s);
+    Executer(paie,
+             u"INSERT INTO CONTRAT (CTT_ID, SAL_ID, ETAB_ID, CTT_DATE_ENTREE, CTT_DATE_SORTIE, "
+             "CTT_MOTIF_FIN, CTT_I_ETAT) VALUES (10, 1, 1, '20200101', '20240229', '059', 10), (11, 2, 1, "
+             "'20200101', '', '', 10)"_s);
+    Executer(paie, u"INSERT INTO DONNEES_SUPERVISEUR_BULLETIN (DSB_PERIODE, CTT_ID, DSB_I_BUL_ETAT) VALUES "
+                   "('202402', 10, 0), ('202402', 11, 0)"_s);
+    // January's payslips: gross 2000, social security up to the ceiling of 2500 at 6.9 % and 8.55 %,
+    // pension 3.15 % and 4.72 %, a reduction of 10 % of the employer's, health 1.1 % each (the
+    // employer's taxable: taxable net 22 above the net), day costs 92.29; 6 days left of the period N
+    // and 3 of the one in progress.
+    Executer(paie, u"INSERT INTO BULLETIN (BUL_ID, CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN) VALUES (1, 10, "
+                   "'20240101', '20240131'), (2, 11, '20240101', '20240131')"_s);
+    for (const char *bul : {"1", "2"})
+        Executer(paie, u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_1, LB_R_MT_2, "
+                       "LB_R_MT_3, LB_R_MT_4, LB_R_MT_5, LB_R_MT_6, LB_R_MT_7, LB_R_MT_8, LB_R_MT_10) VALUES "
+                       "(%1, 100, 'Salaire de base', 151.67, 13.1866, 2000, 0, 0, 0, 0, 0, 0), "
+                       "(%1, 2000, 'Salaire brut', 151.67, 0, 2000, 0, 0, 0, 0, 0, 0), "
+                       "(%1, 2200, 'SS plafonnée', 2000, 6.9, 138, 0, 8.55, 171, 0, 0, 0), "
+                       "(%1, 2561, 'Réduction', 2000, 0, 0, 0, -10, -200, 0, 0.1, 0), "
+                       "(%1, 3110, 'Retraite', 2000, 3.15, 63, 0, 4.72, 94.4, 0, 0, 0), "
+                       "(%1, 4850, 'Mutuelle', 2000, 1.1, 22, 0, 1.1, 22, 0, 0, 0), "
+                       "(%1, 5000, 'Total des retenues', 0, 0, 223, 0, 0, 87.4, 0, 0, 0), "
+                       "(%1, 5100, 'Net imposable', 0, 0, 1799, 0, 0, 0, 0, 0, 0), "
+                       "(%1, 9007, 'Coût', 0, 0, 0, 0, 0, 0, 0, 0, 92.29), "
+                       "(%1, 9008, 'Coût', 0, 0, 0, 0, 0, 0, 0, 0, 92.29), "
+                       "(%1, 9950, 'Net à payer', 151.67, 2500, 2000, 223, 1799, 87.4, 1777, 1777, 0), "
+                       "(%1, 9951, 'Cumuls', 151.67, 2500, 2000, 223, 1799, 87.4, 0, 0, 0), "
+                       "(%1, 9953, 'Congés payés N', 25, 19, 0, 0, 0, 0, 0, 0, 0), "
+                       "(%1, 9973, 'Congés payés en cours', 3, 0, 0, 0, 0, 0, 0, 0, 0)"_s.arg(
+                           QString::fromLatin1(bul)));
+    Executer(sup, u"INSERT INTO AVANCEMENT_DOSSIER (ADR_ID, AD_PERIODE, AD_BULLETIN_A_CALCULER) VALUES (5, "
+                  "'202402', 1)"_s);
+    QTemporaryDir sortie;
+    TProduction production(Parametres(sup, commune, paie, dsn, sortie.path()));
+    TBilanProduction bilan;
+    production.TraiterDossier(QString(), 5, bilan);
+    ASSERT_EQ(bilan.BulletinsCalcules, 2) << bilan.Erreurs.join(u'\n').toStdString();
+    // Compensation 6 x 92.29 = 553.74 and 3 x 92.29 = 276.87: gross 2000 + 830.61 = 2830.61; social
+    // security on the ceiling 2500: 172.50 and 213.75; pension 89.16 and 133.60, reduction -283.06,
+    // health 31.14 and 31.14; deductions 172.50 + 89.16 + 31.14 = 292.80, employer's 213.75 + 133.60 -
+    // 283.06 + 31.14 = 95.43; net 2830.61 - 292.80 = 2537.81; taxable net 2537.81 + 22 x 2830.61 / 2000
+    // = 2568.95; the year's figures January's plus February's.
+    const auto f = [](const QString &Colonne) { return u"FORMAT(l.%1, 2, 'en_US')"_s.arg(Colonne); };
+    const QString requete =
+        u"SELECT l.RUB_ID, COALESCE(l.LB_LIBELLE, ''), %1, %2, %3, %4, %5, %6, %7 FROM LIGNE_BULLETIN l JOIN "
+        "BULLETIN b ON b.BUL_ID = l.BUL_ID WHERE b.CTT_ID = %8 AND b.BUL_DATE_DEB = '20240201' AND l.RUB_ID "
+        "NOT "
+        "IN (9007, 9008) ORDER BY l.RUB_ID"_s.arg(f(u"LB_R_MT_1"_s), f(u"LB_R_MT_2"_s), f(u"LB_R_MT_3"_s),
+                                                  f(u"LB_R_MT_4"_s), f(u"LB_R_MT_5"_s), f(u"LB_R_MT_6"_s),
+                                                  f(u"LB_R_MT_7"_s));
+    const QStringList depart = Lignes(paie, requete.arg(10));
+    EXPECT_EQ(depart,
+              (QStringList{
+                  u"100|Salaire de base|151.67|13.19|2,000.00|0.00|0.00|0.00|0.00"_s,
+                  u"1611|Indemnité compensatrice de congés payés N|6.00|92.29|553.74|0.00|0.00|0.00|0.00"_s,
+                  u"1612|Indemnité compensatrice de congés payés en cours|3.00|92.29|276.87|0.00|0.00|0.00|"
+                  "0.00"_s,
+                  u"2000|Salaire brut|151.67|0.00|2,830.61|0.00|0.00|0.00|0.00"_s,
+                  u"2200|SS plafonnée|2,500.00|6.90|172.50|0.00|8.55|213.75|0.00"_s,
+                  u"2561|Réduction|2,830.61|0.00|0.00|0.00|-10.00|-283.06|0.00"_s,
+                  u"3110|Retraite|2,830.61|3.15|89.16|0.00|4.72|133.60|0.00"_s,
+                  u"4850|Mutuelle|2,830.61|1.10|31.14|0.00|1.10|31.14|0.00"_s,
+                  u"5000|Total des retenues|0.00|0.00|292.80|0.00|0.00|95.43|0.00"_s,
+                  u"5100|Net imposable|0.00|0.00|2,568.95|0.00|0.00|0.00|0.00"_s,
+                  u"9950|Net à payer|151.67|2,500.00|2,830.61|292.80|2,568.95|95.43|2,537.81"_s,
+                  u"9951|Cumuls|303.34|5,000.00|4,830.61|515.80|4,367.95|182.83|0.00"_s,
+                  u"9953|Congés payés N|25.00|25.00|0.00|0.00|0.00|0.00|0.00"_s,
+                  u"9973|Congés payés en cours|3.00|3.00|0.00|0.00|0.00|0.00|0.00"_s}))
+        << depart.join(u'\n').toStdString();
+    // The contract that stays: January's pay repeated, its leave kept.
+    const QStringList reste = Lignes(paie, requete.arg(11));
+    EXPECT_TRUE(reste.contains(u"9950|Net à payer|151.67|2,500.00|2,000.00|223.00|1,799.00|87.40|1,777.00"_s))
+        << reste.join(u'\n').toStdString();
+    EXPECT_TRUE(reste.contains(u"9953|Congés payés N|25.00|19.00|0.00|0.00|0.00|0.00|0.00"_s));
+    EXPECT_EQ(reste.size(), 12);
+}
+
+// A hire paid above the social-security ceiling: the capped contribution of the model is on the gross
+// up to the month's ceiling, not on the whole gross.
+TEST(Production, AHiresCappedContributionStopsAtTheCeiling)
+{
+    ServeurMariaDB::BaseTemporaire sup, commune, paie, dsn;
+    QEL_EXIGER_SERVEUR_MARIADB(sup);
+    Creer(sup, u"DB_C_SUPERVISEUR_PAIE.STRUCT"_s);
+    Creer(paie, u"DB_PAIE.STRUCT"_s);
+    Executer(paie, u"INSERT INTO SALARIE (SAL_ID, SAL_NOM_NAISSANCE) VALUES (1, 'MARTIN'), (2, 'ROUX')"_s);
+    Executer(paie,
+             u"INSERT INTO CONTRAT (CTT_ID, SAL_ID, ETAB_ID, CTT_DATE_ENTREE, CTT_R_NB_HEURES, CTT_I_ETAT) "
+             "VALUES (10, 1, 1, '20200101', 151.67, 100), (12, 2, 1, '20240201', 151.67, 10)"_s);
+    Executer(paie,
+             u"INSERT INTO SALAIRE_DE_BASE (CTT_ID, SDB_DATE_DEB, SDB_R_MT_SAL) VALUES (12, '20240201', "
+             "5000)"_s);
+    Executer(paie, u"INSERT INTO DONNEES_SUPERVISEUR_BULLETIN (DSB_PERIODE, CTT_ID, DSB_I_BUL_ETAT) VALUES "
+                   "('202402', 12, 0)"_s);
+    Executer(paie, u"INSERT INTO BULLETIN (BUL_ID, CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN) VALUES (1, 10, "
+                   "'20240101', '20240131')"_s);
+    Executer(paie, u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_R_MT_1, LB_R_MT_2, LB_R_MT_3, LB_R_MT_5, "
+                   "LB_R_MT_6, LB_R_MT_7) VALUES (1, 100, 151.67, 13.1866, 2000, 0, 0, 0), (1, 2000, 151.67, "
+                   "0, 2000, 0, 0, 0), (1, 2200, 2000, 6.9, 138, 8.55, 171, 0), (1, 9950, 151.67, 3864, "
+                   "2000, 0, 171, 1862)"_s);
+    Executer(sup, u"INSERT INTO AVANCEMENT_DOSSIER (ADR_ID, AD_PERIODE, AD_BULLETIN_A_CALCULER) VALUES (5, "
+                  "'202402', 1)"_s);
+    QTemporaryDir sortie;
+    TProduction production(Parametres(sup, commune, paie, dsn, sortie.path()));
+    TBilanProduction bilan;
+    production.TraiterDossier(QString(), 5, bilan);
+    ASSERT_EQ(bilan.BulletinsCalcules, 1) << bilan.Erreurs.join(u'\n').toStdString();
+    // A whole month: gross 5000, ceiling 3864; 6.9 % and 8.55 % of 3864 are 266.62 and 330.37.
+    EXPECT_EQ(Lignes(paie,
+                     u"SELECT FORMAT(l.LB_R_MT_1, 2, 'en_US'), FORMAT(l.LB_R_MT_3, 2, 'en_US'), "
+                     "FORMAT(l.LB_R_MT_6, 2, 'en_US') FROM LIGNE_BULLETIN l JOIN BULLETIN b ON b.BUL_ID = "
+                     "l.BUL_ID WHERE b.CTT_ID = 12 AND l.RUB_ID = 2200"_s),
+              QStringList{u"3,864.00|266.62|330.37"_s});
+}
