@@ -16,6 +16,7 @@
 #include "model/entities/Employeur.h"
 #include "model/entities/Versement.h"
 #include "suite/production/Plafond.h"
+#include "suite/production/ReductionGenerale.h"
 #include "suite/production/SoldeToutCompte.h"
 
 #include <QDate>
@@ -440,6 +441,8 @@ qint64 PremierBulletin(TMariaDBConnexion &Paie, const QString &Contrat, const QD
 
     // The monthly social-security ceiling, in proportion: the base of the capped contributions.
     const double plafond = Arrondi(montantModele(9950, 2) * prorata);
+    // The general reduction's minimum-wage base, in proportion like the hours.
+    const double smic = Arrondi(montantModele(ReductionGenerale::RubriqueBase, 6) * prorata);
     QList<TLigne> lignes;
     lignes << TLigne{100, u"Salaire de base"_s, 1, {0, heures, Arrondi(salaire / heuresContrat, 4), brut}};
     lignes << TLigne{2000, u"Salaire brut"_s, 30, {0, heures, 0, brut}};
@@ -456,6 +459,15 @@ qint64 PremierBulletin(TMariaDBConnexion &Paie, const QString &Contrat, const QD
         l.Mt[5] = x.Mt[5];
         l.Mt[6] = signe(x.Mt[6]) * Arrondi(base * std::abs(x.Mt[5]) / 100);
         l.Mt[8] = x.Mt[8];
+        if (x.Rubrique == ReductionGenerale::Rubrique) {
+            // The model's coefficient is for the model's gross: the hire's is worked out for its own
+            // gross and minimum-wage base (both in proportion); without them the model's rate stays.
+            const double avant = ReductionGenerale::CoefficientLigne(x.Mt);
+            const double maximal = ReductionGenerale::CoefficientMaximal(
+                avant, montantModele(ReductionGenerale::RubriqueBase, 6), brutModele);
+            if (avant > 0 && maximal >= 0)
+                ReductionGenerale::Appliquer(l.Mt, ReductionGenerale::Coefficient(maximal, smic, brut), brut);
+        }
         retenues += l.Mt[3];
         patronales += l.Mt[6];
         lignes << l;
@@ -467,10 +479,7 @@ qint64 PremierBulletin(TMariaDBConnexion &Paie, const QString &Contrat, const QD
     lignes << TLigne{5000, u"Total des retenues"_s, 0, {0, 0, 0, retenues, 0, 0, patronales}};
     lignes << TLigne{5100, u"Net imposable"_s, 0, {0, 0, 0, imposable}};
     if (aLigne(7561))
-        lignes << TLigne{7561,
-                         u"Base réduction"_s,
-                         0,
-                         {0, 0, 0, 0, 0, 0, Arrondi(montantModele(7561, 6) * prorata), 0, 0, brut}};
+        lignes << TLigne{7561, u"Base réduction"_s, 0, {0, 0, 0, 0, 0, 0, smic, 0, 0, brut}};
     if (aLigne(7562))
         lignes << TLigne{7562, u"Salaire versé"_s, 0, {0, 0, 0, 0, 0, 0, brut}};
     for (int r : {9006, 9007, 9008})

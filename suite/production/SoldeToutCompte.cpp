@@ -2,6 +2,7 @@
 
 #include "dal/engines/MariaDBConnexion.h"
 #include "suite/production/Plafond.h"
+#include "suite/production/ReductionGenerale.h"
 
 #include <QDate>
 #include <QList>
@@ -116,13 +117,23 @@ bool Calculer(TMariaDBConnexion &Paie, qint64 Bulletin)
     // a line on another base keeps its amounts.
     const auto signe = [](double Montant) { return Montant < 0 ? -1.0 : 1.0; };
     const double plafond = ligne(9950) ? ligne(9950)->Mt[2] : 0;
+    const double smic =
+        ligne(ReductionGenerale::RubriqueBase) ? ligne(ReductionGenerale::RubriqueBase)->Mt[6] : 0;
     double retenues = 0, patronales = 0;
     for (TLigne &x : lignes) {
         if (x.Rubrique < 2001 || x.Rubrique > 4999)
             continue;
         const bool plafonnee = CotisationPlafonnee(x.Rubrique) && plafond > 0;
         const double baseAvant = plafonnee ? std::min(brutAvant, plafond) : brutAvant;
-        if (Egal(x.Mt[1], baseAvant) && baseAvant != 0) {
+        if (x.Rubrique == ReductionGenerale::Rubrique) {
+            // Its coefficient on the new gross, lower (nil from 1.6 times the minimum-wage base); a
+            // coefficient at its rate on the higher gross would give far too much. Without the base or
+            // a coefficient to find the maximum from, the line keeps its amounts.
+            const double avant = ReductionGenerale::CoefficientLigne(x.Mt);
+            const double maximal = ReductionGenerale::CoefficientMaximal(avant, smic, brutAvant);
+            if (Egal(x.Mt[1], brutAvant) && avant > 0 && maximal >= 0)
+                ReductionGenerale::Appliquer(x.Mt, ReductionGenerale::Coefficient(maximal, smic, brut), brut);
+        } else if (Egal(x.Mt[1], baseAvant) && baseAvant != 0) {
             const double base = plafonnee ? std::min(brut, plafond) : brut;
             x.Mt[1] = base;
             if (x.Mt[2] != 0)

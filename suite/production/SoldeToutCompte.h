@@ -28,9 +28,10 @@ inline constexpr TPeriodeConges Periodes[] = {
 // when it has no compensation yet: for each counter with days left (acquired less taken) and a day cost,
 // the compensation (days x day cost, at the cent) becomes a pay line and the days are counted taken;
 // the gross grows by it; each contribution on the gross follows at the payslip's rates, with the sign
-// of its amounts; the totals, the taxable net (its share above the net in proportion to the gross), the
-// net to pay and its footer, and the year's figures of this payslip and of the employee's later ones
-// of the year, follow. False when there was nothing to settle.
+// of its amounts, the general reduction at its coefficient worked out again for the new gross; the totals,
+// the taxable net (its share above the net in proportion to the gross), the net to pay and its footer, and
+// the year's figures of this payslip and of the employee's later ones of the year, follow. False when there
+// was nothing to settle.
 bool Calculer(TMariaDBConnexion &Paie, qint64 Bulletin);
 
 } // namespace SoldeToutCompte

@@ -6,6 +6,7 @@
 #include "model/entities/DeclarationContrat.h"
 #include "model/entities/Employeur.h"
 #include "suite/client/BaseClient.h"
+#include "suite/production/ReductionGenerale.h"
 #include "tests/dal/ConduitePannes.h"
 #include "tests/dal/ServeurMariaDB.h"
 #include "tests/support/CheminsEssai.h"
@@ -91,6 +92,21 @@ TParametresProduction Parametres(const ServeurMariaDB::BaseTemporaire &Sup,
     p.RepertoireAssemblies = CheminEssai("REPERTOIRE_ASSEMBLIES_DSN");
     p.RepertoireCommun = CheminEssai("COMMON_DIR");
     return p;
+}
+
+// February 2024's payslips of dossier 5 calculated by one pass.
+TBilanProduction CalculerFevrier(const ServeurMariaDB::BaseTemporaire &Sup,
+                                 const ServeurMariaDB::BaseTemporaire &Commune,
+                                 const ServeurMariaDB::BaseTemporaire &Paie,
+                                 const ServeurMariaDB::BaseTemporaire &Dsn)
+{
+    Executer(Sup, u"INSERT INTO AVANCEMENT_DOSSIER (ADR_ID, AD_PERIODE, AD_BULLETIN_A_CALCULER) VALUES (5, "
+                  "'202402', 1)"_s);
+    QTemporaryDir sortie;
+    TProduction production(Parametres(Sup, Commune, Paie, Dsn, sortie.path()));
+    TBilanProduction bilan;
+    production.TraiterDossier(QString(), 5, bilan);
+    return bilan;
 }
 
 } // namespace
@@ -525,6 +541,46 @@ TEST(Production, AHiresFirstPayslipIsCalculatedFromTheContract)
                            u"9973|1.36|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00"_s}));
 }
 
+// A hire's general reduction: the model's coefficient is for the model's gross; the hire's is worked
+// out for the hire's own gross and minimum-wage base.
+TEST(Production, AHiresGeneralReductionIsWorkedOutForItsGross)
+{
+    ServeurMariaDB::BaseTemporaire sup, commune, paie, dsn;
+    QEL_EXIGER_SERVEUR_MARIADB(sup);
+    Creer(sup, u"DB_C_SUPERVISEUR_PAIE.STRUCT"_s);
+    Creer(paie, u"DB_PAIE.STRUCT"_s);
+    Executer(paie, u"INSERT INTO SALARIE (SAL_ID, SAL_NOM_NAISSANCE) VALUES (1, 'MARTIN'), (2, 'ROUX')"_s);
+    Executer(paie,
+             u"INSERT INTO CONTRAT (CTT_ID, SAL_ID, ETAB_ID, CTT_DATE_ENTREE, CTT_R_NB_HEURES, CTT_I_ETAT) "
+             "VALUES (10, 1, 1, '20200101', 151.67, 100), (12, 2, 1, '20240211', 151.67, 10)"_s);
+    Executer(paie, u"INSERT INTO SALAIRE_DE_BASE (CTT_ID, SDB_DATE_DEB, SDB_R_MT_SAL) VALUES (12, "
+                   "'20240211', 2100)"_s);
+    Executer(paie, u"INSERT INTO DONNEES_SUPERVISEUR_BULLETIN (DSB_PERIODE, CTT_ID, DSB_I_BUL_ETAT) VALUES "
+                   "('202402', 12, 0)"_s);
+    // The model: gross 2000, minimum-wage base 1801.84, coefficient 0.3194 / 0.6 x (1.6 x 1801.84 / 2000
+    // - 1) = 0.2350.
+    Executer(paie, u"INSERT INTO BULLETIN (BUL_ID, CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN) VALUES (1, 10, "
+                   "'20240101', '20240131')"_s);
+    Executer(paie, u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_R_MT_1, LB_R_MT_3, LB_R_MT_5, LB_R_MT_6, "
+                   "LB_R_MT_8, LB_R_MT_9) VALUES (1, 100, 151.67, 2000, 0, 0, 0, 0), (1, 2000, 151.67, 2000, "
+                   "0, 0, 0, 0), (1, 2561, 2000, 0, -23.5, -470, 0.235, 0), (1, 7561, 0, 0, 0, 1801.84, 0, "
+                   "2000), (1, 9950, 151.67, 2000, 0, -470, 0, 0)"_s);
+    const TBilanProduction bilan = CalculerFevrier(sup, commune, paie, dsn);
+    ASSERT_EQ(bilan.BulletinsCalcules, 1) << bilan.Erreurs.join(u'\n').toStdString();
+    // 19 days of 29: gross 2100 x 19 / 29 = 1375.86, base 1801.84 x 19 / 29 = 1180.52; coefficient
+    // 0.3194 / 0.6 x (1.6 x 1180.52 / 1375.86 - 1) = 0.1985, reduction -(1375.86 x 0.1985) = -273.11.
+    EXPECT_EQ(Lignes(paie,
+                     u"SELECT l.RUB_ID, FORMAT(l.LB_R_MT_1, 2, 'en_US'), FORMAT(l.LB_R_MT_5, 2, "
+                     "'en_US'), FORMAT(l.LB_R_MT_6, 2, 'en_US'), FORMAT(l.LB_R_MT_8, 4, 'en_US'), "
+                     "FORMAT(l.LB_R_MT_9, 2, 'en_US') FROM LIGNE_BULLETIN l JOIN BULLETIN b ON b.BUL_ID "
+                     "= l.BUL_ID WHERE b.CTT_ID = 12 AND l.RUB_ID IN (2561, 5000, 7561) ORDER BY "
+                     "l.RUB_ID"_s)
+                  .join(u'\n')
+                  .toStdString(),
+              "2561|1,375.86|-19.85|-273.11|0.1985|0.00\n5000|0.00|0.00|-273.11|0.0000|0.00\n"
+              "7561|0.00|0.00|1,180.52|0.0000|1,375.86");
+}
+
 // A request of the month built and controlled by one pass, with each statement of every session refused,
 // each commit refused and the link cut before each statement: the declaration and its tracking record
 // are whole before or whole after, or the record says the failure (state 20 and its reason, the
@@ -716,10 +772,11 @@ TEST(Production, ALeaversPayslipPaysTheLeaveLeft)
     production.TraiterDossier(QString(), 5, bilan);
     ASSERT_EQ(bilan.BulletinsCalcules, 2) << bilan.Erreurs.join(u'\n').toStdString();
     // Compensation 6 x 92.29 = 553.74 and 3 x 92.29 = 276.87: gross 2000 + 830.61 = 2830.61; social
-    // security on the ceiling 2500: 172.50 and 213.75; pension 89.16 and 133.60, reduction -283.06,
-    // health 31.14 and 31.14; deductions 172.50 + 89.16 + 31.14 = 292.80, employer's 213.75 + 133.60 -
-    // 283.06 + 31.14 = 95.43; net 2830.61 - 292.80 = 2537.81; taxable net 2537.81 + 22 x 2830.61 / 2000
-    // = 2568.95; the year's figures January's plus February's.
+    // security on the ceiling 2500: 172.50 and 213.75; pension 89.16 and 133.60, health 31.14 and
+    // 31.14; the reduction, without the minimum-wage base to work its coefficient out again, keeps its
+    // -200; deductions 172.50 + 89.16 + 31.14 = 292.80, employer's 213.75 + 133.60 - 200 + 31.14 =
+    // 178.49; net 2830.61 - 292.80 = 2537.81; taxable net 2537.81 + 22 x 2830.61 / 2000 = 2568.95; the
+    // year's figures January's plus February's.
     const auto f = [](const QString &Colonne) { return u"FORMAT(l.%1, 2, 'en_US')"_s.arg(Colonne); };
     const QString requete =
         u"SELECT l.RUB_ID, COALESCE(l.LB_LIBELLE, ''), %1, %2, %3, %4, %5, %6, %7 FROM LIGNE_BULLETIN l JOIN "
@@ -737,13 +794,13 @@ TEST(Production, ALeaversPayslipPaysTheLeaveLeft)
                   "0.00"_s,
                   u"2000|Salaire brut|151.67|0.00|2,830.61|0.00|0.00|0.00|0.00"_s,
                   u"2200|SS plafonnée|2,500.00|6.90|172.50|0.00|8.55|213.75|0.00"_s,
-                  u"2561|Réduction|2,830.61|0.00|0.00|0.00|-10.00|-283.06|0.00"_s,
+                  u"2561|Réduction|2,000.00|0.00|0.00|0.00|-10.00|-200.00|0.00"_s,
                   u"3110|Retraite|2,830.61|3.15|89.16|0.00|4.72|133.60|0.00"_s,
                   u"4850|Mutuelle|2,830.61|1.10|31.14|0.00|1.10|31.14|0.00"_s,
-                  u"5000|Total des retenues|0.00|0.00|292.80|0.00|0.00|95.43|0.00"_s,
+                  u"5000|Total des retenues|0.00|0.00|292.80|0.00|0.00|178.49|0.00"_s,
                   u"5100|Net imposable|0.00|0.00|2,568.95|0.00|0.00|0.00|0.00"_s,
-                  u"9950|Net à payer|151.67|2,500.00|2,830.61|292.80|2,568.95|95.43|2,537.81"_s,
-                  u"9951|Cumuls|303.34|5,000.00|4,830.61|515.80|4,367.95|182.83|0.00"_s,
+                  u"9950|Net à payer|151.67|2,500.00|2,830.61|292.80|2,568.95|178.49|2,537.81"_s,
+                  u"9951|Cumuls|303.34|5,000.00|4,830.61|515.80|4,367.95|265.89|0.00"_s,
                   u"9953|Congés payés N|25.00|25.00|0.00|0.00|0.00|0.00|0.00"_s,
                   u"9973|Congés payés en cours|3.00|3.00|0.00|0.00|0.00|0.00|0.00"_s}))
         << depart.join(u'\n').toStdString();
@@ -753,6 +810,112 @@ TEST(Production, ALeaversPayslipPaysTheLeaveLeft)
         << reste.join(u'\n').toStdString();
     EXPECT_TRUE(reste.contains(u"9953|Congés payés N|25.00|19.00|0.00|0.00|0.00|0.00|0.00"_s));
     EXPECT_EQ(reste.size(), 12);
+}
+
+// The maximum coefficient found again from a payslip's coefficient, and the coefficient on another gross.
+TEST(ReductionGenerale, TheMaximumAndTheCoefficientFollowTheGross)
+{
+    struct Cas
+    {
+        const char *Nom;
+        double Coefficient, Base, Brut, Maximal;
+    };
+    const Cas maximaux[] = {
+        {"2000 on 1801.84", 0.2350, 1801.84, 2000, 0.3194},
+        // At or below the base the coefficient is the maximum itself, not the maximum times a share above 1.
+        {"at the base", 0.3194, 1801.84, 1801.84, 0.3194},
+        {"below the base", 0.3194, 1801.84, 1500, 0.3194},
+        {"nil above 1.6 times the base", 0, 1801.84, 2900, -1},
+        {"no base", 0.2350, 0, 2000, -1},
+    };
+    for (const Cas &c : maximaux)
+        EXPECT_DOUBLE_EQ(ReductionGenerale::CoefficientMaximal(c.Coefficient, c.Base, c.Brut), c.Maximal)
+            << c.Nom;
+    const Cas coefficients[] = {
+        {"2000", 0.2350, 1801.84, 2000, 0.3194},
+        {"2276.87", 0.1417, 1801.84, 2276.87, 0.3194},
+        {"bounded to the maximum", 0.3194, 1801.84, 1500, 0.3194},
+        {"bounded to nil", 0, 1801.84, 4638.90, 0.3194},
+        {"no maximum", 0, 1801.84, 2000, 0},
+    };
+    for (const Cas &c : coefficients)
+        EXPECT_DOUBLE_EQ(ReductionGenerale::Coefficient(c.Maximal, c.Base, c.Brut), c.Coefficient) << c.Nom;
+}
+
+// The general reduction's coefficient falls as the gross rises and is nil from 1.6 times the
+// minimum-wage base: a leaver's compensation of paid leave raises the gross, so the coefficient is
+// worked out again for the new gross rather than kept.
+TEST(Production, ALeaversSettlementRecomputesTheGeneralReduction)
+{
+    ServeurMariaDB::BaseTemporaire sup, commune, paie, dsn;
+    QEL_EXIGER_SERVEUR_MARIADB(sup);
+    Creer(sup, u"DB_C_SUPERVISEUR_PAIE.STRUCT"_s);
+    Creer(paie, u"DB_PAIE.STRUCT"_s);
+    Executer(paie, u"INSERT INTO SALARIE (SAL_ID, SAL_NOM_NAISSANCE) VALUES (1, 'DUBOIS'), (2, 'MARTIN')"_s);
+    Executer(paie,
+             u"INSERT INTO CONTRAT (CTT_ID, SAL_ID, ETAB_ID, CTT_DATE_ENTREE, CTT_DATE_SORTIE, "
+             "CTT_MOTIF_FIN, CTT_I_ETAT) VALUES (10, 1, 1, '20200101', '20240229', '059', 10), (12, 2, 1, "
+             "'20200101', '20240229', '059', 10)"_s);
+    Executer(paie, u"INSERT INTO DONNEES_SUPERVISEUR_BULLETIN (DSB_PERIODE, CTT_ID, DSB_I_BUL_ETAT) VALUES "
+                   "('202402', 10, 0), ('202402', 12, 0)"_s);
+    // January's payslips: gross 2000, minimum-wage base 11.88 x 151.67 = 1801.84, reduction coefficient
+    // 0.3194 / 0.6 x (1.6 x 1801.84 / 2000 - 1) = 0.2350 (-470), pension 3.15 % and 4.72 %; a day
+    // cost of 92.29, DUBOIS with 3 days left, MARTIN with 10.
+    Executer(paie, u"INSERT INTO BULLETIN (BUL_ID, CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN) VALUES (1, 10, "
+                   "'20240101', '20240131'), (2, 12, '20240101', '20240131')"_s);
+    for (const auto &[bul, pris] : {std::pair{"1", "22"}, std::pair{"2", "15"}})
+        Executer(paie, u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_1, LB_R_MT_2, "
+                       "LB_R_MT_3, LB_R_MT_4, LB_R_MT_5, LB_R_MT_6, LB_R_MT_7, LB_R_MT_8, LB_R_MT_9, "
+                       "LB_R_MT_10) VALUES "
+                       "(%1, 100, 'Salaire de base', 151.67, 13.1866, 2000, 0, 0, 0, 0, 0, 0, 0), "
+                       "(%1, 2000, 'Salaire brut', 151.67, 0, 2000, 0, 0, 0, 0, 0, 0, 0), "
+                       "(%1, 2561, 'Réduction générale', 2000, 0, 0, 0, -23.5, -470, 0, 0.235, 0, 0), "
+                       "(%1, 3110, 'Retraite', 2000, 3.15, 63, 0, 4.72, 94.4, 0, 0, 0, 0), "
+                       "(%1, 5000, 'Total des retenues', 0, 0, 63, 0, 0, -375.6, 0, 0, 0, 0), "
+                       "(%1, 5100, 'Net imposable', 0, 0, 1937, 0, 0, 0, 0, 0, 0, 0), "
+                       "(%1, 7561, 'Base réduction', 0, 0, 0, 0, 0, 1801.84, 0, 0, 2000, 0), "
+                       "(%1, 7562, 'Salaire versé', 0, 0, 0, 0, 0, 2000, 0, 0, 0, 0), "
+                       "(%1, 9007, 'Coût', 0, 0, 0, 0, 0, 0, 0, 0, 0, 92.29), "
+                       "(%1, 9950, 'Net à payer', 151.67, 3864, 2000, 63, 1937, -375.6, 1937, 1937, 0, 0), "
+                       "(%1, 9951, 'Cumuls', 151.67, 3864, 2000, 63, 1937, -375.6, 0, 0, 0, 0), "
+                       "(%1, 9953, 'Congés payés N', 25, %2, 0, 0, 0, 0, 0, 0, 0, 0)"_s.arg(
+                           QString::fromLatin1(bul), QString::fromLatin1(pris)));
+    const TBilanProduction bilan = CalculerFevrier(sup, commune, paie, dsn);
+    ASSERT_EQ(bilan.BulletinsCalcules, 2) << bilan.Erreurs.join(u'\n').toStdString();
+    const QString requete =
+        u"SELECT l.RUB_ID, FORMAT(l.LB_R_MT_1, 2, 'en_US'), FORMAT(l.LB_R_MT_3, 2, 'en_US'), FORMAT("
+        "l.LB_R_MT_5, 2, 'en_US'), FORMAT(l.LB_R_MT_6, 2, 'en_US'), FORMAT(l.LB_R_MT_8, 4, 'en_US'), "
+        "FORMAT(l.LB_R_MT_9, 2, 'en_US') FROM LIGNE_BULLETIN l JOIN BULLETIN b ON b.BUL_ID = l.BUL_ID "
+        "WHERE b.CTT_ID = %1 AND b.BUL_DATE_DEB = '20240201' AND l.RUB_ID IN (2561, 3110, 5000, 7561, "
+        "7562, 9950, 9951) ORDER BY l.RUB_ID"_s;
+    struct Cas
+    {
+        int Contrat;
+        QStringList Attendu;
+    };
+    const Cas cas[] = {
+        // 3 x 92.29 = 276.87: gross 2276.87, still under 1.6 x 1801.84 = 2882.94; coefficient 0.3194 /
+        // 0.6 x (1.6 x 1801.84 / 2276.87 - 1) = 0.1417, reduction -(2276.87 x 0.1417) = -322.63;
+        // pension 71.72 and 107.47; employer's 107.47 - 322.63 = -215.16; net 2276.87 - 71.72 = 2205.15.
+        {10,
+         {u"2561|2,276.87|0.00|-14.17|-322.63|0.1417|0.00"_s,
+          u"3110|2,276.87|71.72|4.72|107.47|0.0000|0.00"_s, u"5000|0.00|71.72|0.00|-215.16|0.0000|0.00"_s,
+          u"7561|0.00|0.00|0.00|1,801.84|0.0000|2,276.87"_s, u"7562|0.00|0.00|0.00|2,276.87|0.0000|0.00"_s,
+          u"9950|151.67|2,276.87|2,205.15|-215.16|2,205.1500|0.00"_s,
+          u"9951|303.34|4,276.87|4,142.15|-590.76|0.0000|0.00"_s}},
+        // 10 x 92.29 = 922.90: gross 2922.90, above 2882.94: no reduction; pension 92.07 and 137.96.
+        {12,
+         {u"2561|2,922.90|0.00|0.00|0.00|0.0000|0.00"_s, u"3110|2,922.90|92.07|4.72|137.96|0.0000|0.00"_s,
+          u"5000|0.00|92.07|0.00|137.96|0.0000|0.00"_s, u"7561|0.00|0.00|0.00|1,801.84|0.0000|2,922.90"_s,
+          u"7562|0.00|0.00|0.00|2,922.90|0.0000|0.00"_s,
+          u"9950|151.67|2,922.90|2,830.83|137.96|2,830.8300|0.00"_s,
+          u"9951|303.34|4,922.90|4,767.83|-237.64|0.0000|0.00"_s}},
+    };
+    for (const Cas &c : cas) {
+        EXPECT_EQ(Lignes(paie, requete.arg(c.Contrat)).join(u'\n').toStdString(),
+                  c.Attendu.join(u'\n').toStdString())
+            << c.Contrat;
+    }
 }
 
 // A hire paid above the social-security ceiling: the capped contribution of the model is on the gross
