@@ -236,6 +236,29 @@ TEST_F(FormesBaseTest, LeZoomGardeLaFenetreDansLEcranEtRevientASaTaille)
     EXPECT_EQ(forme.size(), avant);
 }
 
+// A window as narrow as its layout allows grows with the zoom and comes back to its design size on the way
+// back: the minimum its layout held at the larger zoom (its text larger) does not keep it wider. Kept at
+// close, that width was the next session's, and the window grew at every zoom and back.
+TEST_F(FormesBaseTest, LeZoomRevientALaTailleMinimaleDeSaDisposition)
+{
+    TQELForm forme;
+    auto *disposition = new QVBoxLayout(&forme);
+    disposition->addWidget(
+        new QLabel(u"Un libellé assez long pour fixer la largeur de la fenêtre"_s, &forme));
+    forme.show();
+    const QSize minimale = forme.minimumSize();
+    forme.resize(minimale.width(), minimale.height() + 100);
+    QApplication::processEvents();
+    const QSize avant = forme.size();
+    QELZoom::Zoomer(&forme);
+    QApplication::processEvents();
+    EXPECT_GT(forme.width(), avant.width());
+    QELZoom::DeZoomer(&forme);
+    QApplication::processEvents();
+    EXPECT_EQ(forme.size(), avant);
+    EXPECT_EQ(forme.minimumSize(), minimale);
+}
+
 TEST_F(FormesBaseTest, CibleSousQuatreVingtSeizeIgnoree)
 {
     FormeZoomFixe forme(80);
