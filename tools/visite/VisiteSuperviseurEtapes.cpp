@@ -353,7 +353,9 @@ void Sauvegarder(TFenetreSuperviseur &)
     gSauvegarde->Valider();
     if (!QFileInfo(gArchive).isFile() || gMessagesOutils != QStringList{u"Sauvegarde effectuée !"_s})
         throw Exception(u"La sauvegarde n'a pas été faite : "_s + gMessagesOutils.join(u" / "_s));
-    gSauvegarde->close();
+    // Done, the window closes by itself.
+    if (gSauvegarde && gSauvegarde->isVisible())
+        throw Exception(u"La fenêtre de sauvegarde est restée ouverte après la sauvegarde."_s);
 }
 
 void OuvrirRestauration(TFenetreSuperviseur &F)
