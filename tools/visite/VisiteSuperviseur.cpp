@@ -599,11 +599,38 @@ void MontrerSortieBulletinsVisite(TFenetreSuperviseur &)
         throw Exception(u"Le choix de sortie des bulletins offre un filigrane."_s);
 }
 
+// What "Générer" says once the payslip is written to its PDF file, over the preview, as the preview shows
+// it.
+QPointer<QMessageBox> &CompteRenduSortieVisite()
+{
+    static QPointer<QMessageBox> boite;
+    return boite;
+}
+
+void MontrerCompteRenduSortieVisite(TFenetreSuperviseur &)
+{
+    auto &apercu = ApercuBulletinsVisite();
+    if (!apercu)
+        return;
+    if (TFormChoixEtats *choix = apercu->FormChoixEtats())
+        choix->hide();
+    const QString texte = TFormPrevGroupeBase::CompteRenduSorties(
+        TChoixUtilImpression{cuiPDF}, QDir(CaptureEcran::Dossier()).filePath(u"bulletin.pdf"_s), 1, false,
+        TFormPrevGroupeBase::imAucun);
+    CompteRenduSortieVisite() = QelMessageDlg::CreerBoite(texte, mtInformation, {mbOK}).release();
+    QMessageBox *boite = CompteRenduSortieVisite();
+    boite->setAttribute(Qt::WA_DeleteOnClose);
+    boite->setWindowModality(Qt::NonModal);
+    boite->show();
+}
+
 // The first leaving document of the first dossier: the payslip of a contract that ends in the month of
 // its payslip, printed with its certificate or settlement, shown in the group preview on that document
 // and written to "document-sortie.pdf"; a dossier without leaver shows nothing.
 void VisualiserDocumentSortieVisite(TFenetreSuperviseur &F)
 {
+    if (QMessageBox *boite = CompteRenduSortieVisite())
+        boite->close();
     FermerApercuBulletinsVisite();
     OuvrirDossier(F, 0);
     TFrameSuperviseurDossier &vue = TableauBordCourant(F);
@@ -838,6 +865,8 @@ void ProgrammerVisite()
     Etape(u"personnalisation-dossier"_s, OuvrirPersonnalisationDossier);
     Etape(u"personnalisation-cabinet"_s, OuvrirPersonnalisationCabinet);
     Etape(u"personnalisation-fermee"_s, FermerPersonnalisationCabinet);
+    Etape(u"masque-document"_s, MontrerMasqueDocument);
+    Etape(u"masque-document-ferme"_s, FermerMasqueDocument);
     // The payslips' way there and back on the first dossier, before its backup, so that the copy restored
     // from it holds the same rows.
     if (!qEnvironmentVariableIsEmpty("QEL_VISITE_BULLETINS")) {
@@ -873,6 +902,7 @@ void ProgrammerVisite()
         Etape(u"bulletins-page"_s, MontrerPageBulletinVisite);
         Etape(u"bulletins-groupe"_s, MontrerGroupeBulletinVisite);
         Etape(u"bulletins-sortie"_s, MontrerSortieBulletinsVisite);
+        Etape(u"bulletins-sortie-faite"_s, MontrerCompteRenduSortieVisite);
         Etape(u"document-sortie"_s, VisualiserDocumentSortieVisite);
         Etape(u"bulletins-fermes"_s, [](TFenetreSuperviseur &) { FermerApercuBulletinsVisite(); });
         Etape(u"contrat-travail"_s, ImprimerContratVisite);

@@ -36,6 +36,8 @@ void Extraire(TFenetreSuperviseur &F);
 void OuvrirPersonnalisationDossier(TFenetreSuperviseur &F);
 void OuvrirPersonnalisationCabinet(TFenetreSuperviseur &F);
 void FermerPersonnalisationCabinet(TFenetreSuperviseur &);
+void MontrerMasqueDocument(TFenetreSuperviseur &F);
+void FermerMasqueDocument(TFenetreSuperviseur &);
 void MontrerMenuSalariesVisite(TFenetreSuperviseur &F);
 void ValiderEtablissementVisite(TFenetreSuperviseur &F);
 void DevaliderContratVisite(TFenetreSuperviseur &F);
