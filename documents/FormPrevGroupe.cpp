@@ -197,10 +197,27 @@ int LargeurMinimale(const QWidget *Controle)
 
 void TFramePrevisualisationGroupe::AjusterLargeurHaut()
 {
+    // The controls a document shows only for itself (a letter's "Commentaire") count while hidden: the
+    // window keeps its width from one document's tab to another's, where it widened and cut the list.
+    QLayout *haut = PanelTop->layout();
+    const QMargins marges = haut->contentsMargins();
+    const int espace =
+        haut->spacing() >= 0 ? haut->spacing() : style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
+    int autres = marges.left() + marges.right();
+    int controles = 0;
+    for (int i = 0; i < haut->count(); ++i)
+        if (const QWidget *controle = haut->itemAt(i)->widget()) {
+            if (controle != ComboBoxGroupe)
+                autres += LargeurMinimale(controle);
+            ++controles;
+        }
+    autres += qMax(0, controles - 1) * qMax(0, espace);
+
     // The labels name the employee and the contract's dates: cut, the list no longer says whose documents
-    // these are. Within half the screen.
+    // these are. As wide as the longest, within what the screen leaves beside the other controls (its
+    // window's borders too).
     const QScreen *ecran = screen() ? screen() : QGuiApplication::primaryScreen();
-    const int plafond = ecran ? ecran->availableGeometry().width() / 2 : 600;
+    const int place = ecran ? ecran->availableGeometry().width() - autres - 16 : 400;
     int libelle = 0;
     for (int i = 0; i < ComboBoxGroupe->count(); ++i)
         libelle = qMax(libelle, ComboBoxGroupe->fontMetrics().horizontalAdvance(ComboBoxGroupe->itemText(i)));
@@ -211,22 +228,8 @@ void TFramePrevisualisationGroupe::AjusterLargeurHaut()
             ->sizeFromContents(QStyle::CT_ComboBox, &option,
                                QSize(libelle, ComboBoxGroupe->fontMetrics().height()), ComboBoxGroupe)
             .width();
-    ComboBoxGroupe->setMinimumWidth(qBound(260, liste, qMax(260, plafond)));
-
-    // The controls a document shows only for itself (a letter's "Commentaire") count while hidden: the
-    // window keeps its width from one document's tab to another's, where it widened and cut the list.
-    QLayout *haut = PanelTop->layout();
-    const QMargins marges = haut->contentsMargins();
-    const int espace =
-        haut->spacing() >= 0 ? haut->spacing() : style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
-    int largeur = marges.left() + marges.right();
-    int controles = 0;
-    for (int i = 0; i < haut->count(); ++i)
-        if (const QWidget *controle = haut->itemAt(i)->widget()) {
-            largeur += LargeurMinimale(controle);
-            ++controles;
-        }
-    PanelTop->setMinimumWidth(largeur + qMax(0, controles - 1) * qMax(0, espace));
+    ComboBoxGroupe->setMinimumWidth(qBound(260, liste, qMax(260, place)));
+    PanelTop->setMinimumWidth(autres + ComboBoxGroupe->minimumWidth());
 }
 
 void TFramePrevisualisationGroupe::changeEvent(QEvent *Event)

@@ -653,6 +653,29 @@ void VisualiserDocumentSortieVisite(TFenetreSuperviseur &F)
         throw Exception(u"Le document de sortie ne s'est pas affiché."_s);
 }
 
+// The leaver's final settlement, on its tab: the preview keeps its width and its contract list shows the
+// whole label (the letters' own buttons once widened the window and cut the list).
+void MontrerSoldeToutCompteVisite(TFenetreSuperviseur &)
+{
+    auto &apercu = ApercuBulletinsVisite();
+    if (!apercu || !apercu->isVisible())
+        return;
+    const QString solde = u"Solde de tout compte"_s;
+    QTabBar *onglets = apercu->Frame()->TabControlEditions;
+    const int largeur = apercu->width();
+    for (int i = 0; i < onglets->count(); ++i)
+        if (onglets->tabText(i) == solde)
+            onglets->setCurrentIndex(i);
+    if (onglets->tabText(onglets->currentIndex()) != solde)
+        throw Exception(u"Le document de sortie n'a pas d'onglet « %1 »."_s.arg(solde));
+    QApplication::processEvents();
+    if (apercu->width() != largeur)
+        throw Exception(u"L'aperçu s'est élargi sur l'onglet « %1 »."_s.arg(solde));
+    const QComboBox *liste = apercu->Frame()->ComboBoxGroupe;
+    if (liste->width() < liste->fontMetrics().horizontalAdvance(liste->currentText()) + 20)
+        throw Exception(u"La liste des contrats coupe son libellé sur l'onglet « %1 »."_s.arg(solde));
+}
+
 // The first employment contract of the first dossier whose kind has a model, shown in the contract
 // preview and written to "contrat.pdf" beside the pictures.
 void ImprimerContratVisite(TFenetreSuperviseur &F)
@@ -904,6 +927,7 @@ void ProgrammerVisite()
         Etape(u"bulletins-sortie"_s, MontrerSortieBulletinsVisite);
         Etape(u"bulletins-sortie-faite"_s, MontrerCompteRenduSortieVisite);
         Etape(u"document-sortie"_s, VisualiserDocumentSortieVisite);
+        Etape(u"document-sortie-solde"_s, MontrerSoldeToutCompteVisite);
         Etape(u"bulletins-fermes"_s, [](TFenetreSuperviseur &) { FermerApercuBulletinsVisite(); });
         Etape(u"contrat-travail"_s, ImprimerContratVisite);
     }
