@@ -441,10 +441,11 @@ TEST_F(FenetreSuperviseurProgrammeTest, VisiteScriptee)
     // nothing to show. The accounting steps show the main window, the rich-text editor left open and their
     // dialog; the preview of the entries has no entry to show either, so its step shows the same three
     // windows. The dossier's and the cabinet's document personalisation windows show over the main window
-    // alone, and their closing shows the main window. The message box over the main window (two windows)
+    // alone, and their closing shows the main window; so do the document-name mask dialog and its closing.
+    // The message box over the main window (two windows)
     // and the zoom's two steps come before the dashboards; the payments state and the individual sheet
     // follow the paid-leave days, with nothing to show either.
-    EXPECT_EQ(images.size(), 128) << images.join(u' ').toStdString();
+    EXPECT_EQ(images.size(), 134) << images.join(u' ').toStdString();
     for (const QString &image :
          {u"32-annexes-FormPrevGroupeCMT.png"_s, u"34-journal-salaires-FormSuperviseurCabinet.png"_s,
           u"35-jours-conges-FormSuperviseurCabinet-sombre.png"_s, u"40-a-propos-FormAProposSuperviseur.png"_s,
