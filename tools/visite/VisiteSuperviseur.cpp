@@ -906,6 +906,7 @@ void ProgrammerVisite()
         Etape(u"extraction-colonnes"_s, ChoisirColonnes);
         Etape(u"extraction-ligne-bulletin"_s, ChoisirLigneBulletin);
         Etape(u"extraction-resultat"_s, Extraire);
+        Etape(u"extraction-fermee"_s, FermerExtraction);
     }
     if (!qEnvironmentVariableIsEmpty("QEL_VISITE_MODELES")) {
         Etape(u"editeur-modele"_s, EditerModeleVisite);

@@ -488,6 +488,13 @@ void Extraire(TFenetreSuperviseur &F)
 }
 
 // The document personalisation windows: the first dossier's from its dashboard's "Paramètres", then
+// The result window closed once pictured: the later steps show their own windows.
+void FermerExtraction(TFenetreSuperviseur &)
+{
+    if (gRecap)
+        gRecap->close();
+}
+
 // the cabinet's from the main window's "Modèles QEL...", each shown alone over the main window.
 QPointer<TFormOutilPersonnalisationDocumentsDossier> gPersoDossier;
 QPointer<TFormOutilPersonnalisationDocumentsCabinet> gPersoCabinet;

@@ -33,6 +33,7 @@ void OuvrirExtraction(TFenetreSuperviseur &F);
 void ChoisirColonnes(TFenetreSuperviseur &F);
 void ChoisirLigneBulletin(TFenetreSuperviseur &F);
 void Extraire(TFenetreSuperviseur &F);
+void FermerExtraction(TFenetreSuperviseur &);
 void OuvrirPersonnalisationDossier(TFenetreSuperviseur &F);
 void OuvrirPersonnalisationCabinet(TFenetreSuperviseur &F);
 void FermerPersonnalisationCabinet(TFenetreSuperviseur &);
