@@ -20,6 +20,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -29,7 +30,10 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTime>
 #include <QToolBar>
@@ -174,6 +178,66 @@ TFramePrevisualisationGroupe::TFramePrevisualisationGroupe(QWidget *Parent)
         if (QWidget *w = window())
             w->close();
     });
+    AjusterLargeurHaut();
+}
+
+namespace {
+
+// The width a layout gives the control at least, as it would with the control shown.
+int LargeurMinimale(const QWidget *Controle)
+{
+    if (Controle->minimumWidth() > 0)
+        return Controle->minimumWidth();
+    const bool retrecit = Controle->sizePolicy().horizontalPolicy() & QSizePolicy::ShrinkFlag;
+    const int voulue = retrecit ? Controle->minimumSizeHint().width() : Controle->sizeHint().width();
+    return qBound(0, voulue, Controle->maximumWidth());
+}
+
+} // namespace
+
+void TFramePrevisualisationGroupe::AjusterLargeurHaut()
+{
+    // The controls a document shows only for itself (a letter's "Commentaire") count while hidden: the
+    // window keeps its width from one document's tab to another's, where it widened and cut the list.
+    QLayout *haut = PanelTop->layout();
+    const QMargins marges = haut->contentsMargins();
+    const int espace =
+        haut->spacing() >= 0 ? haut->spacing() : style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
+    int autres = marges.left() + marges.right();
+    int controles = 0;
+    for (int i = 0; i < haut->count(); ++i)
+        if (const QWidget *controle = haut->itemAt(i)->widget()) {
+            if (controle != ComboBoxGroupe)
+                autres += LargeurMinimale(controle);
+            ++controles;
+        }
+    autres += qMax(0, controles - 1) * qMax(0, espace);
+
+    // The labels name the employee and the contract's dates: cut, the list no longer says whose documents
+    // these are. As wide as the longest, within what the screen leaves beside the other controls (its
+    // window's borders too).
+    const QScreen *ecran = screen() ? screen() : QGuiApplication::primaryScreen();
+    const int place = ecran ? ecran->availableGeometry().width() - autres - 16 : 400;
+    int libelle = 0;
+    for (int i = 0; i < ComboBoxGroupe->count(); ++i)
+        libelle = qMax(libelle, ComboBoxGroupe->fontMetrics().horizontalAdvance(ComboBoxGroupe->itemText(i)));
+    QStyleOptionComboBox option;
+    option.initFrom(ComboBoxGroupe);
+    const int liste =
+        ComboBoxGroupe->style()
+            ->sizeFromContents(QStyle::CT_ComboBox, &option,
+                               QSize(libelle, ComboBoxGroupe->fontMetrics().height()), ComboBoxGroupe)
+            .width();
+    ComboBoxGroupe->setMinimumWidth(qBound(260, liste, qMax(260, place)));
+    PanelTop->setMinimumWidth(autres + ComboBoxGroupe->minimumWidth());
+}
+
+void TFramePrevisualisationGroupe::changeEvent(QEvent *Event)
+{
+    QWidget::changeEvent(Event);
+    // A zoom changes the controls' widths.
+    if (Event->type() == QEvent::FontChange && PanelTop)
+        AjusterLargeurHaut();
 }
 
 TFormPrevGroupeBase::TFormPrevGroupeBase(TFramePrevisualisationGroupe *Frame, QWidget *Parent)
@@ -251,6 +315,7 @@ void TFormPrevGroupeBase::AjouterLibelleGroupe(const QString &Libelle)
     const QSignalBlocker bloque(FFrame->ComboBoxGroupe);
     FFrame->ComboBoxGroupe->addItem(Libelle);
     FFrame->ComboBoxGroupe->setCurrentIndex(-1);
+    FFrame->AjusterLargeurHaut();
 }
 
 void TFormPrevGroupeBase::Previsualiser(bool DoitLibererFermeture)

@@ -76,6 +76,13 @@ public:
 
     // Set by the window; a derived frame calls it after it changed the shown document.
     std::function<void()> SurRafraichirPreview;
+
+    // The group list as wide as its longest label, and the top row's room for every control it may show,
+    // those only some documents show included: called once the labels or the controls change.
+    void AjusterLargeurHaut();
+
+protected:
+    void changeEvent(QEvent *Event) override;
 };
 
 // One entry of an output action: its list text ("group - document") and its document.

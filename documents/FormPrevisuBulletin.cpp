@@ -206,6 +206,8 @@ TFramePrevisualisationBulletin::TFramePrevisualisationBulletin(QWidget *Parent)
         if (Colonne == ColINFOS && info && !info->text().isEmpty())
             QToolTip::showText(QCursor::pos(), u"Information\n"_s + info->toolTip(), AdvColumnGridRubriques);
     });
+    // The letters' buttons and "Valider" have their room on every tab.
+    AjusterLargeurHaut();
 }
 
 TFramePrevisualisationBulletin::~TFramePrevisualisationBulletin() = default;

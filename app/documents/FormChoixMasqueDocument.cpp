@@ -66,10 +66,15 @@ const QList<std::pair<QString, QString>> &TFormChoixMasqueDocument::Balises()
 bool TFormChoixMasqueDocument::AfficherFeuille(const QString &Fonction, const QString &Masque,
                                                QString &NouveauMasque)
 {
-    setWindowTitle(u"Masque de document - "_s + Fonction);
-    EditMasque->setText(Masque);
+    Preparer(Fonction, Masque);
     NouveauMasque = exec() == QDialog::Accepted ? EditMasque->text() : QString();
     return !NouveauMasque.isEmpty();
+}
+
+void TFormChoixMasqueDocument::Preparer(const QString &Fonction, const QString &Masque)
+{
+    setWindowTitle(u"Masque de document - "_s + Fonction);
+    EditMasque->setText(Masque);
 }
 
 void TFormChoixMasqueDocument::InsererBalise(int Index)

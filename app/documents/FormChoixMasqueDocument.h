@@ -19,6 +19,8 @@ public:
 
     // Shows the mask of the function; the edited mask after "&OK", empty after "&Annuler".
     bool AfficherFeuille(const QString &Fonction, const QString &Masque, QString &NouveauMasque);
+    // The window on the mask of the function, before it shows.
+    void Preparer(const QString &Fonction, const QString &Masque);
     // Puts the placeholder of row Index of the list in at the caret.
     void InsererBalise(int Index);
 

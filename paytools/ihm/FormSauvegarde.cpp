@@ -313,12 +313,14 @@ void TFormSauvegarde::Valider()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     for (QWidget *w : std::initializer_list<QWidget *>{FOk, FFermer, FSupport})
         w->setEnabled(false);
+    bool faite = false;
     const auto fin = qScopeGuard([&] {
         QFile::remove(temporaire);
         QApplication::restoreOverrideCursor();
         for (QWidget *w : std::initializer_list<QWidget *>{FOk, FFermer, FSupport})
             w->setEnabled(true);
-        FProgression->setValue(0);
+        // A backup done leaves its progress full as its window closes; a failed one starts again from 0.
+        FProgression->setValue(faite ? 100 : 0);
     });
     const bool ged = FModeGed->isChecked();
     const QString chemin = assistance || ged ? temporaire : info.absoluteFilePath();
@@ -339,8 +341,13 @@ void TFormSauvegarde::Valider()
         FServices.EnvoyerFtp(FCodeDossier, chemin);
     else if (ged && FServices.ClasserDansGed)
         FServices.ClasserDansGed(FCodeDossier, chemin, FPeriode, FNoeudChoisi ? FNoeudId : QString());
+    faite = true;
+    FProgression->setValue(100);
+    FProgression->repaint();
     Informer(u"Sauvegarde effectuée !"_s, false);
     ControlerFichierExistant();
+    // Its work done, the window goes: left open at 0 %, it looked as if nothing had been done.
+    accept();
 }
 
 // --- restore ----------------------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "tests/core/BasesSuperviseurEssai.h"
 #include "tests/suite/client/BaseClientEssai.h"
 #include "tests/support/CheminsEssai.h"
+#include "ui/windows/QELZoom.h"
 
 #include "tools/modele/Description.h"
 
@@ -31,6 +32,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
@@ -320,6 +322,44 @@ TEST_F(FenetreSuperviseurTest, CommandesDocumentsEtOutils)
     EXPECT_TRUE(outils);
 }
 
+// The main window comes back at the place and size it was closed at, session after session, the zoom
+// changed in between: placed as narrow as it may be, zoomed in and closed; reopened at that zoom as it was
+// closed, zoomed back and closed; reopened twice at its first place and size. The window's minimum grows
+// with the zoom: a screen of 1366x768 (its own entry of the tests) holds it.
+TEST_F(FenetreSuperviseurTest, PlaceGardeeDeSessionEnSession)
+{
+    if (QGuiApplication::primaryScreen()->availableGeometry().width() < 1366)
+        GTEST_SKIP() << "run on a screen of 1366x768 (test_app_superviseur_place)";
+    Configurer();
+    QList<QRect> ouvertes, fermees;
+    for (int session = 0; session < 4; ++session) {
+        const int code = ExecuterDemarrage([&]() -> std::unique_ptr<QWidget> {
+            auto fenetre = CreerFenetreSuperviseur();
+            auto *f = static_cast<TFenetreSuperviseur *>(fenetre.get());
+            QTimer::singleShot(0, f, [&, f] {
+                if (session == 0)
+                    f->setGeometry(60, 70, f->minimumWidth(), 600);
+                QApplication::processEvents();
+                ouvertes << f->geometry();
+                if (session == 0)
+                    QELZoom::Zoomer(f);
+                else if (session == 1)
+                    QELZoom::DeZoomer(f);
+                QApplication::processEvents();
+                fermees << f->geometry();
+                f->close();
+            });
+            return fenetre;
+        });
+        ASSERT_EQ(code, csSucces);
+    }
+    ASSERT_EQ(ouvertes.size(), 4);
+    EXPECT_GT(fermees.at(0).width(), ouvertes.at(0).width());
+    EXPECT_EQ(ouvertes.at(1), fermees.at(0));
+    EXPECT_EQ(ouvertes.at(2), ouvertes.at(0));
+    EXPECT_EQ(ouvertes.at(3), ouvertes.at(0));
+}
+
 class FenetreSuperviseurProgrammeTest : public FenetreSuperviseurTest
 {
 protected:
@@ -401,10 +441,11 @@ TEST_F(FenetreSuperviseurProgrammeTest, VisiteScriptee)
     // nothing to show. The accounting steps show the main window, the rich-text editor left open and their
     // dialog; the preview of the entries has no entry to show either, so its step shows the same three
     // windows. The dossier's and the cabinet's document personalisation windows show over the main window
-    // alone, and their closing shows the main window. The message box over the main window (two windows)
+    // alone, and their closing shows the main window; so do the document-name mask dialog and its closing.
+    // The message box over the main window (two windows)
     // and the zoom's two steps come before the dashboards; the payments state and the individual sheet
     // follow the paid-leave days, with nothing to show either.
-    EXPECT_EQ(images.size(), 128) << images.join(u' ').toStdString();
+    EXPECT_EQ(images.size(), 134) << images.join(u' ').toStdString();
     for (const QString &image :
          {u"32-annexes-FormPrevGroupeCMT.png"_s, u"34-journal-salaires-FormSuperviseurCabinet.png"_s,
           u"35-jours-conges-FormSuperviseurCabinet-sombre.png"_s, u"40-a-propos-FormAProposSuperviseur.png"_s,

@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -164,6 +165,34 @@ TEST_F(PrevisuBulletin, GroupesDocumentsEtNavigation)
     f->SetZoom(70);
     f->ZoomArriere();
     EXPECT_EQ(f->Zoom(), 70);
+}
+
+// From one document's tab to another's the preview keeps its width and its contract list shows whole labels:
+// the buttons only the rich-text documents show ("Commentaire", "Supprimer " and its marker) have their room
+// kept on every tab.
+TEST_F(PrevisuBulletin, LaFenetreGardeSaLargeurDUnOngletALAutre)
+{
+    if (QGuiApplication::primaryScreen()->availableGeometry().width() < 1366)
+        GTEST_SKIP() << "run on a screen of 1366x768 (test_documents_apercu_largeur)";
+    auto f = Previsu();
+    f->Previsualiser(false);
+    QApplication::processEvents();
+    TFramePrevisualisationBulletin &fr = *f->Frame();
+    int libelle = 0;
+    for (int i = 0; i < fr.ComboBoxGroupe->count(); ++i)
+        libelle =
+            qMax(libelle, fr.ComboBoxGroupe->fontMetrics().horizontalAdvance(fr.ComboBoxGroupe->itemText(i)));
+    const int largeur = f->width();
+    const QList<QWidget *> documents = {fr.ToolButtonCommentaire->parentWidget(),
+                                        fr.ToolButtonSupprimer->parentWidget(), fr.ContexteSuppression,
+                                        fr.ToolButtonValider->parentWidget()};
+    for (const bool riche : {true, false}) {
+        for (QWidget *w : documents)
+            w->setVisible(riche);
+        QApplication::processEvents();
+        EXPECT_EQ(f->width(), largeur) << riche;
+        EXPECT_GE(fr.ComboBoxGroupe->width(), libelle + 20) << riche;
+    }
 }
 
 TEST_F(PrevisuBulletin, ExplicationDuBulletin)

@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -432,6 +433,41 @@ TEST_F(SauvegardeTest, CheminTapeCommeUnUtilisateur)
         EXPECT_EQ(fenetre.EditChemin()->text(), c.Archive);
         EXPECT_EQ(QDir(dossier).entryList(QDir::Files), QStringList{QFileInfo(c.Archive).fileName()});
         QFile::remove(c.Archive);
+    }
+}
+
+// A backup done shows its progress full while it says so, then its window closes; one that fails says so,
+// its progress back at the start, and its window stays open for another try.
+TEST_F(SauvegardeTest, SauvegardeFaiteFermeSaFenetreA100)
+{
+    QProgressBar *progression = nullptr;
+    QStringList messages;
+    TServicesSauvegarde services;
+    services.Environnement = [this] { return FOuvertes->Environnement(); };
+    services.Message = [&](const QString &Texte, bool) {
+        messages << u"%1 (%2)"_s.arg(Texte).arg(progression->value());
+    };
+    struct Cas
+    {
+        QString AdresseId, Message;
+        bool Ouverte;
+    };
+    for (const Cas &c : std::initializer_list<Cas>{{u"11"_s, u"Sauvegarde effectuée ! (100)"_s, false},
+                                                   // No progress row for that address: no backup.
+                                                   {u"99"_s, u"Echec de la sauvegarde ! (0)"_s, true}}) {
+        TFormSauvegarde fenetre(services);
+        progression = fenetre.findChild<QProgressBar *>();
+        ASSERT_NE(progression, nullptr);
+        fenetre.Preparer(FCodeA, u"202601"_s, c.AdresseId);
+        fenetre.EditChemin()->setText(FDossier.filePath(FCodeA + u".aps"_s));
+        fenetre.show();
+        messages.clear();
+        fenetre.Valider();
+        EXPECT_EQ(messages, QStringList{c.Message}) << c.AdresseId.toStdString();
+        EXPECT_EQ(fenetre.isVisible(), c.Ouverte) << c.AdresseId.toStdString();
+        EXPECT_EQ(progression->value(), c.Ouverte ? 0 : 100) << c.AdresseId.toStdString();
+        if (!c.Ouverte)
+            EXPECT_EQ(fenetre.result(), QDialog::Accepted);
     }
 }
 

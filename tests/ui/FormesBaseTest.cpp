@@ -236,6 +236,29 @@ TEST_F(FormesBaseTest, LeZoomGardeLaFenetreDansLEcranEtRevientASaTaille)
     EXPECT_EQ(forme.size(), avant);
 }
 
+// A window as narrow as its layout allows grows with the zoom and comes back to its design size on the way
+// back: the minimum its layout held at the larger zoom (its text larger) does not keep it wider. Kept at
+// close, that width was the next session's, and the window grew at every zoom and back.
+TEST_F(FormesBaseTest, LeZoomRevientALaTailleMinimaleDeSaDisposition)
+{
+    TQELForm forme;
+    auto *disposition = new QVBoxLayout(&forme);
+    disposition->addWidget(
+        new QLabel(u"Un libellé assez long pour fixer la largeur de la fenêtre"_s, &forme));
+    forme.show();
+    const QSize minimale = forme.minimumSize();
+    forme.resize(minimale.width(), minimale.height() + 100);
+    QApplication::processEvents();
+    const QSize avant = forme.size();
+    QELZoom::Zoomer(&forme);
+    QApplication::processEvents();
+    EXPECT_GT(forme.width(), avant.width());
+    QELZoom::DeZoomer(&forme);
+    QApplication::processEvents();
+    EXPECT_EQ(forme.size(), avant);
+    EXPECT_EQ(forme.minimumSize(), minimale);
+}
+
 TEST_F(FormesBaseTest, CibleSousQuatreVingtSeizeIgnoree)
 {
     FormeZoomFixe forme(80);
@@ -404,6 +427,43 @@ TEST_F(FormesBaseTest, FenetresElargiesPourLeurTitre)
     menu.show();
     QApplication::processEvents();
     EXPECT_EQ(menu.width(), 120);
+}
+
+// A dialog shown without a place of its own opens centred over the window it was opened from, through a
+// control of that window or over another dialog, and still so when it is widened for its title.
+TEST_F(FormesBaseTest, DialoguesCentresSurLeurFenetre)
+{
+    TQelMultiEcrans::InstallerGardeEcran();
+    const QRect zone = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget principale;
+    principale.setGeometry(zone.left() + 60, zone.top() + 80, zone.width() - 160, zone.height() - 160);
+    auto *controle = new QLabel(u"Tableau de bord"_s, &principale);
+    principale.show();
+    QApplication::processEvents();
+    const auto ecart = [](const QWidget &Dialogue, const QWidget &Parent) {
+        return (Dialogue.frameGeometry().center() - Parent.window()->frameGeometry().center())
+            .manhattanLength();
+    };
+    QDialog bornes(controle);
+    bornes.resize(300, 200);
+    bornes.show();
+    QApplication::processEvents();
+    EXPECT_LE(ecart(bornes, principale), 4)
+        << bornes.frameGeometry().x() << "," << bornes.frameGeometry().y();
+    // Narrower than its title: widened, then centred again.
+    QDialog colonnes(&bornes);
+    colonnes.setWindowTitle(u"Informations extraction des données de paie"_s);
+    colonnes.resize(120, 150);
+    colonnes.show();
+    QApplication::processEvents();
+    EXPECT_GT(colonnes.width(), 120);
+    EXPECT_LE(ecart(colonnes, bornes), 4)
+        << colonnes.frameGeometry().x() << "," << colonnes.frameGeometry().y();
+    QDialog recap(&colonnes);
+    recap.resize(500, 300);
+    recap.show();
+    QApplication::processEvents();
+    EXPECT_LE(ecart(recap, colonnes), 4) << recap.frameGeometry().x() << "," << recap.frameGeometry().y();
 }
 
 // A named splitter comes back where the user dragged it, in the next window of the same name; one

@@ -599,11 +599,38 @@ void MontrerSortieBulletinsVisite(TFenetreSuperviseur &)
         throw Exception(u"Le choix de sortie des bulletins offre un filigrane."_s);
 }
 
+// What "Générer" says once the payslip is written to its PDF file, over the preview, as the preview shows
+// it.
+QPointer<QMessageBox> &CompteRenduSortieVisite()
+{
+    static QPointer<QMessageBox> boite;
+    return boite;
+}
+
+void MontrerCompteRenduSortieVisite(TFenetreSuperviseur &)
+{
+    auto &apercu = ApercuBulletinsVisite();
+    if (!apercu)
+        return;
+    if (TFormChoixEtats *choix = apercu->FormChoixEtats())
+        choix->hide();
+    const QString texte = TFormPrevGroupeBase::CompteRenduSorties(
+        TChoixUtilImpression{cuiPDF}, QDir(CaptureEcran::Dossier()).filePath(u"bulletin.pdf"_s), 1, false,
+        TFormPrevGroupeBase::imAucun);
+    CompteRenduSortieVisite() = QelMessageDlg::CreerBoite(texte, mtInformation, {mbOK}).release();
+    QMessageBox *boite = CompteRenduSortieVisite();
+    boite->setAttribute(Qt::WA_DeleteOnClose);
+    boite->setWindowModality(Qt::NonModal);
+    boite->show();
+}
+
 // The first leaving document of the first dossier: the payslip of a contract that ends in the month of
 // its payslip, printed with its certificate or settlement, shown in the group preview on that document
 // and written to "document-sortie.pdf"; a dossier without leaver shows nothing.
 void VisualiserDocumentSortieVisite(TFenetreSuperviseur &F)
 {
+    if (QMessageBox *boite = CompteRenduSortieVisite())
+        boite->close();
     FermerApercuBulletinsVisite();
     OuvrirDossier(F, 0);
     TFrameSuperviseurDossier &vue = TableauBordCourant(F);
@@ -624,6 +651,29 @@ void VisualiserDocumentSortieVisite(TFenetreSuperviseur &F)
         QDir(CaptureEcran::Dossier()).filePath(u"document-sortie.pdf"_s));
     if (!ApercuBulletinsVisite() || !ApercuBulletinsVisite()->isVisible())
         throw Exception(u"Le document de sortie ne s'est pas affiché."_s);
+}
+
+// The leaver's final settlement, on its tab: the preview keeps its width and its contract list shows the
+// whole label (the letters' own buttons once widened the window and cut the list).
+void MontrerSoldeToutCompteVisite(TFenetreSuperviseur &)
+{
+    auto &apercu = ApercuBulletinsVisite();
+    if (!apercu || !apercu->isVisible())
+        return;
+    const QString solde = u"Solde de tout compte"_s;
+    QTabBar *onglets = apercu->Frame()->TabControlEditions;
+    const int largeur = apercu->width();
+    for (int i = 0; i < onglets->count(); ++i)
+        if (onglets->tabText(i) == solde)
+            onglets->setCurrentIndex(i);
+    if (onglets->tabText(onglets->currentIndex()) != solde)
+        throw Exception(u"Le document de sortie n'a pas d'onglet « %1 »."_s.arg(solde));
+    QApplication::processEvents();
+    if (apercu->width() != largeur)
+        throw Exception(u"L'aperçu s'est élargi sur l'onglet « %1 »."_s.arg(solde));
+    const QComboBox *liste = apercu->Frame()->ComboBoxGroupe;
+    if (liste->width() < liste->fontMetrics().horizontalAdvance(liste->currentText()) + 20)
+        throw Exception(u"La liste des contrats coupe son libellé sur l'onglet « %1 »."_s.arg(solde));
 }
 
 // The first employment contract of the first dossier whose kind has a model, shown in the contract
@@ -840,6 +890,8 @@ void ProgrammerVisite()
     Etape(u"personnalisation-dossier"_s, OuvrirPersonnalisationDossier);
     Etape(u"personnalisation-cabinet"_s, OuvrirPersonnalisationCabinet);
     Etape(u"personnalisation-fermee"_s, FermerPersonnalisationCabinet);
+    Etape(u"masque-document"_s, MontrerMasqueDocument);
+    Etape(u"masque-document-ferme"_s, FermerMasqueDocument);
     // The payslips' way there and back on the first dossier, before its backup, so that the copy restored
     // from it holds the same rows.
     if (!qEnvironmentVariableIsEmpty("QEL_VISITE_BULLETINS")) {
@@ -856,6 +908,7 @@ void ProgrammerVisite()
         Etape(u"extraction-colonnes"_s, ChoisirColonnes);
         Etape(u"extraction-ligne-bulletin"_s, ChoisirLigneBulletin);
         Etape(u"extraction-resultat"_s, Extraire);
+        Etape(u"extraction-fermee"_s, FermerExtraction);
     }
     if (!qEnvironmentVariableIsEmpty("QEL_VISITE_MODELES")) {
         Etape(u"editeur-modele"_s, EditerModeleVisite);
@@ -875,7 +928,9 @@ void ProgrammerVisite()
         Etape(u"bulletins-page"_s, MontrerPageBulletinVisite);
         Etape(u"bulletins-groupe"_s, MontrerGroupeBulletinVisite);
         Etape(u"bulletins-sortie"_s, MontrerSortieBulletinsVisite);
+        Etape(u"bulletins-sortie-faite"_s, MontrerCompteRenduSortieVisite);
         Etape(u"document-sortie"_s, VisualiserDocumentSortieVisite);
+        Etape(u"document-sortie-solde"_s, MontrerSoldeToutCompteVisite);
         Etape(u"bulletins-fermes"_s, [](TFenetreSuperviseur &) { FermerApercuBulletinsVisite(); });
         Etape(u"contrat-travail"_s, ImprimerContratVisite);
     }

@@ -14,6 +14,7 @@
 #include "app/FormSuperviseurDevalidation.h"
 #include "app/apercu/QelPrevisualisation.h"
 #include "app/documents/ChoixPlanClassement.h"
+#include "app/documents/FormChoixMasqueDocument.h"
 #include "app/dsn/ClientEditionDsn.h"
 #include "app/dsn/CommandesDsnTableauBord.h"
 #include "app/dsn/CommandesImportDsn.h"
@@ -412,7 +413,9 @@ void Sauvegarder(TFenetreSuperviseur &)
     gSauvegarde->Valider();
     if (!QFileInfo(gArchive).isFile() || gMessagesOutils != QStringList{u"Sauvegarde effectuée !"_s})
         throw Exception(u"La sauvegarde n'a pas été faite : "_s + gMessagesOutils.join(u" / "_s));
-    gSauvegarde->close();
+    // Done, the window closes by itself.
+    if (gSauvegarde && gSauvegarde->isVisible())
+        throw Exception(u"La fenêtre de sauvegarde est restée ouverte après la sauvegarde."_s);
 }
 
 void OuvrirRestauration(TFenetreSuperviseur &F)
@@ -457,6 +460,15 @@ TServicesExtraction ServicesExtractionVisite()
     return s;
 }
 
+// The extraction's dialogs open centred over the window they come from, not in the screen's corner.
+void VerifierCentree(const QWidget &Dialogue, const QWidget &Parent)
+{
+    QApplication::processEvents();
+    if ((Dialogue.frameGeometry().center() - Parent.frameGeometry().center()).manhattanLength() > 4)
+        throw Exception(
+            u"La fenêtre « %1 » ne s'est pas ouverte au milieu de sa fenêtre."_s.arg(Dialogue.windowTitle()));
+}
+
 void OuvrirExtraction(TFenetreSuperviseur &F)
 {
     OuvrirDossier(F, 0);
@@ -467,6 +479,7 @@ void OuvrirExtraction(TFenetreSuperviseur &F)
     gBornes->Initialiser(vue.PeriodeAffichee());
     gBornes->CaseRupture()->setChecked(true);
     gBornes->show();
+    VerifierCentree(*gBornes, F);
 }
 
 void ChoisirColonnes(TFenetreSuperviseur &F)
@@ -482,6 +495,7 @@ void ChoisirColonnes(TFenetreSuperviseur &F)
     gColonnes->AjouterLignesBulletin({u"5031_LB_R_MT_2=Taux horaire d'activité partielle"_s});
     gBornes->close();
     gColonnes->show();
+    VerifierCentree(*gColonnes, F);
 }
 
 // The columns window's "add payslip lines" dialog over it, read as its button reads it, with its "..."
@@ -525,6 +539,7 @@ void Extraire(TFenetreSuperviseur &F)
     gMessagesOutils.clear();
     gRecap->Preparer(demande);
     gRecap->show();
+    VerifierCentree(*gRecap, F);
     const QString fichier = QDir(qEnvironmentVariable("QEL_VISITE_SAUVEGARDE")).filePath(u"extraction"_s);
     gRecap->Exporter(fichier);
     if (!QFileInfo::exists(fichier + u"_ExportQELPaie.csv"_s))
@@ -532,6 +547,13 @@ void Extraire(TFenetreSuperviseur &F)
 }
 
 // The document personalisation windows: the first dossier's from its dashboard's "Paramètres", then
+// The result window closed once pictured: the later steps show their own windows.
+void FermerExtraction(TFenetreSuperviseur &)
+{
+    if (gRecap)
+        gRecap->close();
+}
+
 // the cabinet's from the main window's "Modèles QEL...", each shown alone over the main window.
 QPointer<TFormOutilPersonnalisationDocumentsDossier> gPersoDossier;
 QPointer<TFormOutilPersonnalisationDocumentsCabinet> gPersoCabinet;
@@ -656,6 +678,23 @@ void FermerPersonnalisationCabinet(TFenetreSuperviseur &)
 {
     if (gPersoCabinet)
         gPersoCabinet->close();
+}
+
+// The document-name mask of a function of the filing plan, as its menu "Masque de document" opens it.
+QPointer<TFormChoixMasqueDocument> gMasque;
+
+void MontrerMasqueDocument(TFenetreSuperviseur &F)
+{
+    gMasque = new TFormChoixMasqueDocument(&F);
+    gMasque->setAttribute(Qt::WA_DeleteOnClose);
+    gMasque->Preparer(u"Bulletin de salaire"_s, u"[CODE_DOSSIER]_[SAL_NOM]_[BUL_DATE_FIN]"_s);
+    gMasque->show();
+}
+
+void FermerMasqueDocument(TFenetreSuperviseur &)
+{
+    if (gMasque)
+        gMasque->close();
 }
 
 } // namespace VisiteSuperviseur

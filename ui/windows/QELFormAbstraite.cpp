@@ -190,6 +190,11 @@ void TQELFormAbstraite::Redimensionner(int Cible)
     }
 
     FPixelsPerInch = Cible;
+    // The layout's minimum follows the new fonts now, not at its next pass: else the minimum of the former
+    // zoom, larger on the way back, holds the window wider than its design size, and the size kept at
+    // close grows at every zoom and back.
+    if (layout())
+        layout()->activate();
     if (FTailleConception.width() > 0 && FTailleConception.height() > 0 &&
         !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
         resize(ClientSizeConception());

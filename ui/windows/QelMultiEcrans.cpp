@@ -7,6 +7,7 @@
 #include "ui/windows/QELInfosFenetre.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFontMetrics>
 #include <QPointer>
 #include <QScreen>
@@ -230,6 +231,9 @@ void ElargirPourTitre(QWidget *Fenetre)
         if (fixe)
             Fenetre->setMinimumWidth(voulue);
     }
+    // A window its show placed (a dialog centred over its parent) stays centred where it was.
+    if (!Fenetre->testAttribute(Qt::WA_Moved))
+        Fenetre->move(Fenetre->x() - (voulue - Fenetre->width()) / 2, Fenetre->y());
     Fenetre->resize(voulue, Fenetre->height());
 }
 
@@ -253,7 +257,12 @@ void GarderDansEcran(QWidget *Fenetre)
         Fenetre->setMinimumSize(mini.boundedTo(place));
     if (zone.contains(cadre))
         return;
+    const bool placee = Fenetre->testAttribute(Qt::WA_Moved);
     Fenetre->setGeometry(RamenerDansZone(cadre, zone).marginsRemoved(marges));
+    // A dialog not placed yet is centred over its parent by its own show, which comes after this: brought
+    // inside the screen here, it must not count as placed, or it stays in the corner it was made at.
+    if (!placee && qobject_cast<QDialog *>(Fenetre))
+        Fenetre->setAttribute(Qt::WA_Moved, false);
 }
 
 void InstallerGardeEcran()
