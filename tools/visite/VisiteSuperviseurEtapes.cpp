@@ -234,9 +234,9 @@ void SaisirActivitePartielle(TFenetreSuperviseur &F)
     throw Exception(u"La saisie de l'activité partielle ne s'est pas affichée."_s);
 }
 
-// The annual remuneration's choice of establishment on the first dossier that has several: each named
-// by its own name beside its company's. The chooser stays open for the picture; nothing is chosen, so
-// the command ends there.
+// The annual remuneration's choice of establishment on the first dossier that has several (the demo's
+// DEMO02): each named by its own name beside its company's. The chooser stays open for the picture; nothing
+// is chosen, so the command ends there.
 QPointer<TFormChoixListe> gChoixEtablissement;
 
 void ChoisirEtablissementRemuneration(TFenetreSuperviseur &F)
@@ -250,8 +250,10 @@ void ChoisirEtablissementRemuneration(TFenetreSuperviseur &F)
             break;
         }
     }
+    // An installation whose dossiers have one establishment each has no choice to show: the main window
+    // stands for the step.
     if (code.isEmpty())
-        throw Exception(u"Aucun dossier du collaborateur n'a plusieurs établissements."_s);
+        return;
     F.OuvrirDossier(code);
     TFrameSuperviseurDossier &vue = TableauBordCourant(F);
     TGestionDsnCom &com = *TGestionDsnCom::GetInstance();
