@@ -250,6 +250,13 @@ public:
     // The slot itself, for a component that fills the records it makes value by value (a list's rows):
     // a value of the slot's own kind is then written in place.
     TValeurNet &Modifiable(int Index) { return FValeurs[size_t(Index)]; }
+    // Every slot back to its default, as in a record just made: a component reloading a list fills
+    // again the records nobody else holds instead of freeing them and making new ones.
+    void Reinitialiser()
+    {
+        for (size_t i = 0; i < FValeurs.size(); ++i)
+            FValeurs[i] = ValeurParDefaut(FProprietes[i].Genre);
+    }
 
     // Declares a record type: a parameterless constructor and one property per entry, in order.
     // Proprietes must outlive the type (the generated tables are static).
