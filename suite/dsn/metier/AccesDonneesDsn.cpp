@@ -51,6 +51,7 @@ struct TGenreEnreg
     const TCreationNet *Creation = nullptr;
     std::span<const TPropriete> Proprietes;
     QList<TColonne> Colonnes; // the stored properties, in declared order
+    QList<int> HorsColonnes;  // the record's other slots
     int IndexId = -1;         // -1: no Id of its own; rows then carry a hidden key
     QString Cle;              // the key column, quoted
     QString Insertion;        // the insert of a new record, a "?" per stored column but the key
@@ -345,17 +346,24 @@ public:
         TRefNet objet;
         while (Recyclables && Suivant < Recyclables->size() && !objet) {
             TRefNet ancien = std::move((*Recyclables)[Suivant++]);
-            if (ancien && ancien.use_count() == 1 && &ancien->Type() == Genre.Type) {
+            if (ancien && ancien.use_count() == 1 && &ancien->Type() == Genre.Type)
                 objet = std::move(ancien);
-                static_cast<TEnregistrementNet &>(*objet).Reinitialiser();
-            }
         }
-        if (!objet)
+        const bool recycle = objet != nullptr;
+        if (!recycle)
             objet = (*Genre.Creation)({});
         auto &enregistrement = static_cast<TEnregistrementNet &>(*objet);
-        for (qsizetype i = 0; i < Genre.Colonnes.size(); ++i)
-            Ecrire(enregistrement.Modifiable(Genre.Colonnes[i].Index), Valeurs[i], Longueurs[i],
-                   Genre.Colonnes[i].Genre);
+        // A record filled again: in one pass, each slot either written or put back to its default.
+        if (recycle)
+            for (const int index : Genre.HorsColonnes)
+                enregistrement.Reinitialiser(index);
+        for (qsizetype i = 0; i < Genre.Colonnes.size(); ++i) {
+            const TColonne &colonne = Genre.Colonnes[i];
+            if (recycle && !Valeurs[i])
+                enregistrement.Reinitialiser(colonne.Index);
+            else
+                Ecrire(enregistrement.Modifiable(colonne.Index), Valeurs[i], Longueurs[i], colonne.Genre);
+        }
         return objet;
     }
 
@@ -727,8 +735,10 @@ void DeclarerGenres(IRegistreNet &Registre, const QList<TMembre> &Membres)
                 const QString propriete = QString::fromUtf16(p.Nom);
                 const TColonneSchema *colonne =
                     genre->Commun ? ColonneNorme(*table, propriete) : table->Colonne(propriete);
-                if (p.LectureSeule || p.Genre == gnObject || !colonne)
+                if (p.LectureSeule || p.Genre == gnObject || !colonne) {
+                    genre->HorsColonnes << int(i);
                     continue;
+                }
                 genre->Colonnes << TColonne{propriete, p.Genre, int(i), colonne->Nom,
                                             colonne->NullInterdit && p.Genre == gnString};
                 if (propriete == u"Id"_s) {
