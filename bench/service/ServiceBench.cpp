@@ -48,35 +48,45 @@
 // Re-measured later on a quiet machine as well as a loaded one: 1.96-2.24x at the minimum and
 // 1.70-2.10x at the median (the service's own processor time 88 ms against 34 ms). Where that time
 // went (callgrind and perf, Release, the four lists): the component's numbers read through the
-// locale-aware readers (some 47 of 286 million instructions), each value built apart then moved
-// into its record, the bridge's property readers called once per value (38 million), a lock and a
-// hash look-up per record for the conversion plan and another for the loaded list, and the copies of
-// each text (each a write to its shared data, which callgrind does not weigh). Now numbers go
-// through std::from_chars into the record's slot in place, a record's plain properties are copied
-// from its slots, texts are taken out of the result, the plan and the list are found without a
-// look-up (callgrind, one read of the four lists: 286 million instructions before, 247 million
-// once the numbers and the slots were done). Both sides are
-// now checked to read the same rows with the same values before any timing, and BM_LectureAlternee
-// is the second peer (both reads in turns in one process, each timed alone). Measured under a load of
-// 29 to 35 (other engineers' builds; the machine did not get quieter), the bench and the server
-// unpinned: comparer, 5 alternate runs: 162.0 / 177.9 ms against 108.5 / 128.6 ms, 1.49x / 1.38x;
-// BM_LectureAlternee, 5 runs: medians 1.40x to 1.52x, minimums 1.32x to 1.50x (service medians
-// 191 to 214 ms, plain 136 to 141 ms). A second set right after, load 31 to 34: comparer 181.6 /
-// 182.7 ms against 128.2 / 142.9 ms, 1.42x / 1.28x; BM_LectureAlternee, 5 runs: medians 1.35x to
-// 1.45x, minimums 1.25x to 1.37x. The client's own processor time: 100 ms against 36 ms, so the
-// margin is thin: two medians of the first set's second peer were 1.51x and 1.52x. What is left on
-// the service's side is the same work as before, cheaper (the component's records, a value per
-// column and its default first; the list protocol's call per record with its proxy; each value
-// through a QVariant into the entity's setter, with its modified-rule comparison), and the old
-// list's records freed at each load.
+// locale-aware readers, each value built apart then moved into its record, the bridge's property
+// readers called once per value, a lock and a hash look-up per record for the conversion plan and
+// another for the loaded list, and the copies of each text. Numbers then went through std::from_chars
+// into the record's slot in place, a record's plain properties were copied from its slots in one call,
+// texts taken out of the result, the plan and the list found without a look-up (callgrind: 286 million
+// instructions per read of the four lists before, 247 million after). Both sides are checked to read
+// the same rows with the same values before any timing, and BM_LectureAlternee is the second peer
+// (both reads in turns in one process, each timed alone). That left 1.25x to 1.66x at the minimum and
+// 1.27x to 1.80x at the median, the service's own processor time some 60 ms per read against 30 ms.
+// Where those 60 ms went (perf, Release, the reads alone): the conversions 45% (each value copied into
+// a call's result, 13%; then read into a QVariant and written through the entity's QVariant setter),
+// the component's load 40% (the old list's 20,000 records freed, 8.5%; as many made again, each with a
+// default per slot, 8%; the rows' values, 7%; the client library's rows, 7%), the list protocol's call
+// per record 4%. Now the conversion reads a record's values where the record keeps them
+// (TRight::ReadPropValues: its slots, asked of memory together, then read in turn) and writes each
+// once, in its own type, through the same setter (TProprieteEntite::EcrireNatif, no QVariant), and a
+// list loaded again fills the records of the one it replaces that nobody else holds, each slot in one
+// pass either written or put back to its default. The service's own processor time per read: 34 ms
+// against 30 ms for the plain queries (1.15x; 60 against 30 before). What is left on the service's
+// side (perf): the component's rows into the slots (about a third, much of it the slots' memory), the
+// conversions (about a third, the first read of each slot coming from memory), the client library's
+// rows (14%); most of the gap left in wall time is now the server answering the component's
+// statements (left joins to reach each record's declaration, and the order by key).
+// Measured after, the bench on cores 6 and 7 and the server on cores 4 and 5
+// (taskset -a -p -c 4,5 <server pid>; taskset -c 6,7 <command>), load average 4 to 8, other builds
+// beside: comparer, 5 alternate runs: 88.2 / 91.9 ms against 64.0 / 66.9 ms, 1.38x / 1.37x; again:
+// 83.6 / 89.3 ms against 63.0 / 68.5 ms, 1.33x / 1.30x. BM_LectureAlternee, 5 runs: medians 1.22x to
+// 1.43x, minimums 1.27x to 1.38x; again: medians 1.28x to 1.36x, minimums 1.26x to 1.32x (service
+// medians 85 to 93 ms, plain 64 to 71 ms). Before, same session, load 2: 105.0 / 121.6 ms against
+// 63.2 / 67.7 ms, 1.66x / 1.80x; BM_LectureAlternee medians 1.27x to 1.62x.
 // Alternate runs, minimum and median:
 //   bench/comparer.py -n 5 benchmark build-release/bench/service/bench_service BM_LectureService
 //   BM_LectureRequetes
 //   build-release/bench/service/bench_service --benchmark_filter=BM_LectureAlternee (5 times)
 // Run on the private server:
 //   eval "$(scripts/mariadb-test-server start)"
-//   cmake -DQEL_BUILD_BENCH=ON -B build && cmake --build build --target bench_service
-//   build/bench/service/bench_service; scripts/mariadb-test-server stop
+//   cmake -DCMAKE_BUILD_TYPE=Release -DQEL_BUILD_BENCH=ON -B build-release
+//   cmake --build build-release --target bench_service
+//   build-release/bench/service/bench_service; scripts/mariadb-test-server stop
 
 #include "bench/ServeurBench.h"
 #include "bridge/service/ServiceQelPaieCT.h"

@@ -352,26 +352,49 @@ std::unique_ptr<TEntiteBase> From(const TClasseEntite &Classe, TCTBaseObject *Pr
     const TPlan &plan = Plan(Classe);
     std::unique_ptr<TEntiteBase> entite = Classe.Creer();
     entite->Initialiser(true);
-    const auto valeurs = TRight::GetPropValues(*Proxy, QString(), *plan.Lecture);
-    // The plan has matched each property's type with the record's value kind, and the stream reads
-    // only that kind: the values are written without a check of their own.
-    for (const TCorrespondance &c : plan.Proprietes) {
-        if (c.Stocke) {
-            const QString texte = valeurs->Results.TakeString();
-            c.Entite->EcrireVerifie(*entite, texte, true);
-            // The entity keeps the text; reading it back refuses a date or an amount that does not read
-            // (the empty text is none, and always reads).
-            if (!texte.isEmpty())
-                c.Entite->Lire(*entite);
-            continue;
+    // The record's values are read where it keeps them and each goes once, in its own type, to the
+    // entity's setter. The plan has matched each property's type with the record's value kind, and the
+    // reader gives only that kind: the values are written without a check of their own.
+    TRight::ReadPropValues(*Proxy, QString(), *plan.Lecture, [&](TCTStreamReader &Valeurs) {
+        for (const TCorrespondance &c : plan.Proprietes) {
+            if (c.Stocke) {
+                const QString texte = Valeurs.ReadString();
+                c.Entite->EcrireNatif(*entite, texte, true);
+                // The entity keeps the text; reading it back refuses a date or an amount that does not
+                // read (the empty text is none, and always reads).
+                if (!texte.isEmpty())
+                    c.Entite->Lire(*entite);
+                continue;
+            }
+            if (c.TypeCaisse || c.DateHeure) {
+                QVariant valeur = LireValeur(Valeurs, c);
+                valeur = c.TypeCaisse ? QVariant(TypeCaisseNormalise(valeur.toString()))
+                                      : QVariant(StrDsnToDate(valeur.toString()));
+                c.Entite->EcrireVerifie(*entite, valeur, false);
+                continue;
+            }
+            switch (c.Genre) {
+            case gnString:
+                c.Entite->EcrireNatif(*entite, Valeurs.ReadString(), false);
+                break;
+            case gnInt32:
+                c.Entite->EcrireNatif(*entite, int(Valeurs.ReadInt32()), false);
+                break;
+            case gnInt64:
+                c.Entite->EcrireNatif(*entite, qint64(Valeurs.ReadInt64()), false);
+                break;
+            case gnDouble:
+                c.Entite->EcrireNatif(*entite, Valeurs.ReadDouble(), false);
+                break;
+            case gnBoolean:
+                c.Entite->EcrireNatif(*entite, Valeurs.ReadBoolean(), false);
+                break;
+            default:
+                // A plan carries no other kind (GenresCompatibles), so no value is left unread here.
+                break;
+            }
         }
-        QVariant valeur = LireValeur(valeurs->Results, c);
-        if (c.TypeCaisse)
-            valeur = TypeCaisseNormalise(valeur.toString());
-        if (c.DateHeure)
-            valeur = StrDsnToDate(valeur.toString());
-        c.Entite->EcrireVerifie(*entite, valeur, false);
-    }
+    });
     entite->Initialiser(false);
     return entite;
 }

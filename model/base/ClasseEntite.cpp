@@ -8,7 +8,8 @@ using namespace Qt::StringLiterals;
 
 TProprieteEntite::TProprieteEntite(const QString &Nom, TTypeProprieteEntite Type, int FormatDate,
                                    bool Calculee, TLire Lire, TEcrire Ecrire, TLire LireStocke,
-                                   TEcrire EcrireStocke)
+                                   TEcrire EcrireStocke, TEcrireNatif EcrireNatif,
+                                   TEcrireNatif EcrireStockeNatif)
     : FNom(Nom)
     , FType(Type)
     , FFormatDate(FormatDate)
@@ -17,6 +18,8 @@ TProprieteEntite::TProprieteEntite(const QString &Nom, TTypeProprieteEntite Type
     , FEcrire(Ecrire)
     , FLireStocke(LireStocke)
     , FEcrireStocke(EcrireStocke)
+    , FEcrireNatif(EcrireNatif)
+    , FEcrireStockeNatif(EcrireStockeNatif)
 {}
 
 void TProprieteEntite::VerifierEntite(const TEntiteBase &Entite) const

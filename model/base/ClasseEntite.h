@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <initializer_list>
 #include <memory>
+#include <type_traits>
 
 class TEntiteBase;
 class TClasseEntite;
@@ -29,11 +30,15 @@ class TProprieteEntite
 public:
     using TLire = QVariant (*)(const TEntiteBase &);
     using TEcrire = void (*)(TEntiteBase &, const QVariant &);
+    // A setter of the value in its own C++ type (see EcrireNatif), given by its address.
+    using TEcrireNatif = void (*)(TEntiteBase &, const void *);
 
     // LireStocke and EcrireStocke may be null when the stored form is the value itself; Ecrire is
-    // null for a read-only property.
+    // null for a read-only property. EcrireNatif and EcrireStockeNatif, when given, run the same
+    // setters as Ecrire and EcrireStocke.
     TProprieteEntite(const QString &Nom, TTypeProprieteEntite Type, int FormatDate, bool Calculee, TLire Lire,
-                     TEcrire Ecrire, TLire LireStocke = nullptr, TEcrire EcrireStocke = nullptr);
+                     TEcrire Ecrire, TLire LireStocke = nullptr, TEcrire EcrireStocke = nullptr,
+                     TEcrireNatif EcrireNatif = nullptr, TEcrireNatif EcrireStockeNatif = nullptr);
 
     const QString &Nom() const { return FNom; }
     TTypeProprieteEntite Type() const { return FType; }
@@ -57,12 +62,47 @@ public:
     // records' conversions do when they load a list: writes through the setter without checking the
     // class and the value again. Anything else goes through the checked writers above.
     void EcrireVerifie(TEntiteBase &Entite, const QVariant &Valeur, bool Stocke) const;
+    // The same for a value already in the property's C++ type: QString for a text and for any stored
+    // form, int, qint64, double, bool. It goes to the same setter without a QVariant made and read for
+    // it (a list's conversion writes some 400,000 values); a property declared without such a setter
+    // takes the QVariant way, and a value of another type the checked writers, which convert or refuse it.
+    template<class T>
+    void EcrireNatif(TEntiteBase &Entite, const T &Valeur, bool Stocke) const
+    {
+        const bool sonType = Stocke ? std::is_same_v<T, QString> : FType == TypeNatif<T>();
+        const TEcrireNatif ecrire = Stocke ? FEcrireStockeNatif : FEcrireNatif;
+        if (sonType && ecrire)
+            ecrire(Entite, &Valeur);
+        else if (sonType)
+            EcrireVerifie(Entite, QVariant::fromValue(Valeur), Stocke);
+        else if (Stocke)
+            EcrireStocke(Entite, QVariant::fromValue(Valeur));
+        else
+            Ecrire(Entite, QVariant::fromValue(Valeur));
+    }
     // Whether EcrireVerifie can take the stored form directly (the property has a writer of its own
     // for it).
     bool EcritStocke() const { return FEcrireStocke != nullptr; }
 
 private:
     friend class TClasseEntite;
+    // The kind whose values are kept in the C++ type T (-1: none).
+    template<class T>
+    static constexpr int TypeNatif()
+    {
+        if constexpr (std::is_same_v<T, QString>)
+            return tpeTexte;
+        else if constexpr (std::is_same_v<T, int>)
+            return tpeEntier;
+        else if constexpr (std::is_same_v<T, qint64>)
+            return tpeId;
+        else if constexpr (std::is_same_v<T, double>)
+            return tpeDouble;
+        else if constexpr (std::is_same_v<T, bool>)
+            return tpeBooleen;
+        else
+            return -1;
+    }
     void VerifierEntite(const TEntiteBase &Entite) const;
     QVariant Verifier(const QVariant &Valeur, bool Stocke) const;
 
@@ -74,6 +114,8 @@ private:
     TEcrire FEcrire;
     TLire FLireStocke;
     TEcrire FEcrireStocke;
+    TEcrireNatif FEcrireNatif;
+    TEcrireNatif FEcrireStockeNatif;
     const TClasseEntite *FClasse = nullptr;
 };
 

@@ -142,7 +142,11 @@ private:                                                                        
 #define QEL_PROPRIETE_VALEUR_(Nom, Type, TypeCpp)                                                            \
     TProprieteEntite(                                                                                        \
         QStringLiteral(#Nom), Type, -1, false, QEL_LIRE_(Nom),                                               \
-        [](TEntiteBase &e, const QVariant &v) { static_cast<C &>(e).Set##Nom(v.value<TypeCpp>()); })
+        [](TEntiteBase &e, const QVariant &v) { static_cast<C &>(e).Set##Nom(v.value<TypeCpp>()); },         \
+        nullptr, nullptr,                                                                                    \
+        [](TEntiteBase &e, const void *v) {                                                                  \
+            static_cast<C &>(e).Set##Nom(*static_cast<const TypeCpp *>(v));                                  \
+        })
 #define QEL_PROPRIETE_Texte(Nom) QEL_PROPRIETE_VALEUR_(Nom, tpeTexte, QString)
 #define QEL_PROPRIETE_Entier(Nom) QEL_PROPRIETE_VALEUR_(Nom, tpeEntier, int)
 #define QEL_PROPRIETE_Id(Nom) QEL_PROPRIETE_VALEUR_(Nom, tpeId, qint64)
@@ -154,6 +158,10 @@ private:                                                                        
         [](TEntiteBase &e, const QVariant &v) {                                                              \
             C &c = static_cast<C &>(e);                                                                      \
             c.Affecter(c.F##Nom, v.toString());                                                              \
+        },                                                                                                   \
+        nullptr, [](TEntiteBase &e, const void *v) {                                                         \
+            C &c = static_cast<C &>(e);                                                                      \
+            c.Affecter(c.F##Nom, *static_cast<const QString *>(v));                                          \
         }
 #define QEL_PROPRIETE_DATE_(Nom, Format)                                                                     \
     TProprieteEntite(                                                                                        \

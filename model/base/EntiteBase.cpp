@@ -67,7 +67,11 @@ const TClasseEntite &TEntiteId::ClasseStatique()
         {TProprieteEntite(
             u"Id"_s, tpeId, -1, false,
             [](const TEntiteBase &e) -> QVariant { return static_cast<const C &>(e).Id(); },
-            [](TEntiteBase &e, const QVariant &v) { static_cast<C &>(e).SetId(v.toLongLong()); })});
+            [](TEntiteBase &e, const QVariant &v) { static_cast<C &>(e).SetId(v.toLongLong()); }, nullptr,
+            nullptr,
+            [](TEntiteBase &e, const void *v) {
+                static_cast<C &>(e).SetId(*static_cast<const qint64 *>(v));
+            })});
     return classe;
 }
 

@@ -192,7 +192,8 @@ public:
     TCTStreamReader() {}  // not defaulted: see TCTStreamWriter
     QString ReadString(); // a null text reads as the empty text
     // The same text, taken out of the result instead of copied (the result is read once): a list's
-    // conversion then hands each text on without touching its shared data again.
+    // conversion then hands each text on without touching its shared data again. A reader of lent
+    // values (TRight::ReadPropValues) copies it, as ReadString does.
     QString TakeString();
     bool ReadBoolean();
     qint32 ReadInt32();
@@ -215,6 +216,8 @@ private:
     std::shared_ptr<TCTBaseObject> LireObjet(std::shared_ptr<TCTBaseObject> (*Fabrique)(),
                                              bool (*EstDeLaClasse)(const TCTBaseObject &));
     TValeursFlux FValeurs;
+    // Values lent by their owner for the time of one read (FValeurs then stays empty).
+    std::span<const TValeurNet *const> FPretees;
     qsizetype FPosition = 0;
 };
 

@@ -250,6 +250,33 @@ public:
     // The slot itself, for a component that fills the records it makes value by value (a list's rows):
     // a value of the slot's own kind is then written in place.
     TValeurNet &Modifiable(int Index) { return FValeurs[size_t(Index)]; }
+    // A slot back to its default, as in a record just made: a component reloading a list fills again
+    // the records nobody else holds instead of freeing them and making new ones.
+    void Reinitialiser(int Index)
+    {
+        TValeurNet &valeur = FValeurs[size_t(Index)];
+        switch (FProprietes[size_t(Index)].Genre) {
+        case gnBoolean:
+            Remettre(valeur, false);
+            break;
+        case gnInt32:
+            Remettre(valeur, qint32(0));
+            break;
+        case gnInt64:
+            Remettre(valeur, qint64(0));
+            break;
+        case gnDouble:
+            Remettre(valeur, 0.0);
+            break;
+        case gnDecimal:
+            Remettre(valeur, static_cast<long double>(0));
+            break;
+        default:
+            if (valeur.index() != 0)
+                valeur.emplace<std::monostate>();
+            break;
+        }
+    }
 
     // Declares a record type: a parameterless constructor and one property per entry, in order.
     // Proprietes must outlive the type (the generated tables are static).
@@ -271,6 +298,15 @@ public:
     }
 
 private:
+    // A slot holding a number of the default's kind is a plain store.
+    template<class T>
+    static void Remettre(TValeurNet &Valeur, T Defaut)
+    {
+        if (T *v = std::get_if<T>(&Valeur))
+            *v = Defaut;
+        else
+            Valeur = Defaut;
+    }
     static TValeurNet ValeurParDefaut(TGenreNet Genre)
     {
         switch (Genre) {

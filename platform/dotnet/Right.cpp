@@ -208,6 +208,10 @@ public:
 
     static TValeursFlux &Valeurs(TCTStreamWriter &Flux) { return Flux.FValeurs; }
     static TValeursFlux &Valeurs(TCTStreamReader &Flux) { return Flux.FValeurs; }
+    static void Preter(TCTStreamReader &Flux, std::span<const TValeurNet *const> Valeurs)
+    {
+        Flux.FPretees = Valeurs;
+    }
 
     const TTypeNet &TypeObjetRacine() const { return *FTypeObjet; }
     const TTypeNet &TypeType() const { return *FTypeType; }
@@ -292,10 +296,11 @@ void TCTStreamWriter::WriteObject(const TCTBaseObject *Valeur)
 
 const TValeurNet &TCTStreamReader::Suivante(TGenreNet Attendu)
 {
-    if (FPosition >= FValeurs.size())
+    const bool pretees = !FPretees.empty();
+    if (FPosition >= (pretees ? qsizetype(FPretees.size()) : FValeurs.size()))
         throw ECTRightException(
             u"Le résultat ne contient plus de valeur (%1 attendue)"_s.arg(NomGenreNet(Attendu)));
-    const TValeurNet &valeur = FValeurs[FPosition++];
+    const TValeurNet &valeur = pretees ? *FPretees[size_t(FPosition++)] : FValeurs[FPosition++];
     const TGenreNet genre = GenreNet(valeur);
     const bool nulPermis = genre == gnNull && (Attendu == gnString || Attendu == gnObject);
     if (genre != Attendu && !nulPermis)
@@ -313,6 +318,8 @@ QString TCTStreamReader::ReadString()
 
 QString TCTStreamReader::TakeString()
 {
+    if (!FPretees.empty())
+        return ReadString();
     Suivante(gnString);
     QString *texte = std::get_if<QString>(&FValeurs[FPosition - 1]);
     return texte ? std::move(*texte) : QString(u""_s);
@@ -497,22 +504,41 @@ TRight::TLectureProprietes::TLectureProprietes(QStringList aPropNames)
 
 TRight::TLectureProprietes::~TLectureProprietes() = default;
 
+std::shared_ptr<const TRight::TLectureProprietes::TResolution>
+TRight::TLectureProprietes::Resoudre(const TObjetNet &aObj) const
+{
+    // A type's members are declared once, at its registration, and never change after: what was found
+    // on it stays right for every object of that type.
+    std::shared_ptr<const TResolution> resolution = FResolution.load();
+    if (!resolution || resolution->Type != &aObj.Type()) {
+        auto nouvelle = std::make_shared<TResolution>();
+        nouvelle->Type = &aObj.Type();
+        nouvelle->Membres.reserve(size_t(FNoms.size()));
+        for (const QString &nom : FNoms)
+            nouvelle->Membres.push_back(&Membre(aObj.Type().Proprietes, aObj, nom, u"propriété"_s));
+        resolution = std::move(nouvelle);
+        FResolution.store(resolution);
+    }
+    return resolution;
+}
+
+namespace {
+
+// The slot a property reads as it is, or nullptr when its reader works its value out.
+const TValeurNet *Emplacement(const TProprieteNet &Membre, std::span<const TValeurNet> Emplacements)
+{
+    if (Membre.Emplacement >= 0 && size_t(Membre.Emplacement) < Emplacements.size())
+        return &Emplacements[size_t(Membre.Emplacement)];
+    return nullptr;
+}
+
+} // namespace
+
 std::unique_ptr<TCallRight> TRight::GetPropValues(TCTBaseObject &aObj, const QString &aClassName,
                                                   const TLectureProprietes &aProps)
 {
     TObjetNet &objet = Preparer(aObj, aClassName);
-    // A type's members are declared once, at its registration, and never change after: what was found
-    // on it stays right for every object of that type.
-    std::shared_ptr<const TLectureProprietes::TResolution> resolution = aProps.FResolution.load();
-    if (!resolution || resolution->Type != &objet.Type()) {
-        auto nouvelle = std::make_shared<TLectureProprietes::TResolution>();
-        nouvelle->Type = &objet.Type();
-        nouvelle->Membres.reserve(size_t(aProps.FNoms.size()));
-        for (const QString &nom : aProps.FNoms)
-            nouvelle->Membres.push_back(&Membre(objet.Type().Proprietes, objet, nom, u"propriété"_s));
-        resolution = std::move(nouvelle);
-        aProps.FResolution.store(resolution);
-    }
+    const auto resolution = aProps.Resoudre(objet);
     auto appel = std::make_unique<TCallRight>();
     TValeursFlux &valeurs = TPontNet::Valeurs(appel->Results);
     valeurs.reserve(qsizetype(resolution->Membres.size()));
@@ -520,12 +546,42 @@ std::unique_ptr<TCallRight> TRight::GetPropValues(TCTBaseObject &aObj, const QSt
     // through a function call each.
     const std::span<const TValeurNet> emplacements = objet.Emplacements();
     for (const TProprieteNet *membre : resolution->Membres) {
-        if (membre->Emplacement >= 0 && size_t(membre->Emplacement) < emplacements.size())
-            valeurs.append(emplacements[size_t(membre->Emplacement)]);
+        if (const TValeurNet *valeur = Emplacement(*membre, emplacements))
+            valeurs.append(*valeur);
         else
             valeurs.append(Lire(*membre, objet));
     }
     return appel;
+}
+
+void TRight::ReadPropValues(TCTBaseObject &aObj, const QString &aClassName, const TLectureProprietes &aProps,
+                            void (*aRead)(void *aContext, TCTStreamReader &aValues), void *aContext)
+{
+    TObjetNet &objet = Preparer(aObj, aClassName);
+    const auto resolution = aProps.Resoudre(objet);
+    const std::span<const TValeurNet> emplacements = objet.Emplacements();
+    // The values worked out by their readers are kept here, sized first: the reader points at them.
+    qsizetype calculees = 0;
+    for (const TProprieteNet *membre : resolution->Membres)
+        calculees += Emplacement(*membre, emplacements) ? 0 : 1;
+    QVarLengthArray<TValeurNet, 8> lues;
+    lues.reserve(calculees);
+    QVarLengthArray<const TValeurNet *, 128> pretees;
+    pretees.reserve(qsizetype(resolution->Membres.size()));
+    for (const TProprieteNet *membre : resolution->Membres) {
+        if (const TValeurNet *valeur = Emplacement(*membre, emplacements)) {
+            // A long list's records have left the cache by the time they are read: each slot is asked
+            // for now, all of them on the way together, rather than one by one as the reader comes.
+            __builtin_prefetch(valeur);
+            pretees.append(valeur);
+        } else {
+            lues.append(Lire(*membre, objet));
+            pretees.append(&lues.back());
+        }
+    }
+    TCTStreamReader lecteur;
+    TPontNet::Preter(lecteur, std::span<const TValeurNet *const>(pretees.data(), size_t(pretees.size())));
+    aRead(aContext, lecteur);
 }
 
 void TRight::SetPropValue(TCTBaseObject &aObj, const QString &aClassName, const QString &aPropName,

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <atomic>
 #include <memory>
+#include <type_traits>
 
 // The bridge's operations, as the proxies call them. The bridge starts at its first call of any kind
 // but the version check and the registration of an assembly: it loads the registered assemblies in the
@@ -39,6 +40,22 @@ class TLectureProprietes;
 // the same errors).
 std::unique_ptr<TCallRight> GetPropValues(TCTBaseObject &aObj, const QString &aClassName,
                                           const TLectureProprietes &aProps);
+// The same values, read in place: aRead gets a reader of them for the time of its call only, and a
+// record's plain properties are read in its slots with no copy in between. A list's conversion then
+// copies each value once, straight into its entity.
+void ReadPropValues(TCTBaseObject &aObj, const QString &aClassName, const TLectureProprietes &aProps,
+                    void (*aRead)(void *aContext, TCTStreamReader &aValues), void *aContext);
+template<class F>
+void ReadPropValues(TCTBaseObject &aObj, const QString &aClassName, const TLectureProprietes &aProps,
+                    F &&aRead)
+{
+    ReadPropValues(
+        aObj, aClassName, aProps,
+        [](void *aContext, TCTStreamReader &aValues) {
+            (*static_cast<std::remove_reference_t<F> *>(aContext))(aValues);
+        },
+        const_cast<void *>(static_cast<const void *>(std::addressof(aRead))));
+}
 
 class TLectureProprietes
 {
@@ -48,11 +65,11 @@ public:
     TLectureProprietes(const TLectureProprietes &) = delete;
     TLectureProprietes &operator=(const TLectureProprietes &) = delete;
     const QStringList &Noms() const { return FNoms; }
+    // The members the names give on aObj's type (the last type's, kept): what both reads walk.
+    struct TResolution;
+    std::shared_ptr<const TResolution> Resoudre(const TObjetNet &aObj) const;
 
 private:
-    friend std::unique_ptr<TCallRight> GetPropValues(TCTBaseObject &, const QString &,
-                                                     const TLectureProprietes &);
-    struct TResolution;
     QStringList FNoms;
     // The members found on the last type read, swapped whole when an object of another type comes.
     mutable std::atomic<std::shared_ptr<const TResolution>> FResolution;

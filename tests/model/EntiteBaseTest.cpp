@@ -1,6 +1,7 @@
 #include "EntiteEssai.h"
 
 #include "base/Exception.h"
+#include "model/entities/ListeDeclarationModifContrat.h"
 
 #include <gtest/gtest.h>
 
@@ -257,4 +258,49 @@ TEST(ClasseEntite, EcritureVerifieeParLesSetters)
 
     EXPECT_THROW(classe.Propriete(u"MontantLu"_s).EcrireVerifie(e, 1.0, false), EInvalidOperation);
     EXPECT_THROW(classe.Propriete(u"Nom"_s).EcrireVerifie(e, 12, true), EConvertError);
+}
+
+// The writes in a value's own type go to the same setters as the QVariant ones: the same fields, the
+// same modified rule, a property's own setter (a dated value's refuses ";"), Id included; a value of
+// another C++ type than the property's is left to the QVariant way, which converts or refuses it.
+TEST(ClasseEntite, EcritureNativeParLesMemesSetters)
+{
+    const TClasseEntite &classe = TEntiteEssai::ClasseStatique();
+    TEntiteEssai e;
+    e.Initialiser(true);
+    classe.Propriete(u"Id"_s).EcrireNatif(e, Q_INT64_C(7), false);
+    classe.Propriete(u"Nom"_s).EcrireNatif(e, u"Léa"_s, false);
+    classe.Propriete(u"Nombre"_s).EcrireNatif(e, 12, false);
+    classe.Propriete(u"LienId"_s).EcrireNatif(e, Q_INT64_C(1) << 40, false);
+    classe.Propriete(u"Taux"_s).EcrireNatif(e, -0.5, false);
+    classe.Propriete(u"Actif"_s).EcrireNatif(e, true, false);
+    classe.Propriete(u"Jour"_s).EcrireNatif(e, u"20240131"_s, true);
+    classe.Propriete(u"MontantSaisi"_s).EcrireNatif(e, u"12,5"_s, true);
+    e.Initialiser(false);
+    EXPECT_FALSE(e.EstModifie());
+    EXPECT_EQ(e.Id(), 7);
+    EXPECT_EQ(e.Nom(), u"Léa"_s);
+    EXPECT_EQ(e.Nombre(), 12);
+    EXPECT_EQ(e.LienId(), Q_INT64_C(1) << 40);
+    EXPECT_EQ(e.Taux(), -0.5);
+    EXPECT_TRUE(e.Actif());
+    EXPECT_EQ(e.Jour(), DateSerial::EncodeDate(2024, 1, 31));
+    EXPECT_DOUBLE_EQ(double(e.MontantSaisi()), 12.5);
+
+    classe.Propriete(u"Nombre"_s).EcrireNatif(e, 12, false);
+    EXPECT_FALSE(e.EstModifie());
+    classe.Propriete(u"MontantSaisi"_s).EcrireNatif(e, u"13"_s, true);
+    EXPECT_TRUE(e.EstModifie());
+    // Another C++ type: converted by the QVariant way (an int for a link), or refused (a text for a number).
+    classe.Propriete(u"LienId"_s).EcrireNatif(e, 3, false);
+    EXPECT_EQ(e.LienId(), 3);
+    EXPECT_THROW(classe.Propriete(u"Nombre"_s).EcrireNatif(e, u"12"_s, false), EConvertError);
+    EXPECT_THROW(classe.Propriete(u"MontantLu"_s).EcrireNatif(e, 1.0, false), EInvalidOperation);
+
+    TDateValeur d;
+    const TProprieteEntite &valeur = TDateValeur::ClasseStatique().Propriete(u"Valeur"_s);
+    valeur.EcrireNatif(d, u"A"_s, false);
+    EXPECT_EQ(d.Valeur(), u"A"_s);
+    EXPECT_THROW(valeur.EcrireNatif(d, u"A;B"_s, false), EConvertError);
+    EXPECT_EQ(d.Valeur(), u"A"_s);
 }

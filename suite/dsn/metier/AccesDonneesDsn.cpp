@@ -51,6 +51,7 @@ struct TGenreEnreg
     const TCreationNet *Creation = nullptr;
     std::span<const TPropriete> Proprietes;
     QList<TColonne> Colonnes; // the stored properties, in declared order
+    QList<int> HorsColonnes;  // the record's other slots
     int IndexId = -1;         // -1: no Id of its own; rows then carry a hidden key
     QString Cle;              // the key column, quoted
     QString Insertion;        // the insert of a new record, a "?" per stored column but the key
@@ -335,18 +336,39 @@ public:
         }
     }
 
+    // Recyclables: the records of the list this selection replaces. One that nobody else holds (no proxy,
+    // no caller) is reset and filled again, in their order: its memory is touched once, where freeing
+    // the old list and making a new record per row went through all of it twice.
     TRefNet Enregistrement(const TGenreEnreg &Genre, const char *const *Valeurs,
-                           const unsigned long *Longueurs) const
+                           const unsigned long *Longueurs, QList<TRefNet> *Recyclables,
+                           qsizetype &Suivant) const
     {
-        TRefNet objet = (*Genre.Creation)({});
+        TRefNet objet;
+        while (Recyclables && Suivant < Recyclables->size() && !objet) {
+            TRefNet ancien = std::move((*Recyclables)[Suivant++]);
+            if (ancien && ancien.use_count() == 1 && &ancien->Type() == Genre.Type)
+                objet = std::move(ancien);
+        }
+        const bool recycle = objet != nullptr;
+        if (!recycle)
+            objet = (*Genre.Creation)({});
         auto &enregistrement = static_cast<TEnregistrementNet &>(*objet);
-        for (qsizetype i = 0; i < Genre.Colonnes.size(); ++i)
-            Ecrire(enregistrement.Modifiable(Genre.Colonnes[i].Index), Valeurs[i], Longueurs[i],
-                   Genre.Colonnes[i].Genre);
+        // A record filled again: in one pass, each slot either written or put back to its default.
+        if (recycle)
+            for (const int index : Genre.HorsColonnes)
+                enregistrement.Reinitialiser(index);
+        for (qsizetype i = 0; i < Genre.Colonnes.size(); ++i) {
+            const TColonne &colonne = Genre.Colonnes[i];
+            if (recycle && !Valeurs[i])
+                enregistrement.Reinitialiser(colonne.Index);
+            else
+                Ecrire(enregistrement.Modifiable(colonne.Index), Valeurs[i], Longueurs[i], colonne.Genre);
+        }
         return objet;
     }
 
-    QList<TRefNet> Selection(const TGenreEnreg &Genre, const QString &Jointures, const QString &Condition)
+    QList<TRefNet> Selection(const TGenreEnreg &Genre, const QString &Jointures, const QString &Condition,
+                             QList<TRefNet> *Recyclables = nullptr)
     {
         QString requete = u"SELECT %1 FROM %2 t0%3"_s.arg(Genre.ListeColonnes(u"t0"_s),
                                                           TBaseDsn::Identifiant(Genre.Table), Jointures);
@@ -354,9 +376,12 @@ public:
             requete += u" WHERE "_s + Condition;
         requete += u" ORDER BY t0."_s + Genre.Cle;
         QList<TRefNet> liste;
+        if (Recyclables)
+            liste.reserve(Recyclables->size());
+        qsizetype suivant = 0;
         Base(Genre).Parcourir(requete,
                               [&](unsigned int, const char *const *Valeurs, const unsigned long *Longueurs) {
-                                  liste << Enregistrement(Genre, Valeurs, Longueurs);
+                                  liste << Enregistrement(Genre, Valeurs, Longueurs, Recyclables, suivant);
                               });
         return liste;
     }
@@ -710,8 +735,10 @@ void DeclarerGenres(IRegistreNet &Registre, const QList<TMembre> &Membres)
                 const QString propriete = QString::fromUtf16(p.Nom);
                 const TColonneSchema *colonne =
                     genre->Commun ? ColonneNorme(*table, propriete) : table->Colonne(propriete);
-                if (p.LectureSeule || p.Genre == gnObject || !colonne)
+                if (p.LectureSeule || p.Genre == gnObject || !colonne) {
+                    genre->HorsColonnes << int(i);
                     continue;
+                }
                 genre->Colonnes << TColonne{propriete, p.Genre, int(i), colonne->Nom,
                                             colonne->NullInterdit && p.Genre == gnString};
                 if (propriete == u"Id"_s) {
@@ -818,11 +845,12 @@ void EnregistrerAccesDonnees(IRegistreNet &Registre)
             if (const TSelection selection = SelectionDuChargeur(m, liste, genre))
                 appel = [numero, &genre, selection](TObjetNet &O, TArguments A) {
                     auto [jointures, condition] = selection(Acces(O), A);
-                    // The list loaded before goes first: its records' memory then serves the new ones,
-                    // where the new list made beside it took fresh memory, page by page, at every load.
+                    // The list loaded before is given up first, its records serving the new rows: a
+                    // failed load leaves no list, as before.
                     QList<TRefNet> &chargee = Acces(O).Listes[numero];
+                    QList<TRefNet> anciens = std::move(chargee);
                     chargee.clear();
-                    chargee = Acces(O).Selection(genre, jointures, condition);
+                    chargee = Acces(O).Selection(genre, jointures, condition, &anciens);
                     return TValeurNet();
                 };
         } else if (resultat && nom == u"Recup"_s + resultat->Nom &&

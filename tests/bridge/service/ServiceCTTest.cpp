@@ -1,5 +1,6 @@
 #include "FabriquesService.h"
 
+#include "base/DateSerial.h"
 #include "base/Hooks.h"
 #include "bridge/service/ConvertirClasseCT.h"
 #include "bridge/service/proxies/QelDsnEntites.h"
@@ -306,6 +307,87 @@ TEST(ServiceQelPaieCT, AListReadsEachColumnAsTheServerWritesIt)
     EXPECT_FALSE(brute.Exclure());
     EXPECT_EQ(brute.LigneServiceId(), 0);
     EXPECT_GT(brute.Id(), lue.Id());
+}
+
+// A list loaded again fills the records of the list it replaces: none keeps a value of the row it held
+// before (a text, an entered amount, a Boolean, a link read where the new row has NULL or nothing), a
+// shorter or longer list reads whole, and each read gives its own rows.
+TEST(ServiceQelPaieCT, AListLoadedAgainKeepsNothingOfTheListBefore)
+{
+    FabriqueServiceMariaDB fabrique;
+    QEL_EXIGER_SERVEUR_MARIADB(fabrique.FBase);
+    auto service = fabrique.CreerSur(fabrique.FBase.Nom());
+    TDsnDossier pleine, vide;
+    service->AjouterDsnDossier(pleine);
+    service->AjouterDsnDossier(vide);
+    TVersement v1, v2;
+    v1.SetDsnId(pleine.Id());
+    service->AjouterVersement(v1);
+    v2.SetDsnId(vide.Id());
+    service->AjouterVersement(v2);
+    for (int i = 0; i < 3; ++i) {
+        TRemuneration r;
+        r.SetVersementId(v1.Id());
+        r.SetTypeRem(u"é%1"_s.arg(i));
+        r.SetDateDeb(DateSerial::EncodeDate(2024, 1, 31));
+        r.SetMontantCalc(100.5 + i);
+        r.SetMontantSaisi(TDoubleNullable(17.25));
+        r.SetExclure(true);
+        r.SetLigneServiceId((Q_INT64_C(1) << 40) + i);
+        service->AjouterRemuneration(r);
+    }
+    TMariaDBConnexion cnx;
+    cnx.Connecter(fabrique.FBase.Parametres());
+    cnx.Executer(u"INSERT INTO `%1`.`REMUNERATION` (VERSEMENTID, TYPEREM, DATEDEB, MONTANTSAISI) "
+                 "VALUES (%2, NULL, NULL, NULL), (%2, NULL, NULL, NULL)"_s.arg(fabrique.FBase.Nom())
+                     .arg(v2.Id()));
+
+    const auto lirePleine = [&] {
+        const auto liste = service->RecupRemunerationsParDsnId(pleine.Id());
+        ASSERT_EQ(liste->Count(), 3);
+        for (int i = 0; i < 3; ++i) {
+            const TRemuneration &r = *liste->Items(i);
+            EXPECT_EQ(r.TypeRem(), u"é%1"_s.arg(i));
+            EXPECT_EQ(r.DateDeb(), DateSerial::EncodeDate(2024, 1, 31));
+            EXPECT_EQ(r.MontantCalc(), 100.5 + i);
+            EXPECT_EQ(r.Montant(), 17.25);
+            EXPECT_TRUE(r.Exclure());
+            EXPECT_EQ(r.LigneServiceId(), (Q_INT64_C(1) << 40) + i);
+            EXPECT_FALSE(r.EstModifie());
+        }
+    };
+    lirePleine();
+    for (int fois = 0; fois < 2; ++fois) {
+        const auto liste = service->RecupRemunerationsParDsnId(vide.Id());
+        ASSERT_EQ(liste->Count(), 2);
+        for (const TRemuneration *r : *liste) {
+            EXPECT_TRUE(r->TypeRem().isEmpty());
+            EXPECT_EQ(r->DateDeb(), 0.0);
+            EXPECT_EQ(r->MontantCalc(), 0.0);
+            EXPECT_FALSE(r->MontantSaisi().ContientValeur());
+            EXPECT_FALSE(r->Exclure());
+            EXPECT_EQ(r->LigneServiceId(), 0);
+            EXPECT_EQ(r->VersementId(), v2.Id());
+        }
+        lirePleine();
+    }
+
+    // A record the caller still holds is not filled again: it keeps the row it was read from.
+    const TMariaDBParametres p = fabrique.FBase.Parametres();
+    const QString serveur = p.Hote + u":"_s + QString::number(p.Port);
+    auto acces = NET::QelDsn::Metier::MetierPaieAccesDonneesCT::Create();
+    acces->SetCodeDossierEnCours(u"1"_s);
+    acces->CreerConnexionMySqlCommunStd(serveur, fabrique.FBase.Nom(), p.Utilisateur, p.MotDePasse);
+    acces->CreerConnexionMySqlDossier(serveur, fabrique.FBase.Nom(), p.Utilisateur, p.MotDePasse, {}, {});
+    acces->RecupRemunerationsParDsnId(pleine.Id());
+    const auto tenue = acces->RecupRemunerationsParDsnIdParIndex(1);
+    acces->RecupRemunerationsParDsnId(vide.Id());
+    EXPECT_EQ(acces->CompterRemunerationsParDsnId(), 2);
+    EXPECT_TRUE(acces->RecupRemunerationsParDsnIdParIndex(0)->TypeRem().isEmpty());
+    EXPECT_TRUE(acces->RecupRemunerationsParDsnIdParIndex(1)->TypeRem().isEmpty());
+    EXPECT_EQ(tenue->TypeRem(), u"é1"_s);
+    EXPECT_EQ(tenue->MontantCalc(), 101.5);
+    EXPECT_TRUE(tenue->Exclure());
 }
 
 TEST(ServiceQelPaieCT, BusinessOperationsNotProvidedYetSayWhich)

@@ -219,6 +219,54 @@ TEST_F(Pont, SeveralPropertiesReadInOneCallAsOneByOne)
     }
 }
 
+// The same values read in place: each value once, of its kind, the amount in force worked out, a text
+// taken from a lent value copied (the record keeps it), the same errors; a record read twice gives the
+// same values again.
+TEST_F(Pont, SeveralPropertiesReadInPlaceAsOneByOne)
+{
+    const TRight::TLectureProprietes lecture({u"Libelle"_s, u"Nombre"_s, u"Montant"_s, u"Actif"_s});
+    auto fiche = Fiche::Create();
+    fiche->SetLibelle(u"Prime été"_s);
+    fiche->SetNombre(3);
+    fiche->SetMontantCalc(10.5);
+    fiche->SetMontantSaisi(u"12,5"_s);
+    fiche->SetActif(true);
+    for (int fois = 0; fois < 2; ++fois) {
+        int lues = 0;
+        TRight::ReadPropValues(*fiche, QString(), lecture, [&](TCTStreamReader &Valeurs) {
+            EXPECT_EQ(Valeurs.TakeString(), u"Prime été"_s);
+            EXPECT_EQ(Erreur([&] { Valeurs.ReadString(); }),
+                      u"Le résultat est de type System.Int32, le type System.String est attendu"_s);
+            ++lues;
+        });
+        TRight::ReadPropValues(*fiche, QString(), lecture, [&](TCTStreamReader &Valeurs) {
+            EXPECT_EQ(Valeurs.ReadString(), u"Prime été"_s);
+            EXPECT_EQ(Valeurs.ReadInt32(), 3);
+            EXPECT_EQ(Valeurs.ReadDouble(), 12.5);
+            EXPECT_EQ(Valeurs.ReadBoolean(), true);
+            EXPECT_EQ(Erreur([&] { Valeurs.ReadString(); }),
+                      u"Le résultat ne contient plus de valeur (System.String attendue)"_s);
+            ++lues;
+        });
+        EXPECT_EQ(lues, 2);
+    }
+    EXPECT_EQ(fiche->Libelle(), u"Prime été"_s);
+    // An error of the reader's own reaches the caller; an object of another type raises before it runs.
+    EXPECT_EQ(Erreur([&] {
+                  TRight::ReadPropValues(*fiche, QString(), lecture,
+                                         [](TCTStreamReader &) { throw ECTRightException(u"arrêt"_s); });
+              }),
+              u"arrêt"_s);
+    auto objet = Objet::Create();
+    bool appele = false;
+    EXPECT_EQ(Erreur([&] {
+                  TRight::ReadPropValues(*objet, QString(), lecture,
+                                         [&](TCTStreamReader &) { appele = true; });
+              }),
+              u"Le type Essai.Objet n'a pas de propriété Libelle"_s);
+    EXPECT_FALSE(appele);
+}
+
 TEST_F(Pont, BridgeErrorsAreClear)
 {
     auto objet = Objet::Create();
