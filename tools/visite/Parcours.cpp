@@ -36,6 +36,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
@@ -285,6 +286,22 @@ void CliquerEntree(QMenu &Menu, QAction *Action)
         QTest::keyClick(&Menu, Qt::Key_Return);
         Attendre();
     }
+}
+
+// The entry of that caption in the DSN grid's menu opened on the row whose column Colonne holds Id;
+// null, the menu closed, when the row or the enabled entry is missing.
+QAction *EntreeMenuDsn(TGrilleDsn &Grille, const QString &Colonne, qint64 Id, const QString &Texte,
+                       QMenu *&Menu)
+{
+    int ligne = -1;
+    for (int l = 1; l <= Grille.NbLignesAffichees(); ++l)
+        if (Grille.Valeur(Colonne, l).toLongLong() == Id)
+            ligne = l;
+    Menu = ligne < 0 ? nullptr : MenuContextuel(Grille, ligne);
+    QAction *entree = Menu ? Entree(*Menu, Texte) : nullptr;
+    if (!entree && Menu)
+        Menu->close();
+    return entree;
 }
 
 // The grid row of a contract; -1 when it does not show.
@@ -656,6 +673,16 @@ void PremierEcran(TFenetreSuperviseur &F, QStringList &Fautes, bool ToucheF5)
     Fautes += EcartsPremierEcran(F);
 }
 
+// An information or a warning among the boxes shown since the Vus first: the program said why it did
+// not do what was asked.
+bool Explique(qsizetype Vus)
+{
+    for (qsizetype i = Vus; i < Dialogues().size(); ++i)
+        if (Dialogues().at(i).Titre == u"Information"_s || Dialogues().at(i).Titre == u"Avertissement"_s)
+            return true;
+    return false;
+}
+
 // One contract row: its menu's payslip entries clicked, each effect checked in the payroll base.
 void ParcourirContrat(TFrameSuperviseurDossier &Vue, qint64 Ctt, QStringList &Fautes)
 {
@@ -692,11 +719,7 @@ void ParcourirContrat(TFrameSuperviseurDossier &Vue, qint64 Ctt, QStringList &Fa
         CliquerEntree(*menu, valider);
         const auto apres = EtatSuivi(code, periode, Ctt);
         // The program may say why the payslip does not validate (a past period, not calculated).
-        bool explique = false;
-        for (qsizetype i = vus; i < Dialogues().size(); ++i)
-            explique = explique || Dialogues().at(i).Titre == u"Information"_s ||
-                       Dialogues().at(i).Titre == u"Avertissement"_s;
-        if (avant.first >= 4 && apres.second.isEmpty() && !explique)
+        if (avant.first >= 4 && apres.second.isEmpty() && !Explique(vus))
             Fautes << qui +
                           u" : « Valider bulletin » n'a pas validé le bulletin (état %1)"_s.arg(apres.first);
         const int ligne = LigneContrat(g, Ctt);
@@ -705,9 +728,11 @@ void ParcourirContrat(TFrameSuperviseurDossier &Vue, qint64 Ctt, QStringList &Fa
         menu = menuDe();
     }
     if (QAction *devalider = menu ? Entree(*menu, u"Dévalider bulletin"_s) : nullptr) {
+        const qsizetype vus = Dialogues().size();
         CliquerEntree(*menu, devalider);
         const auto apres = EtatSuivi(code, periode, Ctt);
-        if (!apres.second.isEmpty())
+        // The program may say why the payslip stays validated (its declaration in the platform's hands).
+        if (!apres.second.isEmpty() && !Explique(vus))
             Fautes << qui + u" : « Dévalider bulletin » a laissé le bulletin validé"_s;
     } else if (menu && menu->isVisible()) {
         menu->close();
@@ -726,17 +751,11 @@ void ParcourirDeclarations(TFrameSuperviseurDossier &Vue, QStringList &Fautes)
         if (g.Valeur(u"DSN_ID"_s, l).toLongLong() > 0)
             ids << g.Valeur(u"DSN_ID"_s, l).toLongLong();
     for (const qint64 id : std::as_const(ids)) {
-        int ligne = -1;
-        for (int l = 1; l <= g.NbLignesAffichees(); ++l)
-            if (g.Valeur(u"DSN_ID"_s, l).toLongLong() == id)
-                ligne = l;
         const QString qui = u"%1 %2, DSN %3"_s.arg(code, periode).arg(id);
-        QMenu *menu = ligne < 0 ? nullptr : MenuContextuel(g, ligne);
-        QAction *ouvrir = menu ? Entree(*menu, u"Ouvrir la DSN..."_s) : nullptr;
+        QMenu *menu = nullptr;
+        QAction *ouvrir = EntreeMenuDsn(g, u"DSN_ID"_s, id, u"Ouvrir la DSN..."_s, menu);
         if (!ouvrir) {
             Journal(qui + u" : le menu n'offre pas « Ouvrir la DSN... »"_s);
-            if (menu)
-                menu->close();
             continue;
         }
         Journal(qui + u" : ouverte"_s);
@@ -845,6 +864,163 @@ void ParcourirMenu(TFrameSuperviseurDossier &Vue, QMenu &Menu, const QStringList
                 w->close();
         Attendre();
     }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The month closed: "Validation de la période" on a dossier whose month only waits for the user.
+
+// The first dossier after the first whose current month has every payslip validated and every
+// declaration generated: recording the declarations as accepted is all the user's work left before the
+// next month. Empty when there is none.
+QString DossierACloturer(TFenetreSuperviseur &F)
+{
+    const QList<TDossierListe> dossiers = F.Source().Dossiers(false);
+    for (qsizetype i = 1; i < dossiers.size(); ++i) {
+        const QString &code = dossiers.at(i).Code;
+        const TValeursSQL p{{u"P"_s, TGestionAD::PeriodeEnCoursDossier(dossiers.at(i).AdresseId)}};
+        const int bulletins =
+            Compter(code, u"SELECT COUNT(*) FROM DONNEES_SUPERVISEUR_BULLETIN WHERE DSB_PERIODE = :P"_s, p);
+        const int valides =
+            Compter(code,
+                    u"SELECT COUNT(*) FROM DONNEES_SUPERVISEUR_BULLETIN WHERE DSB_PERIODE = :P "
+                    "AND COALESCE(DSB_DATE_BUL_VALIDATION, '') <> ''"_s,
+                    p);
+        const int declarations = Compter(
+            code,
+            u"SELECT COUNT(*) FROM DONNEES_SUPERVISEUR_DSN WHERE DSD_PERIODE = :P AND DSD_TYPE <> '03'"_s, p);
+        const int generees =
+            Compter(code,
+                    u"SELECT COUNT(*) FROM DONNEES_SUPERVISEUR_DSN WHERE DSD_PERIODE = :P AND "
+                    "DSD_TYPE <> '03' AND DSD_I_ETAT = 90"_s,
+                    p);
+        if (bulletins > 0 && valides == bulletins && declarations > 0 && generees == declarations)
+            return code;
+    }
+    return {};
+}
+
+QAbstractButton *BoutonValidationPeriode(TFrameSuperviseurDossier &Vue)
+{
+    return Vue.findChild<QAbstractButton *>(u"XPBitBtnOuverturePeriode"_s);
+}
+
+// The dossier's month closed as the user closes it: the command greyed at first says what it waits
+// for; each generated declaration recorded as accepted from the DSN grid's menu ("Modifier l'état de la
+// déclaration...", "Acceptée"); then "Validation de la période" clicked, its questions answered. The next
+// month must then be the dossier's current one in the payroll bases (its progress row, a tracking row per
+// contract present, the contracts' states reset) and on the screens (the dashboard, the first screen).
+void CloturerPeriode(TFenetreSuperviseur &F, const QString &Code, QStringList &Fautes)
+{
+    TFrameSuperviseurDossier &vue = TableauBord(F, Code);
+    vue.RevenirPeriodeEnCours();
+    Attendre();
+    const QString periode = vue.PeriodeAffichee();
+    const QString suivante = TGestionPeriode::PeriodeSuivante(periode);
+    const QString qui = u"%1 %2"_s.arg(Code, periode);
+    QAbstractButton *bouton = BoutonValidationPeriode(vue);
+    if (!bouton || !bouton->isVisible()) {
+        Fautes << qui + u" : pas de bouton « Validation de la période » sur la période en cours"_s;
+        return;
+    }
+    if (bouton->isEnabled() || !bouton->toolTip().startsWith(u"Validation impossible"_s))
+        Fautes << qui + u" : avant le travail du mois, « Validation de la période » est %1 (« %2 »)"_s.arg(
+                            bouton->isEnabled() ? u"active"_s : u"grisée"_s, bouton->toolTip());
+
+    // The declarations the platform accepted, recorded so.
+    TGrilleDsn &d = *vue.GrilleDsn();
+    QList<qint64> suivis;
+    for (int l = 1; l <= d.NbLignesAffichees(); ++l)
+        if (d.Valeur(u"ID"_s, l).toLongLong() > 0 && d.Valeur(u"ETAT"_s, l).toInt() == 90)
+            suivis << d.Valeur(u"ID"_s, l).toLongLong();
+    for (const qint64 id : std::as_const(suivis)) {
+        QMenu *menu = nullptr;
+        QAction *modifier = EntreeMenuDsn(d, u"ID"_s, id, u"Modifier l'état de la déclaration..."_s, menu);
+        if (!modifier) {
+            Fautes << qui + u", suivi DSN %1 : le menu n'offre pas « Modifier l'état de la déclaration... »"_s
+                                .arg(id);
+            continue;
+        }
+        bool choisi = false;
+        Traitants() << TTraitant{"TFormModifEtatDecl", [&](QWidget *W) {
+                                     for (QRadioButton *r : W->findChildren<QRadioButton *>())
+                                         if (r->text() == u"Acceptée"_s) {
+                                             Cliquer(r);
+                                             choisi = r->isChecked();
+                                         }
+                                     if (auto *ok = W->findChild<QAbstractButton *>(u"ButtonOk"_s);
+                                         ok && choisi)
+                                         Cliquer(ok);
+                                     Attendre();
+                                 }};
+        CliquerEntree(*menu, modifier);
+        Traitants().clear();
+        if (!choisi)
+            Fautes << qui + u", suivi DSN %1 : la fenêtre « Acceptée » ne s'est pas montrée"_s.arg(id);
+        else if (Compter(Code, u"SELECT DSD_I_ETAT FROM DONNEES_SUPERVISEUR_DSN WHERE DSD_ID = :ID"_s,
+                         {{u"ID"_s, id}}) != 120)
+            Fautes << qui + u", suivi DSN %1 : la déclaration n'est pas acceptée dans la base"_s.arg(id);
+    }
+
+    // The month closed.
+    bouton = BoutonValidationPeriode(vue);
+    if (!bouton || !bouton->isEnabled()) {
+        Fautes << qui + u" : « Validation de la période » reste grisée (« %1 »)"_s.arg(
+                            bouton ? bouton->toolTip() : QString());
+        return;
+    }
+    Cliquer(bouton);
+    Attendre();
+    Journal(u"%1 : « Validation de la période » cliquée, le tableau de bord montre %2"_s.arg(
+        qui, vue.PeriodeAffichee()));
+    const TValeursSQL n{{u"N"_s, suivante}};
+    const auto sup = GetServeurQELPaie()->BaseCSuperviseur()->CreerQuery(
+        u"SELECT AD_PERIODE FROM AVANCEMENT_DOSSIER WHERE ADR_ID = :ADR AND AD_B_EN_COURS = 1"_s,
+        {{u"ADR"_s, vue.AdresseId()}});
+    QStringList courantes;
+    for (; !sup->Eof(); sup->Next())
+        courantes << sup->Fields(0)->AsString();
+    if (courantes != QStringList{suivante})
+        Fautes << qui + u" : la base du superviseur tient pour courante(s) %1 au lieu de %2"_s.arg(
+                            courantes.join(u", "_s), suivante);
+    // A tracking row for each contract present in the new month, as the payroll base gives them.
+    const int presents = Compter(Code,
+                                 u"SELECT COUNT(*) FROM CONTRAT WHERE CTT_DATE_ENTREE <> '' AND "
+                                 "LEFT(CTT_DATE_ENTREE, 6) <= :N AND (CTT_DATE_SORTIE = '' OR "
+                                 "LEFT(CTT_DATE_SORTIE, 6) >= :N)"_s,
+                                 n);
+    const int suivisN =
+        Compter(Code, u"SELECT COUNT(*) FROM DONNEES_SUPERVISEUR_BULLETIN WHERE DSB_PERIODE = :N"_s, n);
+    if (presents == 0 || suivisN != presents)
+        Fautes << qui + u" : %1 ligne(s) de suivi des bulletins en %2 pour %3 contrat(s) présent(s)"_s
+                            .arg(suivisN)
+                            .arg(suivante)
+                            .arg(presents);
+    if (const int restes =
+            Compter(Code, u"SELECT COUNT(*) FROM CONTRAT WHERE CTT_I_ETAT > 0 AND CTT_I_ETAT <= 100"_s, {});
+        restes > 0)
+        Fautes << qui + u" : %1 contrat(s) gardent l'état du mois clos"_s.arg(restes);
+    if (vue.PeriodeAffichee() != suivante)
+        Fautes << qui +
+                      u" : le tableau de bord montre %1 au lieu de %2"_s.arg(vue.PeriodeAffichee(), suivante);
+    TGrilleSalaries &g = *vue.GrilleSalaries();
+    int lignes = 0;
+    for (int l = g.FixedRows(); l < g.RowCount(); ++l)
+        if (g.Valeur(u"ID"_s, l).toLongLong() > 0)
+            ++lignes;
+    if (lignes != suivisN)
+        Fautes << qui +
+                      u" : le tableau de bord de %1 montre %2 contrat(s), la base de paie %3"_s.arg(suivante)
+                          .arg(lignes)
+                          .arg(suivisN);
+    // The first screen shows the dossier at its new month.
+    Accueil(F);
+    TGrilleSuperviseur &premier = *F.VueGenerale()->GrilleDossiers();
+    for (int l = premier.FixedRows(); l < premier.RowCount(); ++l)
+        if (premier.Valeur(u"CODE_DOS"_s, l) == Code &&
+            premier.Valeur(u"PERIODE"_s, l) != AvancementDossiers::PeriodeAffichee(suivante))
+            Fautes << qui + u" : le premier écran montre la période « %1 »"_s.arg(
+                                premier.Valeur(u"PERIODE"_s, l));
+    Fautes += EcartsPremierEcran(F);
 }
 
 // What a restore must give back: the establishments' codes and the payroll figures.
@@ -983,17 +1159,10 @@ void ProgrammerParcours()
         for (const qint64 id : std::as_const(ids)) {
             if (corrige)
                 break;
-            int ligne = -1;
-            for (int l = 1; l <= g.NbLignesAffichees(); ++l)
-                if (g.Valeur(u"DSN_ID"_s, l).toLongLong() == id)
-                    ligne = l;
-            QMenu *menu = ligne < 0 ? nullptr : MenuContextuel(g, ligne);
-            QAction *ouvrir = menu ? Entree(*menu, u"Ouvrir la DSN..."_s) : nullptr;
-            if (!ouvrir) {
-                if (menu)
-                    menu->close();
+            QMenu *menu = nullptr;
+            QAction *ouvrir = EntreeMenuDsn(g, u"DSN_ID"_s, id, u"Ouvrir la DSN..."_s, menu);
+            if (!ouvrir)
                 continue;
-            }
             QString resultat;
             Traitants() << TTraitant{
                 "TFormDetailDsn", [&](QWidget *W) {
@@ -1095,6 +1264,14 @@ void ProgrammerParcours()
                 return;
             }
         Journal(u"aucun autre dossier de plusieurs établissements"_s);
+    });
+    // A month closed and the next opened, once the steps above have done their work on that month.
+    Etape(u"cloture-periode"_s, [](TFenetreSuperviseur &F, QStringList &Fautes) {
+        const QString code = DossierACloturer(F);
+        if (code.isEmpty())
+            Fautes << u"aucun dossier dont le mois n'attend que l'acceptation de ses déclarations"_s;
+        else
+            CloturerPeriode(F, code, Fautes);
     });
     // The payslip output's "Générer" to a PDF file: the file is written and the user told so.
     Etape(u"sortie-bulletin"_s, [](TFenetreSuperviseur &F, QStringList &Fautes) {

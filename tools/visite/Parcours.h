@@ -7,7 +7,9 @@
 // opened by a right click and its "Visualiser bulletin", "Valider bulletin" and "Dévalider
 // bulletin" clicked where the menu offers them, every declaration of the month opened from the DSN
 // grid's menu, controlled, every node of its tree selected. Then every entry of the "Éditions" and
-// "Exportation" menus of the first dossier, the dossier backed up and restored over itself with the
+// "Exportation" menus of the first dossier, a dossier's month closed by "Validation de la période"
+// once its declarations are recorded as accepted (the next month then current in the bases and on the
+// screens), the dossier backed up and restored over itself with the
 // archive's path typed key by key (its establishments' codes and figures given back), and the program
 // left by the first screen's "Quitter" with a payslip preview still open.
 // The message boxes and dialogs the commands show are answered as a user going on with the work
