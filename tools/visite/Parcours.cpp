@@ -16,6 +16,7 @@
 #include "documents/FormPrevisuBulletin.h"
 #include "dsn/declaration/FormDetailDsn.h"
 #include "model/entities/Declaration.h"
+#include "paytools/ihm/FormExtractionDonneesPaie.h"
 #include "paytools/ihm/FormSauvegarde.h"
 #include "platform/report/Rapport.h"
 #include "reports/GenererEdition.h"
@@ -630,6 +631,138 @@ QStringList EcartsFiguresEdition(const QString &Code, const QString &Periode, co
         Code, Edition.Titre, Periode, montants.join(u", "_s))};
 }
 
+// An amount as a report prints it ("1 627,21", "-359,78"), or NaN for any other text.
+double MontantImprime(const QString &Texte)
+{
+    static const QRegularExpression montant(u"^-?\\d{1,3}([\\s\\x{00A0}\\x{202F}]?\\d{3})*(,\\d+)?$"_s);
+    const QString t = Texte.trimmed();
+    if (!montant.match(t).hasMatch())
+        return std::nan("");
+    return SansMilliers(t)
+        .remove(QRegularExpression(u"[\\s\\x{00A0}\\x{202F}]"_s))
+        .replace(u',', u'.')
+        .toDouble();
+}
+
+// The tax sheet, one page per establishment: each row's total is the sum of its months; the gross's
+// and the deductions' details add up to their "TOTAL" rows; the gross, deductions and net to pay of the
+// year are the payroll base's (items 2000 to 2009, 5000 and the net to pay of item 9950).
+QStringList EcartsFicheFiscale(const QString &Code, const QString &Periode, const TEditionVue &Edition)
+{
+    if (!Edition.Titre.startsWith(u"Fiche fiscale"_s))
+        return {};
+    QStringList ecarts;
+    const auto base = [&](const QString &Etab, const QString &Rubriques, const QString &Colonne) {
+        const auto q = Base(Code).CreerQuery(
+            u"SELECT COALESCE(SUM(l.%1), 0) FROM BULLETIN b INNER JOIN LIGNE_BULLETIN l ON l.BUL_ID = "
+            u"b.BUL_ID "
+            "INNER JOIN CONTRAT c ON c.CTT_ID = b.CTT_ID INNER JOIN ETABLISSEMENT e ON e.ETAB_ID = c.ETAB_ID "
+            "WHERE e.ETAB_MATRICULE = :E AND b.BUL_DATE_DEB LIKE :A AND l.RUB_ID %2"_s.arg(Colonne,
+                                                                                           Rubriques),
+            {{u"E"_s, Etab}, {u"A"_s, Periode.left(4) + u'%'}});
+        return q->Fields(0)->AsFloat();
+    };
+    int pages = 0;
+    for (const QString &page : Edition.Texte.split(u'\f')) {
+        const QStringList lignes = page.split(u'\n');
+        const qsizetype e = lignes.indexOf(u"Etablissement "_s);
+        if (e < 0 || e + 1 >= lignes.size())
+            continue;
+        ++pages;
+        const QString etab = lignes.at(e + 1).section(u' ', 0, 0);
+        const QString qui = u"%1, « %2 », établissement %3"_s.arg(Code, Edition.Titre, etab);
+        // The rows in print order: label, then the total and the months not blank.
+        QList<std::pair<QString, QList<double>>> rangs;
+        for (qsizetype i = e + 2; i < lignes.size(); ++i) {
+            const double v = MontantImprime(lignes.at(i));
+            if (!std::isnan(v) && !rangs.isEmpty())
+                rangs.last().second << v;
+            else if (std::isnan(v))
+                rangs.append({lignes.at(i).trimmed(), {}});
+        }
+        const auto total = [](const std::pair<QString, QList<double>> &R) { return R.second.value(0); };
+        const auto egal = [](double A, double B) { return std::abs(A - B) < 0.005; };
+        for (const auto &r : std::as_const(rangs)) {
+            double mois = 0;
+            for (qsizetype m = 1; m < r.second.size(); ++m)
+                mois += r.second.at(m);
+            if (r.second.size() > 1 && !egal(mois, total(r)))
+                ecarts << u"%1 : « %2 » totalise %3, ses mois %4"_s.arg(qui, r.first, TexteMontant(total(r)),
+                                                                        TexteMontant(mois));
+        }
+        // A block's details (the rows between its heading and its "TOTAL") add up to that TOTAL.
+        for (const auto &[bloc, details, rubriques, colonne] :
+             {std::tuple{u"BRUT"_s,
+                         QStringList{u"Sal. de base"_s, u"HR struct."_s, u"Av. en nature"_s, u"Autres"_s},
+                         u"BETWEEN 2000 AND 2009"_s, u"LB_R_MT_3"_s},
+              std::tuple{u"RETENUES"_s, QStringList(), u"= 5000"_s, u"LB_R_MT_3"_s}}) {
+            qsizetype i = 0;
+            while (i < rangs.size() && rangs.at(i).first != bloc)
+                ++i;
+            double somme = 0;
+            for (++i; i < rangs.size() && rangs.at(i).first != u"TOTAL"_s; ++i)
+                if (details.isEmpty() || details.contains(rangs.at(i).first))
+                    somme += total(rangs.at(i));
+            if (i >= rangs.size()) {
+                ecarts << u"%1 : pas de ligne « TOTAL » sous « %2 »"_s.arg(qui, bloc);
+                continue;
+            }
+            if (!egal(somme, total(rangs.at(i))))
+                ecarts << u"%1 : le détail de « %2 » fait %3, son total %4"_s.arg(
+                    qui, bloc, TexteMontant(somme), TexteMontant(total(rangs.at(i))));
+            const double attendu = base(etab, rubriques, colonne);
+            if (!egal(attendu, total(rangs.at(i))))
+                ecarts << u"%1 : « TOTAL » de « %2 » %3, la base de paie %4"_s.arg(
+                    qui, bloc, TexteMontant(total(rangs.at(i))), TexteMontant(attendu));
+        }
+        const auto net = std::find_if(rangs.cbegin(), rangs.cend(),
+                                      [](const auto &R) { return R.first == u"NET A PAYER"_s; });
+        const double attenduNet = base(etab, u"= 9950"_s, u"LB_R_MT_7"_s);
+        if (net == rangs.cend() || !egal(total(*net), attenduNet))
+            ecarts << u"%1 : « NET A PAYER » %2, le net à payer de la base %3"_s.arg(
+                qui, net == rangs.cend() ? u"absent"_s : TexteMontant(total(*net)), TexteMontant(attenduNet));
+    }
+    if (pages == 0)
+        ecarts << u"%1, « %2 » : aucune page d'établissement"_s.arg(Code, Edition.Titre);
+    return ecarts;
+}
+
+// The payroll data extraction of the period: each employee's "Net à payer" (item 9950's employee
+// amount, as the user picks it) is the net to pay of the employee's payslips of the period in the
+// payroll base (item 9950's seventh amount), never the footer's gross.
+QStringList EcartsExtraction(const QString &Code, const QString &Periode,
+                             const ExtractionDonneesPaie::TExtraction &Extraction, const QString &Colonne)
+{
+    QMap<QString, double> extraits, attendus;
+    TDataSet *r = Extraction.Resultat();
+    if (!r || !r->FindField(Colonne))
+        return {u"%1, extraction : pas de colonne « Net à payer »"_s.arg(Code)};
+    for (r->First(); !r->Eof(); r->Next())
+        extraits[r->FieldByName(u"SAL_MATRICULE"_s)->AsString().trimmed()] +=
+            r->FieldByName(Colonne)->AsFloat();
+    const auto q = Base(Code).CreerQuery(
+        u"SELECT s.SAL_MATRICULE, SUM(l.LB_R_MT_7) FROM BULLETIN b INNER JOIN LIGNE_BULLETIN l ON l.BUL_ID = "
+        "b.BUL_ID AND l.RUB_ID = 9950 INNER JOIN CONTRAT c ON c.CTT_ID = b.CTT_ID INNER JOIN SALARIE s ON "
+        "s.SAL_ID = c.SAL_ID WHERE b.BUL_DATE_DEB LIKE :P GROUP BY s.SAL_MATRICULE"_s,
+        {{u"P"_s, Periode + u'%'}});
+    for (; !q->Eof(); q->Next())
+        attendus[q->Fields(0)->AsString().trimmed()] = q->Fields(1)->AsFloat();
+    QStringList ecarts;
+    for (auto it = attendus.cbegin(); it != attendus.cend(); ++it)
+        if (std::abs(extraits.value(it.key()) - it.value()) >= 0.005)
+            ecarts
+                << u"%1 %2, extraction, salarié %3 : « Net à payer » %4, le net à payer de ses bulletins %5"_s
+                       .arg(Code, Periode, it.key(), TexteMontant(extraits.value(it.key())),
+                            TexteMontant(it.value()));
+    for (auto it = extraits.cbegin(); it != extraits.cend(); ++it)
+        if (!attendus.contains(it.key()) && std::abs(it.value()) >= 0.005)
+            ecarts << u"%1 %2, extraction, salarié %3 : « Net à payer » %4 sans bulletin de la période"_s.arg(
+                Code, Periode, it.key(), TexteMontant(it.value()));
+    if (attendus.isEmpty())
+        ecarts << u"%1 %2 : aucun net à payer dans la base pour l'extraction"_s.arg(Code, Periode);
+    return ecarts;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // The steps.
 
@@ -857,6 +990,7 @@ void ParcourirMenu(TFrameSuperviseurDossier &Vue, QMenu &Menu, const QStringList
                 vue.Titre = Libelle(a);
             Fautes += EcartsEtablissementsEdition(Vue.CodeDossier(), Vue.PeriodeAffichee(), vue);
             Fautes += EcartsFiguresEdition(Vue.CodeDossier(), Vue.PeriodeAffichee(), vue);
+            Fautes += EcartsFicheFiscale(Vue.CodeDossier(), Vue.PeriodeAffichee(), vue);
         }
         // The previews and windows it left open, as the user closes them before the next one.
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -1251,8 +1385,34 @@ void ProgrammerParcours()
         const QString code = F.Source().Dossiers(false).value(0).Code;
         TFrameSuperviseurDossier &vue = TableauBord(F, code);
         ParcourirMenu(vue, *vue.MenuEditions(), {}, Fautes);
+        const QString colonne = u"9950_LB_R_MT_3"_s;
+        bool extrait = false;
+        // The extraction's bounds as the window proposes them (every establishment and employee, the
+        // month), then its columns: the user adds the net to pay's line; its result is read as it shows.
+        Traitants() << TTraitant{"TFormExtractionDonneesPaie",
+                                 [](QWidget *W) {
+                                     if (auto *ok = W->findChild<QAbstractButton *>(u"BoutonOK"_s))
+                                         Cliquer(ok);
+                                 }}
+                    << TTraitant{"TFormInformationsExtractionDonneesPaie",
+                                 [colonne](QWidget *W) {
+                                     auto &colonnes =
+                                         *static_cast<TFormInformationsExtractionDonneesPaie *>(W);
+                                     colonnes.AjouterLignesBulletin({colonne + u"=Net à payer"_s});
+                                     colonnes.Valider();
+                                 }}
+                    << TTraitant{"TFormRecapExtractionDonneesPaie", [&](QWidget *W) {
+                                     extrait = true;
+                                     Fautes += EcartsExtraction(
+                                         code, vue.PeriodeAffichee(),
+                                         static_cast<TFormRecapExtractionDonneesPaie *>(W)->Extraction(),
+                                         colonne);
+                                 }};
         // The backup is the step below's, with the path typed; the import windows are the tour's.
         ParcourirMenu(vue, *vue.MenuExportation(), {u"Sauvegarde dossier..."_s}, Fautes);
+        Traitants().clear();
+        if (!extrait)
+            Fautes << code + u" : l'extraction des données de paie n'a montré aucun résultat"_s;
     });
     // The reports of a dossier of several establishments, each establishment's payslips in each.
     Etape(u"editions-etablissements"_s, [](TFenetreSuperviseur &F, QStringList &Fautes) {
