@@ -20,8 +20,10 @@
 #include "paytools/ihm/FormSauvegarde.h"
 #include "platform/report/Rapport.h"
 #include "reports/GenererEdition.h"
+#include "reports/ihm/FormsEditions.h"
 #include "tools/visite/CaptureEcran.h"
 #include "ui/buttons/XPBitBtn.h"
+#include "ui/grids/QELCheckBoxList.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -553,8 +555,10 @@ QString SansMilliers(QString Texte)
 
 // The figures a report values from the payroll base, against what it prints: the valued paid leave and
 // the provisions (days at the day cost of their period, items 9006 to 9008), the general reduction
-// (items 2561 to 2578). When the base holds what they value, at least one contract's value computed
-// from it must be printed (a report of zeros is wrong); when it lacks it, the report must say so.
+// (items 2561 to 2578, with the minimum wage of item 7561 and the salary paid of item 7562). When the
+// base holds what they value, every contract's value computed from it must be printed: for the paid
+// leave one of its values (per reference period or their sum, as the report's variant adds them), for
+// the reduction its amount, minimum wage and salary paid; when the base lacks it, the report must say so.
 QStringList EcartsFiguresEdition(const QString &Code, const QString &Periode, const TEditionVue &Edition)
 {
     const QString titre = Edition.Titre.toLower();
@@ -564,19 +568,22 @@ QStringList EcartsFiguresEdition(const QString &Code, const QString &Periode, co
     const bool reduction = titre.contains(u"réduction générale"_s);
     if (!valorisation && !provision && !reduction)
         return {};
-    QList<double> attendues;
-    bool base = false;
+    // Per contract, the values the report must print: all of them (reduction) or one (paid leave).
+    QMap<qint64, QList<double>> attendues;
     if (reduction) {
         const auto q = Base(Code).CreerQuery(
-            u"SELECT -SUM(l.LB_R_MT_6) FROM BULLETIN b INNER JOIN LIGNE_BULLETIN l ON l.BUL_ID = b.BUL_ID "
-            "WHERE b.BUL_DATE_DEB LIKE :P AND l.RUB_ID IN (2561, 2563, 2571, 2573, 2577, 2578) GROUP BY "
-            "b.CTT_ID"_s,
+            u"SELECT b.CTT_ID, -SUM(IF(l.RUB_ID = 7561 OR l.RUB_ID = 7562, 0, l.LB_R_MT_6)), SUM(IF(l.RUB_ID "
+            u"= "
+            "7561, l.LB_R_MT_6, 0)), SUM(IF(l.RUB_ID = 7562, l.LB_R_MT_6, 0)) FROM BULLETIN b INNER JOIN "
+            "LIGNE_BULLETIN l ON l.BUL_ID = b.BUL_ID WHERE b.BUL_DATE_DEB LIKE :P AND l.RUB_ID IN (2561, "
+            "2563, "
+            "2571, 2573, 2577, 2578, 7561, 7562) GROUP BY b.CTT_ID"_s,
             {{u"P"_s, Periode + u'%'}});
         for (; !q->Eof(); q->Next())
-            if (q->Fields(0)->AsFloat() != 0)
-                attendues << q->Fields(0)->AsFloat();
-        base = !attendues.isEmpty();
-        if (!base && !texte.contains(u"Aucun montant"_s))
+            if (q->Fields(1)->AsFloat() != 0)
+                attendues[q->Fields(0)->AsLargeInt()] = {q->Fields(1)->AsFloat(), q->Fields(2)->AsFloat(),
+                                                         q->Fields(3)->AsFloat()};
+        if (attendues.isEmpty() && !texte.contains(u"Aucun montant"_s))
             return {u"%1, « %2 » : aucune réduction sur les bulletins de %3 et l'édition ne le dit pas"_s.arg(
                 Code, Edition.Titre, Periode)};
     } else {
@@ -604,31 +611,38 @@ QStringList EcartsFiguresEdition(const QString &Code, const QString &Periode, co
                 jours = jours || j.Acquis != 0 || j.Pris != 0;
             }
         }
-        for (const auto &periodes : std::as_const(contrats)) {
+        for (auto it = contrats.cbegin(); it != contrats.cend(); ++it) {
+            QList<double> valeurs;
             double total = 0;
-            for (const TJours &j : periodes) {
+            for (const TJours &j : it.value()) {
                 const double valeur =
                     provision ? std::round((j.Acquis - j.Pris) * j.Cout * 100) / 100 : j.Acquis * j.Cout;
-                base = base || valeur != 0;
                 total += valeur;
                 if (valeur != 0)
-                    attendues << valeur;
+                    valeurs << valeur;
             }
             if (total != 0)
-                attendues << total;
+                attendues[it.key()] = valeurs << total;
         }
-        if (jours && !base && !texte.contains(u"sans coût journalier"_s))
+        if (jours && attendues.isEmpty() && !texte.contains(u"sans coût journalier"_s))
             return {u"%1, « %2 » : des jours de congés sans coût journalier sur les bulletins de %3 et "
                     "l'édition ne le dit pas"_s.arg(Code, Edition.Titre, Periode)};
     }
-    if (!base || std::any_of(attendues.cbegin(), attendues.cend(),
-                             [&](double V) { return texte.contains(TexteMontant(V)); }))
-        return {};
-    QStringList montants;
-    for (const double v : std::as_const(attendues).mid(0, 5))
-        montants << TexteMontant(v);
-    return {u"%1, « %2 » : aucune des valeurs que la base donne pour %3 n'est imprimée (%4…)"_s.arg(
-        Code, Edition.Titre, Periode, montants.join(u", "_s))};
+    QStringList ecarts;
+    const auto imprime = [&](double V) { return texte.contains(TexteMontant(V)); };
+    for (auto it = attendues.cbegin(); it != attendues.cend(); ++it) {
+        const QList<double> &v = it.value();
+        if (reduction ? std::all_of(v.cbegin(), v.cend(), imprime)
+                      : std::any_of(v.cbegin(), v.cend(), imprime))
+            continue;
+        QStringList montants;
+        for (const double m : v)
+            montants << TexteMontant(m);
+        ecarts << u"%1, « %2 », contrat %3 : %4 de la base pour %5 non imprimé(s) (%6)"_s.arg(
+            Code, Edition.Titre, QString::number(it.key()),
+            reduction ? u"les montants"_s : u"aucun montant"_s, Periode, montants.join(u", "_s));
+    }
+    return ecarts;
 }
 
 // An amount as a report prints it ("1 627,21", "-359,78"), or NaN for any other text.
@@ -1157,6 +1171,36 @@ void CloturerPeriode(TFenetreSuperviseur &F, const QString &Code, QStringList &F
     Fautes += EcartsPremierEcran(F);
 }
 
+// The paid-leave reports' dialog, which prints nothing until establishments are chosen: its filters
+// opened, every establishment ticked, then "Valider" with its other choices as it proposes them.
+TTraitant TraitantCongesPayes()
+{
+    return {"TFormParamsEditionCP", [](QWidget *W) {
+                Traitants() << TTraitant{"TFormFiltreEdition", [](QWidget *F) {
+                                             auto &filtre = *static_cast<TFormFiltreEdition *>(F);
+                                             for (int i = 0; i < filtre.Etabs()->count(); ++i)
+                                                 if (!filtre.Etabs()->Checked(i))
+                                                     filtre.Etabs()->Toggle(i);
+                                             filtre.ButtonValiderClick();
+                                         }};
+                for (QPushButton *b : W->findChildren<QPushButton *>())
+                    if (b->text() == u"&Tris && filtres"_s) {
+                        Cliquer(b);
+                        break;
+                    }
+                static_cast<TFormParamsEditionCP *>(W)->ButtonValiderClick();
+            }};
+}
+
+// The "Éditions" menu gone through, the paid-leave reports' establishments chosen.
+void ParcourirEditions(TFrameSuperviseurDossier &Vue, QStringList &Fautes)
+{
+    for (int i = 0; i < 3; ++i)
+        Traitants() << TraitantCongesPayes();
+    ParcourirMenu(Vue, *Vue.MenuEditions(), {}, Fautes);
+    Traitants().clear();
+}
+
 // What a restore must give back: the establishments' codes and the payroll figures.
 QString Empreinte(const QString &Code)
 {
@@ -1384,7 +1428,7 @@ void ProgrammerParcours()
     Etape(u"editions-exportation"_s, [](TFenetreSuperviseur &F, QStringList &Fautes) {
         const QString code = F.Source().Dossiers(false).value(0).Code;
         TFrameSuperviseurDossier &vue = TableauBord(F, code);
-        ParcourirMenu(vue, *vue.MenuEditions(), {}, Fautes);
+        ParcourirEditions(vue, Fautes);
         const QString colonne = u"9950_LB_R_MT_3"_s;
         bool extrait = false;
         // The extraction's bounds as the window proposes them (every establishment and employee, the
@@ -1420,7 +1464,7 @@ void ProgrammerParcours()
         for (const TDossierListe &d : F.Source().Dossiers(false))
             if (d.Code != premier && EtablissementsVus().contains(d.Code)) {
                 TFrameSuperviseurDossier &vue = TableauBord(F, d.Code);
-                ParcourirMenu(vue, *vue.MenuEditions(), {}, Fautes);
+                ParcourirEditions(vue, Fautes);
                 return;
             }
         Journal(u"aucun autre dossier de plusieurs établissements"_s);
