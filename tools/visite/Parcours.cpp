@@ -15,6 +15,7 @@
 #include "dal/QELQuery.h"
 #include "documents/FormPrevisuBulletin.h"
 #include "dsn/declaration/FormDetailDsn.h"
+#include "dsn/declaration/FormEditionSyntheseDsn.h"
 #include "model/entities/Declaration.h"
 #include "paytools/ihm/FormExtractionDonneesPaie.h"
 #include "paytools/ihm/FormSauvegarde.h"
@@ -38,6 +39,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -425,6 +427,73 @@ QStringList EcartsNetDsn(const QString &Code, const QString &Periode, TFormDetai
                           .arg(declare, 0, 'f', 2)
                           .arg(paie, 0, 'f', 2);
     }
+    return ecarts;
+}
+
+// The text of a PDF file the program wrote, as pdftotext reads it; empty when it cannot be read.
+QString TextePdf(const QString &Fichier)
+{
+    QProcess pdftotext;
+    pdftotext.start(u"pdftotext"_s, {Fichier, u"-"_s});
+    if (!pdftotext.waitForFinished(60000) || pdftotext.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
+// The declaration's synthesis printed from its window ("Synthèse", its payments and remunerations
+// ticked): every employee the declaration pays, by the payroll base's name, is named in both tables.
+QStringList EcartsSyntheseDsn(const QString &Code, TFormDetailDsn &Fenetre)
+{
+    if (!Fenetre.Dsn() || !Fenetre.XPBitBtnImpSynthese || !Fenetre.XPBitBtnImpSynthese->isVisible() ||
+        !Fenetre.XPBitBtnImpSynthese->isEnabled())
+        return {};
+    QStringList fichiers;
+    Traitants() << TTraitant{
+        "TFormEditionSyntheseDsn", [&fichiers](QWidget *W) {
+            auto &s = *static_cast<TFormEditionSyntheseDsn *>(W);
+            for (QCheckBox *c : {s.CheckBoxVersement, s.CheckBoxRemuneration})
+                if (c && c->isEnabled() && !c->isChecked())
+                    c->click(); // its label, as a click on a box wider than its text may miss it
+            s.AfficherEditions = [&fichiers](const QList<TFormEditionSyntheseDsn::TEdition> &E) {
+                for (const auto &e : E)
+                    fichiers << e.Fichier;
+            };
+            Cliquer(s.XpBitBtnImprimer);
+            Attendre();
+        }};
+    Cliquer(Fenetre.XPBitBtnImpSynthese);
+    Attendre();
+    Traitants().clear();
+    QString texte;
+    for (const QString &f : std::as_const(fichiers))
+        if (QFileInfo(f).fileName().startsWith(u"SyntheseDsn"_s))
+            texte += TextePdf(f);
+    const QString qui = u"synthèse de la DSN %1"_s.arg(Fenetre.Dsn()->Id());
+    // The payments' table, headed by its net paid, comes before the remunerations' title, its table
+    // after it.
+    const qsizetype versements = texte.indexOf(u"Net versé"_s);
+    const qsizetype remunerations = texte.indexOf(u"Rémunérations"_s, qMax<qsizetype>(versements, 0));
+    if (versements < 0 || remunerations < 0)
+        return {qui + u" : pas de table des versements et des rémunérations ("_s + fichiers.join(u", "_s) +
+                u')'};
+    const QString tableVersements = texte.mid(versements, remunerations - versements);
+    const QString tableRemunerations = texte.mid(remunerations);
+    const auto q = Base(Code).CreerQuery(
+        u"SELECT DISTINCT CONCAT(TRIM(s.SAL_NOM_NAISSANCE), ' ', TRIM(s.SAL_PRENOM)) FROM `%1`.VERSEMENT v "
+        "INNER JOIN CONTRAT c ON c.CTT_ID = v.CONTRATID INNER JOIN SALARIE s ON s.SAL_ID = c.SAL_ID WHERE "
+        "v.DSNID = :DSN"_s.arg(GetServeurQELPaie()->GetSchemaDsn(Code)),
+        {{u"DSN"_s, Fenetre.Dsn()->Id()}});
+    QStringList ecarts;
+    int salaries = 0;
+    for (; !q->Eof(); q->Next(), ++salaries) {
+        const QString nom = q->Fields(0)->AsString();
+        for (const auto &[table, titre] : {std::pair{&tableVersements, u"versements"_s},
+                                           std::pair{&tableRemunerations, u"rémunérations"_s}})
+            if (!table->contains(nom, Qt::CaseInsensitive))
+                ecarts << u"%1 : « %2 » absent de la table des %3"_s.arg(qui, nom, titre);
+    }
+    if (salaries == 0)
+        ecarts << qui + u" : la base ne tient aucun versement de la déclaration"_s;
     return ecarts;
 }
 
@@ -926,6 +995,8 @@ void ParcourirDeclarations(TFrameSuperviseurDossier &Vue, QStringList &Fautes)
                                          Attendre();
                                      }
                                      for (const QString &e : EcartsNetDsn(code, periode, fenetre))
+                                         Fautes << qui + u" : "_s + e;
+                                     for (const QString &e : EcartsSyntheseDsn(code, fenetre))
                                          Fautes << qui + u" : "_s + e;
                                  }};
         CliquerEntree(*menu, ouvrir);
