@@ -15,7 +15,8 @@
 // The message boxes and dialogs the commands show are answered as a user going on with the work
 // answers them (questions yes, other dialogs their default button); an error box fails the step. The
 // figures shown are compared with the payroll bases': the first screen's counts (also after F5), the
-// validation states, the net pay the declarations declare.
+// validation states, the net pay the declarations declare and the employees their synthesis names, the
+// reports' figures (paid-leave values, general reduction, tax sheet, the extraction's net to pay).
 //
 // Registered as steps of the scripted run (CaptureEcran) by the program qel_parcours; pictures are taken
 // only of a failing step. A run that waits longer than QEL_PARCOURS_DELAI minutes (20 by default) for a
