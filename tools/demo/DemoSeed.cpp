@@ -188,27 +188,34 @@ const char16_t *const Voies[] = {u"rue des Lilas", u"avenue Foch", u"boulevard V
 const char16_t *const Emplois[] = {u"Comptable",   u"Assistant(e) de paie", u"Technicien(ne)",
                                    u"Vendeur(se)", u"Chef d'équipe",        u"Secrétaire"};
 
+// The dossier whose current month is left ready to be closed (the third, "DEMO03", of one
+// establishment): every payslip of the month validated and its declaration generated from them, so
+// that once the user has recorded the declaration as accepted, "Validation de la période" opens the
+// next month.
+constexpr int IndexACloturer = 2;
+
 // The payslip state of a contract in a month: the oldest month validated and transferred, the next
-// calculated or validated, the current one spread from "to calculate" to validated.
-int EtatBulletin(int Periode, int Rang)
+// calculated or validated, the current one spread from "to calculate" to validated (in the dossier to
+// close, validated).
+int EtatBulletin(int Periode, int Rang, bool ACloturer)
 {
     if (Periode == 0)
         return 5;
     if (Periode == 1)
         return Rang % 3 == 0 ? 4 : 5;
     static const int courant[] = {0, 0, 3, 4, 4, 5};
-    return courant[Rang % 6];
+    return ACloturer ? 5 : courant[Rang % 6];
 }
 
 // The contract's state as the month's work leaves it, the one validation and devalidation move from:
 // the period change reset every contract (0), then its current payslip waits for its calculation (10,
 // where a failed calculation leaves it too), is calculated (40) and validated (validation adds 60). A
 // contract that ended before the current month stays as the period change left it.
-int EtatContrat(bool Sorti, int Rang)
+int EtatContrat(bool Sorti, int Rang, bool ACloturer)
 {
     if (Sorti)
         return 0;
-    switch (EtatBulletin(2, Rang)) {
+    switch (EtatBulletin(2, Rang, ACloturer)) {
     case 4:
         return 40;
     case 5:
@@ -349,7 +356,8 @@ void PeuplerDossier(const TContexte &C, const QString &Code, qint64 AdrId, int I
         for (qsizetype k = 0; k < contrats.size(); ++k) {
             const auto &[entree, sortie, premier] = contrats[k];
             ctt.Executer({salId, etabId, u"%1-%2"_s.arg(s + 1).arg(k + 1), entree, sortie,
-                          sortie.isEmpty() ? QString() : u"059"_s, EtatContrat(!sortie.isEmpty(), s + int(k)),
+                          sortie.isEmpty() ? QString() : u"059"_s,
+                          EtatContrat(!sortie.isEmpty(), s + int(k), Index == IndexACloturer),
                           QString::fromUtf16(Emplois[(Employe + k) % std::size(Emplois)]),
                           s % 4 == 3 ? u"02"_s : u"01"_s, 151.67});
             const qint64 cttId = cnx.DernierIdInsere();
@@ -357,7 +365,7 @@ void PeuplerDossier(const TContexte &C, const QString &Code, qint64 AdrId, int I
             const int dernier = sortie.isEmpty() ? 2 : 1;
             for (int p = premier; p <= dernier; ++p) {
                 const QDate debut = QDate::fromString(C.Periodes[p] + u"01"_s, u"yyyyMMdd"_s);
-                const int etat = EtatBulletin(p, s + int(k));
+                const int etat = EtatBulletin(p, s + int(k), Index == IndexACloturer);
                 qint64 bulId = 0;
                 if (etat >= 4) {
                     bul.Executer({cttId, debut.toString(u"yyyyMMdd"_s),
@@ -396,13 +404,14 @@ void PeuplerDossier(const TContexte &C, const QString &Code, qint64 AdrId, int I
     for (qint64 e : std::as_const(etabs))
         for (int jour = 1; jour <= 5; ++jour)
             horaire.Executer({e, jour});
-    // One monthly declaration request per establishment and month, waiting for the production.
+    // One monthly declaration request per establishment and month, waiting for the production; in the
+    // dossier to close, the current month's too.
     TMariaDBCommande dsd(
         cnx, u"INSERT INTO DONNEES_SUPERVISEUR_DSN (ETAB_ID, DSD_I_ETAT, DSD_PERIODE, DSD_NATURE, "
              "DSD_CHAMP, DSD_TYPE, DSD_DEPOT, DSD_DERNIER_SIRET_CONNU) VALUES (?, ?, ?, '01', '01', "
              "'01', '01', ?)"_s);
     for (qint64 e : std::as_const(etabs))
-        for (int p = 0; p < 2; ++p)
+        for (int p = 0; p < (Index == IndexACloturer ? 3 : 2); ++p)
             dsd.Executer({e, 10, C.Periodes[p], siren + u"00011"_s});
     // The first dossier's payslip history of 2024 for its first two contracts, under its payslips and
     // documents.
@@ -480,16 +489,19 @@ void ViderDossier(const TContexte &C, const QString &Code, qint64 AdrId)
 }
 
 // After the first production pass: the built declarations spread over the states the grids show. The
-// oldest month's that passed their control are validated for deposit (the next pass generates them);
-// a declaration the control found in error keeps that state (the first dossier's middle month), and
-// the other records of the middle month, counted over the dossiers by Rang, take one state each.
-void RepartirEtats(const TContexte &C, const QString &Code, int &Rang)
+// oldest month's that passed their control are validated for deposit (the next pass generates them),
+// and so are the current month's of the dossier to close; a declaration the control found in error
+// keeps that state (the first dossier's middle month), and the other records of the middle month,
+// counted over the dossiers by Rang, take one state each.
+void RepartirEtats(const TContexte &C, const QString &Code, int Index, int &Rang)
 {
     TMariaDBConnexion cnx;
     cnx.Connecter(Sur(C, u"paie_"_s + Code));
     TMariaDBCommande ancien(cnx, u"UPDATE DONNEES_SUPERVISEUR_DSN SET DSD_I_ETAT = 60 WHERE DSD_PERIODE = ? "
                                  "AND DSN_ID <> 0 AND DSD_I_ETAT = 30"_s);
     ancien.Executer({C.Periodes[0]});
+    if (Index == IndexACloturer)
+        ancien.Executer({C.Periodes[2]});
     static const int etats[] = {50, 80, 70, 100, 20, 30};
     QList<qint64> ids;
     {
@@ -822,7 +834,7 @@ int main(int argc, char *argv[])
             if (etape == u"creer"_s)
                 PeuplerDossier(c, code, adrId, index, employe);
             else if (etape == u"etats"_s)
-                RepartirEtats(c, code, rang);
+                RepartirEtats(c, code, index, rang);
             else
                 LaisserDemandes(c, code, adrId, index);
             ++index;

@@ -15,12 +15,16 @@
 #include "dal/QELQuery.h"
 #include "documents/FormPrevisuBulletin.h"
 #include "dsn/declaration/FormDetailDsn.h"
+#include "dsn/declaration/FormEditionSyntheseDsn.h"
 #include "model/entities/Declaration.h"
+#include "paytools/ihm/FormExtractionDonneesPaie.h"
 #include "paytools/ihm/FormSauvegarde.h"
 #include "platform/report/Rapport.h"
 #include "reports/GenererEdition.h"
+#include "reports/ihm/FormsEditions.h"
 #include "tools/visite/CaptureEcran.h"
 #include "ui/buttons/XPBitBtn.h"
+#include "ui/grids/QELCheckBoxList.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -35,7 +39,9 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
@@ -287,6 +293,22 @@ void CliquerEntree(QMenu &Menu, QAction *Action)
     }
 }
 
+// The entry of that caption in the DSN grid's menu opened on the row whose column Colonne holds Id;
+// null, the menu closed, when the row or the enabled entry is missing.
+QAction *EntreeMenuDsn(TGrilleDsn &Grille, const QString &Colonne, qint64 Id, const QString &Texte,
+                       QMenu *&Menu)
+{
+    int ligne = -1;
+    for (int l = 1; l <= Grille.NbLignesAffichees(); ++l)
+        if (Grille.Valeur(Colonne, l).toLongLong() == Id)
+            ligne = l;
+    Menu = ligne < 0 ? nullptr : MenuContextuel(Grille, ligne);
+    QAction *entree = Menu ? Entree(*Menu, Texte) : nullptr;
+    if (!entree && Menu)
+        Menu->close();
+    return entree;
+}
+
 // The grid row of a contract; -1 when it does not show.
 int LigneContrat(TGrilleSalaries &Grille, qint64 Ctt)
 {
@@ -405,6 +427,73 @@ QStringList EcartsNetDsn(const QString &Code, const QString &Periode, TFormDetai
                           .arg(declare, 0, 'f', 2)
                           .arg(paie, 0, 'f', 2);
     }
+    return ecarts;
+}
+
+// The text of a PDF file the program wrote, as pdftotext reads it; empty when it cannot be read.
+QString TextePdf(const QString &Fichier)
+{
+    QProcess pdftotext;
+    pdftotext.start(u"pdftotext"_s, {Fichier, u"-"_s});
+    if (!pdftotext.waitForFinished(60000) || pdftotext.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
+// The declaration's synthesis printed from its window ("Synthèse", its payments and remunerations
+// ticked): every employee the declaration pays, by the payroll base's name, is named in both tables.
+QStringList EcartsSyntheseDsn(const QString &Code, TFormDetailDsn &Fenetre)
+{
+    if (!Fenetre.Dsn() || !Fenetre.XPBitBtnImpSynthese || !Fenetre.XPBitBtnImpSynthese->isVisible() ||
+        !Fenetre.XPBitBtnImpSynthese->isEnabled())
+        return {};
+    QStringList fichiers;
+    Traitants() << TTraitant{
+        "TFormEditionSyntheseDsn", [&fichiers](QWidget *W) {
+            auto &s = *static_cast<TFormEditionSyntheseDsn *>(W);
+            for (QCheckBox *c : {s.CheckBoxVersement, s.CheckBoxRemuneration})
+                if (c && c->isEnabled() && !c->isChecked())
+                    c->click(); // its label, as a click on a box wider than its text may miss it
+            s.AfficherEditions = [&fichiers](const QList<TFormEditionSyntheseDsn::TEdition> &E) {
+                for (const auto &e : E)
+                    fichiers << e.Fichier;
+            };
+            Cliquer(s.XpBitBtnImprimer);
+            Attendre();
+        }};
+    Cliquer(Fenetre.XPBitBtnImpSynthese);
+    Attendre();
+    Traitants().clear();
+    QString texte;
+    for (const QString &f : std::as_const(fichiers))
+        if (QFileInfo(f).fileName().startsWith(u"SyntheseDsn"_s))
+            texte += TextePdf(f);
+    const QString qui = u"synthèse de la DSN %1"_s.arg(Fenetre.Dsn()->Id());
+    // The payments' table, headed by its net paid, comes before the remunerations' title, its table
+    // after it.
+    const qsizetype versements = texte.indexOf(u"Net versé"_s);
+    const qsizetype remunerations = texte.indexOf(u"Rémunérations"_s, qMax<qsizetype>(versements, 0));
+    if (versements < 0 || remunerations < 0)
+        return {qui + u" : pas de table des versements et des rémunérations ("_s + fichiers.join(u", "_s) +
+                u')'};
+    const QString tableVersements = texte.mid(versements, remunerations - versements);
+    const QString tableRemunerations = texte.mid(remunerations);
+    const auto q = Base(Code).CreerQuery(
+        u"SELECT DISTINCT CONCAT(TRIM(s.SAL_NOM_NAISSANCE), ' ', TRIM(s.SAL_PRENOM)) FROM `%1`.VERSEMENT v "
+        "INNER JOIN CONTRAT c ON c.CTT_ID = v.CONTRATID INNER JOIN SALARIE s ON s.SAL_ID = c.SAL_ID WHERE "
+        "v.DSNID = :DSN"_s.arg(GetServeurQELPaie()->GetSchemaDsn(Code)),
+        {{u"DSN"_s, Fenetre.Dsn()->Id()}});
+    QStringList ecarts;
+    int salaries = 0;
+    for (; !q->Eof(); q->Next(), ++salaries) {
+        const QString nom = q->Fields(0)->AsString();
+        for (const auto &[table, titre] : {std::pair{&tableVersements, u"versements"_s},
+                                           std::pair{&tableRemunerations, u"rémunérations"_s}})
+            if (!table->contains(nom, Qt::CaseInsensitive))
+                ecarts << u"%1 : « %2 » absent de la table des %3"_s.arg(qui, nom, titre);
+    }
+    if (salaries == 0)
+        ecarts << qui + u" : la base ne tient aucun versement de la déclaration"_s;
     return ecarts;
 }
 
@@ -535,8 +624,10 @@ QString SansMilliers(QString Texte)
 
 // The figures a report values from the payroll base, against what it prints: the valued paid leave and
 // the provisions (days at the day cost of their period, items 9006 to 9008), the general reduction
-// (items 2561 to 2578). When the base holds what they value, at least one contract's value computed
-// from it must be printed (a report of zeros is wrong); when it lacks it, the report must say so.
+// (items 2561 to 2578, with the minimum wage of item 7561 and the salary paid of item 7562). When the
+// base holds what they value, every contract's value computed from it must be printed: for the paid
+// leave one of its values (per reference period or their sum, as the report's variant adds them), for
+// the reduction its amount, minimum wage and salary paid; when the base lacks it, the report must say so.
 QStringList EcartsFiguresEdition(const QString &Code, const QString &Periode, const TEditionVue &Edition)
 {
     const QString titre = Edition.Titre.toLower();
@@ -546,19 +637,22 @@ QStringList EcartsFiguresEdition(const QString &Code, const QString &Periode, co
     const bool reduction = titre.contains(u"réduction générale"_s);
     if (!valorisation && !provision && !reduction)
         return {};
-    QList<double> attendues;
-    bool base = false;
+    // Per contract, the values the report must print: all of them (reduction) or one (paid leave).
+    QMap<qint64, QList<double>> attendues;
     if (reduction) {
         const auto q = Base(Code).CreerQuery(
-            u"SELECT -SUM(l.LB_R_MT_6) FROM BULLETIN b INNER JOIN LIGNE_BULLETIN l ON l.BUL_ID = b.BUL_ID "
-            "WHERE b.BUL_DATE_DEB LIKE :P AND l.RUB_ID IN (2561, 2563, 2571, 2573, 2577, 2578) GROUP BY "
-            "b.CTT_ID"_s,
+            u"SELECT b.CTT_ID, -SUM(IF(l.RUB_ID = 7561 OR l.RUB_ID = 7562, 0, l.LB_R_MT_6)), SUM(IF(l.RUB_ID "
+            u"= "
+            "7561, l.LB_R_MT_6, 0)), SUM(IF(l.RUB_ID = 7562, l.LB_R_MT_6, 0)) FROM BULLETIN b INNER JOIN "
+            "LIGNE_BULLETIN l ON l.BUL_ID = b.BUL_ID WHERE b.BUL_DATE_DEB LIKE :P AND l.RUB_ID IN (2561, "
+            "2563, "
+            "2571, 2573, 2577, 2578, 7561, 7562) GROUP BY b.CTT_ID"_s,
             {{u"P"_s, Periode + u'%'}});
         for (; !q->Eof(); q->Next())
-            if (q->Fields(0)->AsFloat() != 0)
-                attendues << q->Fields(0)->AsFloat();
-        base = !attendues.isEmpty();
-        if (!base && !texte.contains(u"Aucun montant"_s))
+            if (q->Fields(1)->AsFloat() != 0)
+                attendues[q->Fields(0)->AsLargeInt()] = {q->Fields(1)->AsFloat(), q->Fields(2)->AsFloat(),
+                                                         q->Fields(3)->AsFloat()};
+        if (attendues.isEmpty() && !texte.contains(u"Aucun montant"_s))
             return {u"%1, « %2 » : aucune réduction sur les bulletins de %3 et l'édition ne le dit pas"_s.arg(
                 Code, Edition.Titre, Periode)};
     } else {
@@ -586,31 +680,170 @@ QStringList EcartsFiguresEdition(const QString &Code, const QString &Periode, co
                 jours = jours || j.Acquis != 0 || j.Pris != 0;
             }
         }
-        for (const auto &periodes : std::as_const(contrats)) {
+        for (auto it = contrats.cbegin(); it != contrats.cend(); ++it) {
+            QList<double> valeurs;
             double total = 0;
-            for (const TJours &j : periodes) {
+            for (const TJours &j : it.value()) {
                 const double valeur =
                     provision ? std::round((j.Acquis - j.Pris) * j.Cout * 100) / 100 : j.Acquis * j.Cout;
-                base = base || valeur != 0;
                 total += valeur;
                 if (valeur != 0)
-                    attendues << valeur;
+                    valeurs << valeur;
             }
             if (total != 0)
-                attendues << total;
+                attendues[it.key()] = valeurs << total;
         }
-        if (jours && !base && !texte.contains(u"sans coût journalier"_s))
+        if (jours && attendues.isEmpty() && !texte.contains(u"sans coût journalier"_s))
             return {u"%1, « %2 » : des jours de congés sans coût journalier sur les bulletins de %3 et "
                     "l'édition ne le dit pas"_s.arg(Code, Edition.Titre, Periode)};
     }
-    if (!base || std::any_of(attendues.cbegin(), attendues.cend(),
-                             [&](double V) { return texte.contains(TexteMontant(V)); }))
+    QStringList ecarts;
+    const auto imprime = [&](double V) { return texte.contains(TexteMontant(V)); };
+    for (auto it = attendues.cbegin(); it != attendues.cend(); ++it) {
+        const QList<double> &v = it.value();
+        if (reduction ? std::all_of(v.cbegin(), v.cend(), imprime)
+                      : std::any_of(v.cbegin(), v.cend(), imprime))
+            continue;
+        QStringList montants;
+        for (const double m : v)
+            montants << TexteMontant(m);
+        ecarts << u"%1, « %2 », contrat %3 : %4 de la base pour %5 non imprimé(s) (%6)"_s.arg(
+            Code, Edition.Titre, QString::number(it.key()),
+            reduction ? u"les montants"_s : u"aucun montant"_s, Periode, montants.join(u", "_s));
+    }
+    return ecarts;
+}
+
+// An amount as a report prints it ("1 627,21", "-359,78"), or NaN for any other text.
+double MontantImprime(const QString &Texte)
+{
+    static const QRegularExpression montant(u"^-?\\d{1,3}([\\s\\x{00A0}\\x{202F}]?\\d{3})*(,\\d+)?$"_s);
+    const QString t = Texte.trimmed();
+    if (!montant.match(t).hasMatch())
+        return std::nan("");
+    return SansMilliers(t)
+        .remove(QRegularExpression(u"[\\s\\x{00A0}\\x{202F}]"_s))
+        .replace(u',', u'.')
+        .toDouble();
+}
+
+// The tax sheet, one page per establishment: each row's total is the sum of its months; the gross's
+// and the deductions' details add up to their "TOTAL" rows; the gross, deductions and net to pay of the
+// year are the payroll base's (items 2000 to 2009, 5000 and the net to pay of item 9950).
+QStringList EcartsFicheFiscale(const QString &Code, const QString &Periode, const TEditionVue &Edition)
+{
+    if (!Edition.Titre.startsWith(u"Fiche fiscale"_s))
         return {};
-    QStringList montants;
-    for (const double v : std::as_const(attendues).mid(0, 5))
-        montants << TexteMontant(v);
-    return {u"%1, « %2 » : aucune des valeurs que la base donne pour %3 n'est imprimée (%4…)"_s.arg(
-        Code, Edition.Titre, Periode, montants.join(u", "_s))};
+    QStringList ecarts;
+    const auto base = [&](const QString &Etab, const QString &Rubriques, const QString &Colonne) {
+        const auto q = Base(Code).CreerQuery(
+            u"SELECT COALESCE(SUM(l.%1), 0) FROM BULLETIN b INNER JOIN LIGNE_BULLETIN l ON l.BUL_ID = "
+            u"b.BUL_ID "
+            "INNER JOIN CONTRAT c ON c.CTT_ID = b.CTT_ID INNER JOIN ETABLISSEMENT e ON e.ETAB_ID = c.ETAB_ID "
+            "WHERE e.ETAB_MATRICULE = :E AND b.BUL_DATE_DEB LIKE :A AND l.RUB_ID %2"_s.arg(Colonne,
+                                                                                           Rubriques),
+            {{u"E"_s, Etab}, {u"A"_s, Periode.left(4) + u'%'}});
+        return q->Fields(0)->AsFloat();
+    };
+    int pages = 0;
+    for (const QString &page : Edition.Texte.split(u'\f')) {
+        const QStringList lignes = page.split(u'\n');
+        const qsizetype e = lignes.indexOf(u"Etablissement "_s);
+        if (e < 0 || e + 1 >= lignes.size())
+            continue;
+        ++pages;
+        const QString etab = lignes.at(e + 1).section(u' ', 0, 0);
+        const QString qui = u"%1, « %2 », établissement %3"_s.arg(Code, Edition.Titre, etab);
+        // The rows in print order: label, then the total and the months not blank.
+        QList<std::pair<QString, QList<double>>> rangs;
+        for (qsizetype i = e + 2; i < lignes.size(); ++i) {
+            const double v = MontantImprime(lignes.at(i));
+            if (!std::isnan(v) && !rangs.isEmpty())
+                rangs.last().second << v;
+            else if (std::isnan(v))
+                rangs.append({lignes.at(i).trimmed(), {}});
+        }
+        const auto total = [](const std::pair<QString, QList<double>> &R) { return R.second.value(0); };
+        const auto egal = [](double A, double B) { return std::abs(A - B) < 0.005; };
+        for (const auto &r : std::as_const(rangs)) {
+            double mois = 0;
+            for (qsizetype m = 1; m < r.second.size(); ++m)
+                mois += r.second.at(m);
+            if (r.second.size() > 1 && !egal(mois, total(r)))
+                ecarts << u"%1 : « %2 » totalise %3, ses mois %4"_s.arg(qui, r.first, TexteMontant(total(r)),
+                                                                        TexteMontant(mois));
+        }
+        // A block's details (the rows between its heading and its "TOTAL") add up to that TOTAL.
+        for (const auto &[bloc, details, rubriques, colonne] :
+             {std::tuple{u"BRUT"_s,
+                         QStringList{u"Sal. de base"_s, u"HR struct."_s, u"Av. en nature"_s, u"Autres"_s},
+                         u"BETWEEN 2000 AND 2009"_s, u"LB_R_MT_3"_s},
+              std::tuple{u"RETENUES"_s, QStringList(), u"= 5000"_s, u"LB_R_MT_3"_s}}) {
+            qsizetype i = 0;
+            while (i < rangs.size() && rangs.at(i).first != bloc)
+                ++i;
+            double somme = 0;
+            for (++i; i < rangs.size() && rangs.at(i).first != u"TOTAL"_s; ++i)
+                if (details.isEmpty() || details.contains(rangs.at(i).first))
+                    somme += total(rangs.at(i));
+            if (i >= rangs.size()) {
+                ecarts << u"%1 : pas de ligne « TOTAL » sous « %2 »"_s.arg(qui, bloc);
+                continue;
+            }
+            if (!egal(somme, total(rangs.at(i))))
+                ecarts << u"%1 : le détail de « %2 » fait %3, son total %4"_s.arg(
+                    qui, bloc, TexteMontant(somme), TexteMontant(total(rangs.at(i))));
+            const double attendu = base(etab, rubriques, colonne);
+            if (!egal(attendu, total(rangs.at(i))))
+                ecarts << u"%1 : « TOTAL » de « %2 » %3, la base de paie %4"_s.arg(
+                    qui, bloc, TexteMontant(total(rangs.at(i))), TexteMontant(attendu));
+        }
+        const auto net = std::find_if(rangs.cbegin(), rangs.cend(),
+                                      [](const auto &R) { return R.first == u"NET A PAYER"_s; });
+        const double attenduNet = base(etab, u"= 9950"_s, u"LB_R_MT_7"_s);
+        if (net == rangs.cend() || !egal(total(*net), attenduNet))
+            ecarts << u"%1 : « NET A PAYER » %2, le net à payer de la base %3"_s.arg(
+                qui, net == rangs.cend() ? u"absent"_s : TexteMontant(total(*net)), TexteMontant(attenduNet));
+    }
+    if (pages == 0)
+        ecarts << u"%1, « %2 » : aucune page d'établissement"_s.arg(Code, Edition.Titre);
+    return ecarts;
+}
+
+// The payroll data extraction of the period: each employee's "Net à payer" (item 9950's employee
+// amount, as the user picks it) is the net to pay of the employee's payslips of the period in the
+// payroll base (item 9950's seventh amount), never the footer's gross.
+QStringList EcartsExtraction(const QString &Code, const QString &Periode,
+                             const ExtractionDonneesPaie::TExtraction &Extraction, const QString &Colonne)
+{
+    QMap<QString, double> extraits, attendus;
+    TDataSet *r = Extraction.Resultat();
+    if (!r || !r->FindField(Colonne))
+        return {u"%1, extraction : pas de colonne « Net à payer »"_s.arg(Code)};
+    for (r->First(); !r->Eof(); r->Next())
+        extraits[r->FieldByName(u"SAL_MATRICULE"_s)->AsString().trimmed()] +=
+            r->FieldByName(Colonne)->AsFloat();
+    const auto q = Base(Code).CreerQuery(
+        u"SELECT s.SAL_MATRICULE, SUM(l.LB_R_MT_7) FROM BULLETIN b INNER JOIN LIGNE_BULLETIN l ON l.BUL_ID = "
+        "b.BUL_ID AND l.RUB_ID = 9950 INNER JOIN CONTRAT c ON c.CTT_ID = b.CTT_ID INNER JOIN SALARIE s ON "
+        "s.SAL_ID = c.SAL_ID WHERE b.BUL_DATE_DEB LIKE :P GROUP BY s.SAL_MATRICULE"_s,
+        {{u"P"_s, Periode + u'%'}});
+    for (; !q->Eof(); q->Next())
+        attendus[q->Fields(0)->AsString().trimmed()] = q->Fields(1)->AsFloat();
+    QStringList ecarts;
+    for (auto it = attendus.cbegin(); it != attendus.cend(); ++it)
+        if (std::abs(extraits.value(it.key()) - it.value()) >= 0.005)
+            ecarts
+                << u"%1 %2, extraction, salarié %3 : « Net à payer » %4, le net à payer de ses bulletins %5"_s
+                       .arg(Code, Periode, it.key(), TexteMontant(extraits.value(it.key())),
+                            TexteMontant(it.value()));
+    for (auto it = extraits.cbegin(); it != extraits.cend(); ++it)
+        if (!attendus.contains(it.key()) && std::abs(it.value()) >= 0.005)
+            ecarts << u"%1 %2, extraction, salarié %3 : « Net à payer » %4 sans bulletin de la période"_s.arg(
+                Code, Periode, it.key(), TexteMontant(it.value()));
+    if (attendus.isEmpty())
+        ecarts << u"%1 %2 : aucun net à payer dans la base pour l'extraction"_s.arg(Code, Periode);
+    return ecarts;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -656,6 +889,16 @@ void PremierEcran(TFenetreSuperviseur &F, QStringList &Fautes, bool ToucheF5)
     Fautes += EcartsPremierEcran(F);
 }
 
+// An information or a warning among the boxes shown since the Vus first: the program said why it did
+// not do what was asked.
+bool Explique(qsizetype Vus)
+{
+    for (qsizetype i = Vus; i < Dialogues().size(); ++i)
+        if (Dialogues().at(i).Titre == u"Information"_s || Dialogues().at(i).Titre == u"Avertissement"_s)
+            return true;
+    return false;
+}
+
 // One contract row: its menu's payslip entries clicked, each effect checked in the payroll base.
 void ParcourirContrat(TFrameSuperviseurDossier &Vue, qint64 Ctt, QStringList &Fautes)
 {
@@ -692,11 +935,7 @@ void ParcourirContrat(TFrameSuperviseurDossier &Vue, qint64 Ctt, QStringList &Fa
         CliquerEntree(*menu, valider);
         const auto apres = EtatSuivi(code, periode, Ctt);
         // The program may say why the payslip does not validate (a past period, not calculated).
-        bool explique = false;
-        for (qsizetype i = vus; i < Dialogues().size(); ++i)
-            explique = explique || Dialogues().at(i).Titre == u"Information"_s ||
-                       Dialogues().at(i).Titre == u"Avertissement"_s;
-        if (avant.first >= 4 && apres.second.isEmpty() && !explique)
+        if (avant.first >= 4 && apres.second.isEmpty() && !Explique(vus))
             Fautes << qui +
                           u" : « Valider bulletin » n'a pas validé le bulletin (état %1)"_s.arg(apres.first);
         const int ligne = LigneContrat(g, Ctt);
@@ -705,9 +944,11 @@ void ParcourirContrat(TFrameSuperviseurDossier &Vue, qint64 Ctt, QStringList &Fa
         menu = menuDe();
     }
     if (QAction *devalider = menu ? Entree(*menu, u"Dévalider bulletin"_s) : nullptr) {
+        const qsizetype vus = Dialogues().size();
         CliquerEntree(*menu, devalider);
         const auto apres = EtatSuivi(code, periode, Ctt);
-        if (!apres.second.isEmpty())
+        // The program may say why the payslip stays validated (its declaration in the platform's hands).
+        if (!apres.second.isEmpty() && !Explique(vus))
             Fautes << qui + u" : « Dévalider bulletin » a laissé le bulletin validé"_s;
     } else if (menu && menu->isVisible()) {
         menu->close();
@@ -726,17 +967,11 @@ void ParcourirDeclarations(TFrameSuperviseurDossier &Vue, QStringList &Fautes)
         if (g.Valeur(u"DSN_ID"_s, l).toLongLong() > 0)
             ids << g.Valeur(u"DSN_ID"_s, l).toLongLong();
     for (const qint64 id : std::as_const(ids)) {
-        int ligne = -1;
-        for (int l = 1; l <= g.NbLignesAffichees(); ++l)
-            if (g.Valeur(u"DSN_ID"_s, l).toLongLong() == id)
-                ligne = l;
         const QString qui = u"%1 %2, DSN %3"_s.arg(code, periode).arg(id);
-        QMenu *menu = ligne < 0 ? nullptr : MenuContextuel(g, ligne);
-        QAction *ouvrir = menu ? Entree(*menu, u"Ouvrir la DSN..."_s) : nullptr;
+        QMenu *menu = nullptr;
+        QAction *ouvrir = EntreeMenuDsn(g, u"DSN_ID"_s, id, u"Ouvrir la DSN..."_s, menu);
         if (!ouvrir) {
             Journal(qui + u" : le menu n'offre pas « Ouvrir la DSN... »"_s);
-            if (menu)
-                menu->close();
             continue;
         }
         Journal(qui + u" : ouverte"_s);
@@ -760,6 +995,8 @@ void ParcourirDeclarations(TFrameSuperviseurDossier &Vue, QStringList &Fautes)
                                          Attendre();
                                      }
                                      for (const QString &e : EcartsNetDsn(code, periode, fenetre))
+                                         Fautes << qui + u" : "_s + e;
+                                     for (const QString &e : EcartsSyntheseDsn(code, fenetre))
                                          Fautes << qui + u" : "_s + e;
                                  }};
         CliquerEntree(*menu, ouvrir);
@@ -838,6 +1075,7 @@ void ParcourirMenu(TFrameSuperviseurDossier &Vue, QMenu &Menu, const QStringList
                 vue.Titre = Libelle(a);
             Fautes += EcartsEtablissementsEdition(Vue.CodeDossier(), Vue.PeriodeAffichee(), vue);
             Fautes += EcartsFiguresEdition(Vue.CodeDossier(), Vue.PeriodeAffichee(), vue);
+            Fautes += EcartsFicheFiscale(Vue.CodeDossier(), Vue.PeriodeAffichee(), vue);
         }
         // The previews and windows it left open, as the user closes them before the next one.
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -845,6 +1083,193 @@ void ParcourirMenu(TFrameSuperviseurDossier &Vue, QMenu &Menu, const QStringList
                 w->close();
         Attendre();
     }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The month closed: "Validation de la période" on a dossier whose month only waits for the user.
+
+// The first dossier after the first whose current month has every payslip validated and every
+// declaration generated: recording the declarations as accepted is all the user's work left before the
+// next month. Empty when there is none.
+QString DossierACloturer(TFenetreSuperviseur &F)
+{
+    const QList<TDossierListe> dossiers = F.Source().Dossiers(false);
+    for (qsizetype i = 1; i < dossiers.size(); ++i) {
+        const QString &code = dossiers.at(i).Code;
+        const TValeursSQL p{{u"P"_s, TGestionAD::PeriodeEnCoursDossier(dossiers.at(i).AdresseId)}};
+        const int bulletins =
+            Compter(code, u"SELECT COUNT(*) FROM DONNEES_SUPERVISEUR_BULLETIN WHERE DSB_PERIODE = :P"_s, p);
+        const int valides =
+            Compter(code,
+                    u"SELECT COUNT(*) FROM DONNEES_SUPERVISEUR_BULLETIN WHERE DSB_PERIODE = :P "
+                    "AND COALESCE(DSB_DATE_BUL_VALIDATION, '') <> ''"_s,
+                    p);
+        const int declarations = Compter(
+            code,
+            u"SELECT COUNT(*) FROM DONNEES_SUPERVISEUR_DSN WHERE DSD_PERIODE = :P AND DSD_TYPE <> '03'"_s, p);
+        const int generees =
+            Compter(code,
+                    u"SELECT COUNT(*) FROM DONNEES_SUPERVISEUR_DSN WHERE DSD_PERIODE = :P AND "
+                    "DSD_TYPE <> '03' AND DSD_I_ETAT = 90"_s,
+                    p);
+        if (bulletins > 0 && valides == bulletins && declarations > 0 && generees == declarations)
+            return code;
+    }
+    return {};
+}
+
+QAbstractButton *BoutonValidationPeriode(TFrameSuperviseurDossier &Vue)
+{
+    return Vue.findChild<QAbstractButton *>(u"XPBitBtnOuverturePeriode"_s);
+}
+
+// The dossier's month closed as the user closes it: the command greyed at first says what it waits
+// for; each generated declaration recorded as accepted from the DSN grid's menu ("Modifier l'état de la
+// déclaration...", "Acceptée"); then "Validation de la période" clicked, its questions answered. The next
+// month must then be the dossier's current one in the payroll bases (its progress row, a tracking row per
+// contract present, the contracts' states reset) and on the screens (the dashboard, the first screen).
+void CloturerPeriode(TFenetreSuperviseur &F, const QString &Code, QStringList &Fautes)
+{
+    TFrameSuperviseurDossier &vue = TableauBord(F, Code);
+    vue.RevenirPeriodeEnCours();
+    Attendre();
+    const QString periode = vue.PeriodeAffichee();
+    const QString suivante = TGestionPeriode::PeriodeSuivante(periode);
+    const QString qui = u"%1 %2"_s.arg(Code, periode);
+    QAbstractButton *bouton = BoutonValidationPeriode(vue);
+    if (!bouton || !bouton->isVisible()) {
+        Fautes << qui + u" : pas de bouton « Validation de la période » sur la période en cours"_s;
+        return;
+    }
+    if (bouton->isEnabled() || !bouton->toolTip().startsWith(u"Validation impossible"_s))
+        Fautes << qui + u" : avant le travail du mois, « Validation de la période » est %1 (« %2 »)"_s.arg(
+                            bouton->isEnabled() ? u"active"_s : u"grisée"_s, bouton->toolTip());
+
+    // The declarations the platform accepted, recorded so.
+    TGrilleDsn &d = *vue.GrilleDsn();
+    QList<qint64> suivis;
+    for (int l = 1; l <= d.NbLignesAffichees(); ++l)
+        if (d.Valeur(u"ID"_s, l).toLongLong() > 0 && d.Valeur(u"ETAT"_s, l).toInt() == 90)
+            suivis << d.Valeur(u"ID"_s, l).toLongLong();
+    for (const qint64 id : std::as_const(suivis)) {
+        QMenu *menu = nullptr;
+        QAction *modifier = EntreeMenuDsn(d, u"ID"_s, id, u"Modifier l'état de la déclaration..."_s, menu);
+        if (!modifier) {
+            Fautes << qui + u", suivi DSN %1 : le menu n'offre pas « Modifier l'état de la déclaration... »"_s
+                                .arg(id);
+            continue;
+        }
+        bool choisi = false;
+        Traitants() << TTraitant{"TFormModifEtatDecl", [&](QWidget *W) {
+                                     for (QRadioButton *r : W->findChildren<QRadioButton *>())
+                                         if (r->text() == u"Acceptée"_s) {
+                                             Cliquer(r);
+                                             choisi = r->isChecked();
+                                         }
+                                     if (auto *ok = W->findChild<QAbstractButton *>(u"ButtonOk"_s);
+                                         ok && choisi)
+                                         Cliquer(ok);
+                                     Attendre();
+                                 }};
+        CliquerEntree(*menu, modifier);
+        Traitants().clear();
+        if (!choisi)
+            Fautes << qui + u", suivi DSN %1 : la fenêtre « Acceptée » ne s'est pas montrée"_s.arg(id);
+        else if (Compter(Code, u"SELECT DSD_I_ETAT FROM DONNEES_SUPERVISEUR_DSN WHERE DSD_ID = :ID"_s,
+                         {{u"ID"_s, id}}) != 120)
+            Fautes << qui + u", suivi DSN %1 : la déclaration n'est pas acceptée dans la base"_s.arg(id);
+    }
+
+    // The month closed.
+    bouton = BoutonValidationPeriode(vue);
+    if (!bouton || !bouton->isEnabled()) {
+        Fautes << qui + u" : « Validation de la période » reste grisée (« %1 »)"_s.arg(
+                            bouton ? bouton->toolTip() : QString());
+        return;
+    }
+    Cliquer(bouton);
+    Attendre();
+    Journal(u"%1 : « Validation de la période » cliquée, le tableau de bord montre %2"_s.arg(
+        qui, vue.PeriodeAffichee()));
+    const TValeursSQL n{{u"N"_s, suivante}};
+    const auto sup = GetServeurQELPaie()->BaseCSuperviseur()->CreerQuery(
+        u"SELECT AD_PERIODE FROM AVANCEMENT_DOSSIER WHERE ADR_ID = :ADR AND AD_B_EN_COURS = 1"_s,
+        {{u"ADR"_s, vue.AdresseId()}});
+    QStringList courantes;
+    for (; !sup->Eof(); sup->Next())
+        courantes << sup->Fields(0)->AsString();
+    if (courantes != QStringList{suivante})
+        Fautes << qui + u" : la base du superviseur tient pour courante(s) %1 au lieu de %2"_s.arg(
+                            courantes.join(u", "_s), suivante);
+    // A tracking row for each contract present in the new month, as the payroll base gives them.
+    const int presents = Compter(Code,
+                                 u"SELECT COUNT(*) FROM CONTRAT WHERE CTT_DATE_ENTREE <> '' AND "
+                                 "LEFT(CTT_DATE_ENTREE, 6) <= :N AND (CTT_DATE_SORTIE = '' OR "
+                                 "LEFT(CTT_DATE_SORTIE, 6) >= :N)"_s,
+                                 n);
+    const int suivisN =
+        Compter(Code, u"SELECT COUNT(*) FROM DONNEES_SUPERVISEUR_BULLETIN WHERE DSB_PERIODE = :N"_s, n);
+    if (presents == 0 || suivisN != presents)
+        Fautes << qui + u" : %1 ligne(s) de suivi des bulletins en %2 pour %3 contrat(s) présent(s)"_s
+                            .arg(suivisN)
+                            .arg(suivante)
+                            .arg(presents);
+    if (const int restes =
+            Compter(Code, u"SELECT COUNT(*) FROM CONTRAT WHERE CTT_I_ETAT > 0 AND CTT_I_ETAT <= 100"_s, {});
+        restes > 0)
+        Fautes << qui + u" : %1 contrat(s) gardent l'état du mois clos"_s.arg(restes);
+    if (vue.PeriodeAffichee() != suivante)
+        Fautes << qui +
+                      u" : le tableau de bord montre %1 au lieu de %2"_s.arg(vue.PeriodeAffichee(), suivante);
+    TGrilleSalaries &g = *vue.GrilleSalaries();
+    int lignes = 0;
+    for (int l = g.FixedRows(); l < g.RowCount(); ++l)
+        if (g.Valeur(u"ID"_s, l).toLongLong() > 0)
+            ++lignes;
+    if (lignes != suivisN)
+        Fautes << qui +
+                      u" : le tableau de bord de %1 montre %2 contrat(s), la base de paie %3"_s.arg(suivante)
+                          .arg(lignes)
+                          .arg(suivisN);
+    // The first screen shows the dossier at its new month.
+    Accueil(F);
+    TGrilleSuperviseur &premier = *F.VueGenerale()->GrilleDossiers();
+    for (int l = premier.FixedRows(); l < premier.RowCount(); ++l)
+        if (premier.Valeur(u"CODE_DOS"_s, l) == Code &&
+            premier.Valeur(u"PERIODE"_s, l) != AvancementDossiers::PeriodeAffichee(suivante))
+            Fautes << qui + u" : le premier écran montre la période « %1 »"_s.arg(
+                                premier.Valeur(u"PERIODE"_s, l));
+    Fautes += EcartsPremierEcran(F);
+}
+
+// The paid-leave reports' dialog, which prints nothing until establishments are chosen: its filters
+// opened, every establishment ticked, then "Valider" with its other choices as it proposes them.
+TTraitant TraitantCongesPayes()
+{
+    return {"TFormParamsEditionCP", [](QWidget *W) {
+                Traitants() << TTraitant{"TFormFiltreEdition", [](QWidget *F) {
+                                             auto &filtre = *static_cast<TFormFiltreEdition *>(F);
+                                             for (int i = 0; i < filtre.Etabs()->count(); ++i)
+                                                 if (!filtre.Etabs()->Checked(i))
+                                                     filtre.Etabs()->Toggle(i);
+                                             filtre.ButtonValiderClick();
+                                         }};
+                for (QPushButton *b : W->findChildren<QPushButton *>())
+                    if (b->text() == u"&Tris && filtres"_s) {
+                        Cliquer(b);
+                        break;
+                    }
+                static_cast<TFormParamsEditionCP *>(W)->ButtonValiderClick();
+            }};
+}
+
+// The "Éditions" menu gone through, the paid-leave reports' establishments chosen.
+void ParcourirEditions(TFrameSuperviseurDossier &Vue, QStringList &Fautes)
+{
+    for (int i = 0; i < 3; ++i)
+        Traitants() << TraitantCongesPayes();
+    ParcourirMenu(Vue, *Vue.MenuEditions(), {}, Fautes);
+    Traitants().clear();
 }
 
 // What a restore must give back: the establishments' codes and the payroll figures.
@@ -983,17 +1408,10 @@ void ProgrammerParcours()
         for (const qint64 id : std::as_const(ids)) {
             if (corrige)
                 break;
-            int ligne = -1;
-            for (int l = 1; l <= g.NbLignesAffichees(); ++l)
-                if (g.Valeur(u"DSN_ID"_s, l).toLongLong() == id)
-                    ligne = l;
-            QMenu *menu = ligne < 0 ? nullptr : MenuContextuel(g, ligne);
-            QAction *ouvrir = menu ? Entree(*menu, u"Ouvrir la DSN..."_s) : nullptr;
-            if (!ouvrir) {
-                if (menu)
-                    menu->close();
+            QMenu *menu = nullptr;
+            QAction *ouvrir = EntreeMenuDsn(g, u"DSN_ID"_s, id, u"Ouvrir la DSN..."_s, menu);
+            if (!ouvrir)
                 continue;
-            }
             QString resultat;
             Traitants() << TTraitant{
                 "TFormDetailDsn", [&](QWidget *W) {
@@ -1081,9 +1499,35 @@ void ProgrammerParcours()
     Etape(u"editions-exportation"_s, [](TFenetreSuperviseur &F, QStringList &Fautes) {
         const QString code = F.Source().Dossiers(false).value(0).Code;
         TFrameSuperviseurDossier &vue = TableauBord(F, code);
-        ParcourirMenu(vue, *vue.MenuEditions(), {}, Fautes);
+        ParcourirEditions(vue, Fautes);
+        const QString colonne = u"9950_LB_R_MT_3"_s;
+        bool extrait = false;
+        // The extraction's bounds as the window proposes them (every establishment and employee, the
+        // month), then its columns: the user adds the net to pay's line; its result is read as it shows.
+        Traitants() << TTraitant{"TFormExtractionDonneesPaie",
+                                 [](QWidget *W) {
+                                     if (auto *ok = W->findChild<QAbstractButton *>(u"BoutonOK"_s))
+                                         Cliquer(ok);
+                                 }}
+                    << TTraitant{"TFormInformationsExtractionDonneesPaie",
+                                 [colonne](QWidget *W) {
+                                     auto &colonnes =
+                                         *static_cast<TFormInformationsExtractionDonneesPaie *>(W);
+                                     colonnes.AjouterLignesBulletin({colonne + u"=Net à payer"_s});
+                                     colonnes.Valider();
+                                 }}
+                    << TTraitant{"TFormRecapExtractionDonneesPaie", [&](QWidget *W) {
+                                     extrait = true;
+                                     Fautes += EcartsExtraction(
+                                         code, vue.PeriodeAffichee(),
+                                         static_cast<TFormRecapExtractionDonneesPaie *>(W)->Extraction(),
+                                         colonne);
+                                 }};
         // The backup is the step below's, with the path typed; the import windows are the tour's.
         ParcourirMenu(vue, *vue.MenuExportation(), {u"Sauvegarde dossier..."_s}, Fautes);
+        Traitants().clear();
+        if (!extrait)
+            Fautes << code + u" : l'extraction des données de paie n'a montré aucun résultat"_s;
     });
     // The reports of a dossier of several establishments, each establishment's payslips in each.
     Etape(u"editions-etablissements"_s, [](TFenetreSuperviseur &F, QStringList &Fautes) {
@@ -1091,10 +1535,18 @@ void ProgrammerParcours()
         for (const TDossierListe &d : F.Source().Dossiers(false))
             if (d.Code != premier && EtablissementsVus().contains(d.Code)) {
                 TFrameSuperviseurDossier &vue = TableauBord(F, d.Code);
-                ParcourirMenu(vue, *vue.MenuEditions(), {}, Fautes);
+                ParcourirEditions(vue, Fautes);
                 return;
             }
         Journal(u"aucun autre dossier de plusieurs établissements"_s);
+    });
+    // A month closed and the next opened, once the steps above have done their work on that month.
+    Etape(u"cloture-periode"_s, [](TFenetreSuperviseur &F, QStringList &Fautes) {
+        const QString code = DossierACloturer(F);
+        if (code.isEmpty())
+            Fautes << u"aucun dossier dont le mois n'attend que l'acceptation de ses déclarations"_s;
+        else
+            CloturerPeriode(F, code, Fautes);
     });
     // The payslip output's "Générer" to a PDF file: the file is written and the user told so.
     Etape(u"sortie-bulletin"_s, [](TFenetreSuperviseur &F, QStringList &Fautes) {
