@@ -46,6 +46,8 @@ TFramePrevisualisationContrat::TFramePrevisualisationContrat(QWidget *Parent)
     haut->insertWidget(avant, ToolBarModification);
     haut->insertWidget(avant, ContexteSuppression);
     ContexteSuppression->setVisible(false);
+    // The contract's own buttons have their room in the top row, the marker too while hidden.
+    AjusterLargeurHaut();
 
     EditerFichier = [this](const QString &Fichier) {
         TFormEditeurRTFEtendu editeur(this);
