@@ -13,6 +13,7 @@
 #include "suite/client/TraceClient.h"
 
 #include <QCryptographicHash>
+#include <QMutexLocker>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -170,6 +171,20 @@ TMariaDBParametres ParametresServeur(const QString &CheminCompte, const QString 
     return ParametresServeur(
         CompteSysteme::Lire(CheminCompte.isEmpty() ? CompteSysteme::CheminParDefaut() : CheminCompte),
         Serveur);
+}
+
+void RetablirSession(TMariaDBConnexion &Connexion)
+{
+    QMutexLocker verrou(&Connexion.Verrou());
+    if (Connexion.Connectee() || Connexion.TransactionEnCours())
+        return;
+    // The parameters the session logged in with (the account file's, read at sign-in): the session
+    // settings are set again by the connection itself, and the component's own sessions set no other.
+    const TMariaDBParametres parametres = Connexion.Parametres();
+    if (parametres.Utilisateur.isEmpty())
+        throw EMariaDBError(u"La connexion au serveur de données n'est pas ouverte"_s);
+    TraceClient::Ecrire(u"QELConnexion"_s, u"Connexion au serveur de données perdue : nouvelle session"_s);
+    Connexion.Connecter(parametres);
 }
 
 std::unique_ptr<TMariaDBConnexion> OuvrirBaseClient(const TCompteSysteme &Compte, const QString &Serveur,
@@ -378,6 +393,7 @@ void TConnexionClient::ExigerConnexion(const char *Operation) const
 TMariaDBConnexion &TConnexionClient::Connexion()
 {
     ExigerConnexion("Connexion");
+    RetablirSession(*FConnexion);
     return *FConnexion;
 }
 
@@ -390,15 +406,16 @@ void TConnexionClient::ExigerAdministration(const char *Operation)
             QString::fromLatin1(Operation)));
 }
 
-QString TConnexionClient::Litteral(const QString &Texte) const
+QString TConnexionClient::Litteral(const QString &Texte)
 {
-    return FConnexion->Litteral(Texte);
+    // Escaping needs the session open: one lost and not yet replaced is replaced here.
+    return Connexion().Litteral(Texte);
 }
 
 QList<TEnregistrementClient> TConnexionClient::Lignes(const QString &Sql)
 {
     QList<TEnregistrementClient> lignes;
-    TMariaDBResultat resultat(*FConnexion, Sql);
+    TMariaDBResultat resultat(Connexion(), Sql);
     // The columns' keys once for all rows; the bases' names are upper case already, which a glance
     // tells for less than upper-casing them (every dossier of the main window's list reads its cabinet's
     // row of some thirty columns).
@@ -604,7 +621,7 @@ std::optional<TCompteSysteme> TConnexionClient::CompteSysteme(const QString &Acc
         }
         // The session gets its collaborator's own account, brought in step with the rights first;
         // the system account never leaves the component.
-        return ComptesCollaborateurs::CompteSession(*FConnexion, FBase,
+        return ComptesCollaborateurs::CompteSession(Connexion(), FBase,
                                                     FCollaborateur.value(u"COL_CODE"_s).toString(),
                                                     ComptesCollaborateurs::CheminMotsDePasse(FCheminCompte));
     } catch (const std::exception &e) {
@@ -637,7 +654,7 @@ QString TConnexionClient::ValeurParametre(int Produit, const QString &Entree)
 void TConnexionClient::SetParametre(int Produit, const QString &Entree, const QString &Valeur)
 {
     ExigerAdministration("SetParametre");
-    FConnexion->Executer(
+    Connexion().Executer(
         u"REPLACE INTO PARAMETRE_PRODUIT (PP_I_PRODUIT, PP_ENTREE, PP_VALEUR) VALUES (%1, %2, %3)"_s.arg(
             QString::number(Produit), Litteral(Entree), Litteral(Valeur)));
 }
@@ -653,7 +670,7 @@ QString TConnexionClient::VersionProduit(int Produit)
 void TConnexionClient::SetVersionProduit(int Produit, const QString &Version)
 {
     ExigerAdministration("SetVersionProduit");
-    FConnexion->Executer(u"REPLACE INTO VERSION_PRODUIT (VP_I_PRODUIT, VP_VERSION) VALUES (%1, %2)"_s.arg(
+    Connexion().Executer(u"REPLACE INTO VERSION_PRODUIT (VP_I_PRODUIT, VP_VERSION) VALUES (%1, %2)"_s.arg(
         QString::number(Produit), Litteral(Version)));
 }
 
@@ -668,7 +685,7 @@ QString TConnexionClient::ParamMemo(const QString &Section, const QString &Cle)
 void TConnexionClient::SetParamMemo(const QString &Section, const QString &Cle, const QString &Memo)
 {
     ExigerAdministration("SetParamMemo");
-    FConnexion->Executer(u"REPLACE INTO PARAM_MEMO (PM_SECTION, PM_CLE, PM_MEMO) VALUES (%1, %2, %3)"_s.arg(
+    Connexion().Executer(u"REPLACE INTO PARAM_MEMO (PM_SECTION, PM_CLE, PM_MEMO) VALUES (%1, %2, %3)"_s.arg(
         Litteral(Section), Litteral(Cle), Litteral(Memo)));
 }
 
@@ -698,8 +715,8 @@ bool TConnexionClient::CreerUtilisateur(const QString &Code, const QString &MotD
 void TConnexionClient::SupprimerAncienParamTirz()
 {
     ExigerAdministration("SupprimerAncienParamQELTIRZ");
-    FConnexion->Executer(u"DELETE FROM PARAMETRE_PRODUIT WHERE PP_ENTREE LIKE 'QELTIRZ%'"_s);
-    FConnexion->Executer(u"DELETE FROM PARAM_MEMO WHERE PM_SECTION = 'QELTIRZ'"_s);
+    Connexion().Executer(u"DELETE FROM PARAMETRE_PRODUIT WHERE PP_ENTREE LIKE 'QELTIRZ%'"_s);
+    Connexion().Executer(u"DELETE FROM PARAM_MEMO WHERE PM_SECTION = 'QELTIRZ'"_s);
 }
 
 QString TConnexionClient::Terminologie(const QString &Code, bool Pluriel)

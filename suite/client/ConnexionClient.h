@@ -37,6 +37,14 @@ void VerifierBaseInstallation(const TCompteSysteme &Compte, const QString &Serve
 // on the installation's server.
 void VerifierServeurInstallation(const TCompteSysteme &Compte, const QString &Serveur);
 
+// A session whose link was lost (the server gone, the link cut, the session killed), outside a
+// transaction, is opened again in place with the account and settings it logged in with, so that one lost
+// link does not fail every later request of the object that holds it. Inside a transaction the loss
+// stands: the transaction's work went with the session, its statements and its end fail and say so, and
+// the session is replaced once the transaction is undone. Raises when the server refuses the new session
+// (the next call tries again).
+void RetablirSession(TMariaDBConnexion &Connexion);
+
 // Opens the component's base on a server ("host" or "host:port", 3306 by default) with the system
 // account; with an empty base name, no schema is chosen. Raises for an invalid base name or address, or when
 // the server refuses.
@@ -51,8 +59,9 @@ std::unique_ptr<TMariaDBConnexion> OuvrirBaseClient(const TCompteSysteme &Compte
 // Sign-in answers false with the reason in ErrMsg/ErrMsgComplet. Failed sign-ins are slowed down and
 // block the collaborator after a number in a row (EchecsConnexion). Once signed in, a read that fails
 // (server gone, statement refused) raises, and every read made before sign-in raises: an empty list
-// always means that the rights give nothing. No password, hash or token is ever logged or kept in a
-// message.
+// always means that the rights give nothing. A session whose link was lost is replaced at its next request
+// outside a transaction (RetablirSession); the rights are read again at each request, so they stay those
+// of the collaborator signed in. No password, hash or token is ever logged or kept in a message.
 class TConnexionClient
 {
 public:
@@ -180,7 +189,8 @@ public:
     // Sets the last error's texts, for the component's other services that share this session.
     void Refuser(const QString &Message, const QString &Complet = {});
 
-    // The base connection of the session, for the component's other services.
+    // The base connection of the session, for the component's other services; a session whose link was
+    // lost is replaced first when no transaction is open on it.
     TMariaDBConnexion &Connexion();
 
 private:
@@ -188,7 +198,7 @@ private:
     void ExigerAdministration(const char *Operation);
     QList<TEnregistrementClient> Lignes(const QString &Sql);
     std::optional<TEnregistrementClient> Ligne(const QString &Sql);
-    QString Litteral(const QString &Texte) const;
+    QString Litteral(const QString &Texte);
 
     QString FCheminCompte;
     std::unique_ptr<TMariaDBConnexion> FConnexion;

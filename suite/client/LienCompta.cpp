@@ -254,6 +254,13 @@ bool TLienCompta::ExigerBase()
         FConnexion.Refuser(u"Aucun dossier choisi pour le lien comptable."_s);
         return false;
     }
+    // The dossier's session lost since the dossier was chosen is replaced before the operation.
+    try {
+        RetablirSession(*FBase);
+    } catch (const std::exception &e) {
+        FConnexion.Refuser(u"Base de paie du dossier inaccessible."_s, QString::fromUtf8(e.what()));
+        return false;
+    }
     return true;
 }
 

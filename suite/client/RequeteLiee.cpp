@@ -18,10 +18,13 @@ namespace {
 
 using TCommande = std::unique_ptr<MYSQL_STMT, decltype(&mysql_stmt_close)>;
 
-[[noreturn]] void Lever(MYSQL_STMT *Commande, const QString &Sql)
+// Raised through the session, so that a lost link marks it lost (the component's session is then
+// replaced before its next request outside a transaction) and a statement the client gave up on is ended
+// on the server.
+[[noreturn]] void Lever(TMariaDBConnexion &Connexion, MYSQL_STMT *Commande, const QString &Sql)
 {
-    throw EMariaDBError(u"%1 (%2)"_s.arg(QString::fromUtf8(mysql_stmt_error(Commande)), Sql.left(200)),
-                        mysql_stmt_errno(Commande));
+    Connexion.Lever(mysql_stmt_errno(Commande),
+                    u"%1 (%2)"_s.arg(QString::fromUtf8(mysql_stmt_error(Commande)), Sql.left(200)), {});
 }
 
 // The values bound to a statement, kept alive until it has run.
@@ -36,12 +39,14 @@ struct TValeursLiees
 TCommande Preparer(TMariaDBConnexion &Connexion, const QString &Sql, const QVariantList &Valeurs,
                    TValeursLiees &Liees)
 {
+    if (!Connexion.Handle())
+        throw EMariaDBError(u"La connexion au serveur de données n'est pas ouverte"_s);
     TCommande commande(mysql_stmt_init(Connexion.Handle()), &mysql_stmt_close);
     if (!commande)
         throw EMariaDBError(u"La connexion au serveur de données n'est pas ouverte"_s);
     const QByteArray texte = Sql.toUtf8();
     if (mysql_stmt_prepare(commande.get(), texte.constData(), texte.size()) != 0)
-        Lever(commande.get(), Sql);
+        Lever(Connexion, commande.get(), Sql);
     if (mysql_stmt_param_count(commande.get()) != unsigned(Valeurs.size()))
         throw EMariaDBError(u"Nombre de valeurs incorrect pour : %1"_s.arg(Sql.left(200)));
     const size_t n = size_t(Valeurs.size());
@@ -79,10 +84,10 @@ TCommande Preparer(TMariaDBConnexion &Connexion, const QString &Sql, const QVari
         }
     }
     if (n > 0 && mysql_stmt_bind_param(commande.get(), Liees.Liens.data()) != 0)
-        Lever(commande.get(), Sql);
+        Lever(Connexion, commande.get(), Sql);
     PanneEssai::AvantEnvoiMariaDB(Connexion, Sql);
     if (mysql_stmt_execute(commande.get()) != 0)
-        Lever(commande.get(), Sql);
+        Lever(Connexion, commande.get(), Sql);
     return commande;
 }
 
@@ -97,7 +102,7 @@ QList<TEnregistrementClient> Lignes(TMariaDBConnexion &Connexion, const QString 
     const my_bool oui = 1;
     mysql_stmt_attr_set(commande.get(), STMT_ATTR_UPDATE_MAX_LENGTH, &oui);
     if (mysql_stmt_store_result(commande.get()) != 0)
-        Lever(commande.get(), Sql);
+        Lever(Connexion, commande.get(), Sql);
     std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)> meta(mysql_stmt_result_metadata(commande.get()),
                                                                   &mysql_free_result);
     QList<TEnregistrementClient> lignes;
@@ -120,13 +125,13 @@ QList<TEnregistrementClient> Lignes(TMariaDBConnexion &Connexion, const QString 
         liens[i].is_null = &nuls[i];
     }
     if (nb > 0 && mysql_stmt_bind_result(commande.get(), liens.data()) != 0)
-        Lever(commande.get(), Sql);
+        Lever(Connexion, commande.get(), Sql);
     for (;;) {
         const int etat = mysql_stmt_fetch(commande.get());
         if (etat == MYSQL_NO_DATA)
             break;
         if (etat == 1)
-            Lever(commande.get(), Sql);
+            Lever(Connexion, commande.get(), Sql);
         TEnregistrementClient ligne;
         for (unsigned int i = 0; i < nb; ++i)
             ligne.insert(noms.at(i), nuls[i] ? QVariant()

@@ -1,5 +1,6 @@
 #include "base/Exception.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
+#include "suite/client/LienCompta.h"
 #include "suite/client/RequeteLiee.h"
 #include "tests/dal/ConduitePannes.h"
 #include "tests/suite/client/BaseClientEssai.h"
@@ -295,32 +296,21 @@ TEST_F(ComptaClientTest, TransfertInterrompuAChaqueEtapeEcritToutOuRien)
     TMariaDBParametres paie = FBase.Parametres();
     paie.Base = u"paie_"_s + FCode;
     const QStringList tables{u"ECRITURE_COMPTA"_s, u"LIGNE_ECRITURE_COMPTA"_s};
+    QString messages;
     const auto transferer = [&](const QString &Debut, const QString &Fin) {
         const auto retours = FFrontal.TransfertEcritureComptaQEL(FCode, {1}, Debut, Fin, 3);
-        return Messages(retours).isEmpty() && !Ecritures(retours).isEmpty();
+        messages = Messages(retours);
+        return messages.isEmpty() && !Ecritures(retours).isEmpty();
     };
     ConduitePannes::TRoute route;
-    // A failed run signs in again (a password hash): four steps of each kind in CI, every step through
-    // scripts/test-pannes.
+    // Four steps of each kind in CI, every step through scripts/test-pannes.
     route.Echantillon = ConduitePannes::EchantillonCI(4);
-    // A lost link leaves the component's session unusable: the program signs in again, as the road does.
-    bool echec = false;
-    const auto reprendre = [&] {
-        if (std::exchange(echec, false)) {
-            ASSERT_TRUE(FFrontal.Connecter(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
-        }
-    };
+    // The same signed-in session throughout: one whose link was lost is replaced at its next request.
     route.Preparer = [&] {
         FPaie.Executer(u"DELETE FROM LIGNE_ECRITURE_COMPTA"_s);
         FPaie.Executer(u"DELETE FROM ECRITURE_COMPTA"_s);
     };
-    route.Rouler = [&] {
-        reprendre();
-        echec = true;
-        const bool ok = transferer(u"20240201"_s, u"20240229"_s);
-        echec = !ok;
-        return ok;
-    };
+    route.Rouler = [&] { return transferer(u"20240201"_s, u"20240229"_s); };
     // The keys a run undone uses up and the time of the transfer are left out.
     route.Empreintes = [&] {
         return ConduitePannes::EmpreintesMariaDB(paie, tables,
@@ -328,11 +318,8 @@ TEST_F(ComptaClientTest, TransfertInterrompuAChaqueEtapeEcritToutOuRien)
     };
     route.TransactionsOuvertes = [&] { return ConduitePannes::VerrousRestes(paie, tables); };
     route.SauverApres = [&]() -> QString {
-        reprendre();
-        echec = true;
         if (!transferer(u"20240101"_s, u"20240131"_s))
-            return {}; // said
-        echec = false;
+            return u"le transfert de janvier échoue après la panne : "_s + messages;
         TMariaDBConnexion cnx;
         cnx.Connecter(paie);
         if (RequeteLiee::Lignes(cnx, u"SELECT COUNT(*) AS N FROM ECRITURE_COMPTA WHERE EC_I_MOIS = 1"_s)
@@ -346,6 +333,22 @@ TEST_F(ComptaClientTest, TransfertInterrompuAChaqueEtapeEcritToutOuRien)
     EXPECT_GE(rendu.Etapes, 5);
     EXPECT_EQ(rendu.Validations, 1);
     EXPECT_TRUE(rendu.Fautes.isEmpty()) << rendu.Fautes.join(u'\n').toStdString();
+}
+
+// The link's session on the dossier's base, cut after the dossier was chosen, fails the operation that
+// finds it lost and is replaced at the next one.
+TEST_F(ComptaClientTest, LaSessionDeLaBaseDuDossierPerdueEstRemplacee)
+{
+    TConnexionClient cnx(CheminCompte());
+    ASSERT_TRUE(cnx.Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
+    TLienCompta lien(cnx);
+    ASSERT_TRUE(lien.SetCodeDossier(FCode)) << cnx.ErrMsgComplet().toStdString();
+    {
+        PanneEssai::TComptage coupure(PanneEssai::TGenre::Coupure, 1, u"paie_"_s + FCode);
+        EXPECT_ANY_THROW(lien.LongueurDeCompte());
+        EXPECT_TRUE(PanneEssai::Declenchee());
+    }
+    EXPECT_EQ(lien.LongueurDeCompte(), 6) << cnx.ErrMsgComplet().toStdString();
 }
 
 // An entry written before the kinds were told apart holds both (kind 3): it stands for either.

@@ -3,11 +3,15 @@
 #include "suite/client/ComptesCollaborateurs.h"
 #include "dal/CodeDossier.h"
 #include "suite/client/PaieClient.h"
+#include "suite/client/RequeteLiee.h"
 #include "tests/dal/ConduitePannes.h"
 #include "tests/suite/client/BaseClientEssai.h"
 
 #include <QFile>
 #include <QScopeGuard>
+#include <QThread>
+
+#include <functional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -162,6 +166,80 @@ TEST_F(ComptesCollaborateursTest, UnCompteInterrompuAChaqueEtapeEstCompleteParLa
     EXPECT_TRUE(rendu.Fautes.isEmpty()) << rendu.Fautes.join(u'\n').toStdString();
     // The account the last run made reads the dossier its rights give.
     EXPECT_TRUE(Lit(CompteDeA(), Paie(FAutorise)));
+}
+
+// A session of the component whose link was lost (ended from another session, or cut by the failure
+// switch) fails the request that finds it lost and is replaced at the next request outside a transaction,
+// for text and bound statements alike, with the collaborator's rights unchanged. Inside a transaction the
+// loss stands: its requests and its end fail and say so, and the session is replaced once it is undone.
+TEST_F(ComptesCollaborateursTest, UneSessionPerdueEstRemplaceeAvecLesMemesDroits)
+{
+    TConnexionClient cnx(CheminCompte());
+    ASSERT_TRUE(cnx.Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
+    const QStringList autorises = cnx.CodesDossiersAutorises();
+    ASSERT_TRUE(autorises.contains(FAutorise));
+    // Ends the session on the server and waits until the server has let it go.
+    const auto tuer = [&] {
+        const unsigned long id = cnx.Connexion().IdSession();
+        FServeurTest.Executer(u"KILL CONNECTION %1"_s.arg(id));
+        const QString reste = u"SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1"_s.arg(id);
+        for (int i = 0; i < 3000 && LignesSql(FServeurTest, reste) != QStringList{u"0"_s}; ++i)
+            QThread::msleep(10);
+    };
+    const auto couper = [] { PanneEssai::Armer(PanneEssai::TGenre::Coupure, 1); };
+    const auto lue = [&] { return cnx.CodesDossiersAutorises(); };
+    const auto liee = [&] {
+        return Codes(RequeteLiee::Lignes(cnx.Connexion(),
+                                         u"SELECT DD_DOS_CODE FROM DROIT_DOSSIER WHERE DD_COL_CODE = ? "
+                                         "ORDER BY DD_DOS_CODE"_s,
+                                         {u"A"_s}),
+                     u"DD_DOS_CODE"_s);
+    };
+    const struct
+    {
+        const char *Nom;
+        std::function<void()> Perdre;
+        std::function<QStringList()> Requete;
+    } cas[] = {{"tuée, requête", tuer, lue},
+               {"tuée, requête liée", tuer, liee},
+               {"coupée, requête", couper, lue},
+               {"coupée, requête liée", couper, liee}};
+    for (const auto &c : cas) {
+        const unsigned long avant = cnx.Connexion().IdSession();
+        c.Perdre();
+        EXPECT_ANY_THROW(c.Requete()) << c.Nom;
+        PanneEssai::Arreter();
+        EXPECT_EQ(c.Requete(), autorises) << c.Nom;
+        EXPECT_NE(cnx.Connexion().IdSession(), avant) << c.Nom;
+    }
+
+    // The new session answers for the same collaborator: a dossier without right stays refused, and the
+    // session's own database account still reaches the bases of its rights only.
+    tuer();
+    EXPECT_ANY_THROW(cnx.DossierAutorise(FInterdit));
+    EXPECT_FALSE(cnx.DossierAutorise(FInterdit));
+    EXPECT_FALSE(cnx.Dossier(FInterdit).has_value());
+    EXPECT_TRUE(cnx.Dossier(FAutorise).has_value());
+    const std::optional<TCompteSysteme> compte = cnx.CompteSysteme(u"@acces"_s);
+    ASSERT_TRUE(compte.has_value()) << cnx.ErrMsgComplet().toStdString();
+    EXPECT_EQ(compte->Login, ComptesCollaborateurs::NomCompte(FBase.Nom(), u"A"_s));
+    EXPECT_TRUE(Lit(*compte, Paie(FAutorise)));
+    EXPECT_FALSE(Lit(*compte, Paie(FInterdit)));
+
+    // Lost inside a transaction: nothing replaces the session until the transaction is undone, and its
+    // write went with it.
+    TMariaDBConnexion &session = cnx.Connexion();
+    session.DebutTransaction();
+    RequeteLiee::Executer(session, u"UPDATE DOSSIER SET DOS_NOM = ? WHERE DOS_CODE = ?"_s,
+                          {u"Renommé"_s, FAutorise});
+    tuer();
+    EXPECT_THROW(RequeteLiee::Lignes(cnx.Connexion(), u"SELECT 1 AS UN"_s), EMariaDBError);
+    EXPECT_ANY_THROW(cnx.CodesDossiersAutorises());
+    EXPECT_THROW(session.Valider(), EMariaDBError);
+    session.Annuler();
+    EXPECT_EQ(cnx.CodesDossiersAutorises(), autorises);
+    EXPECT_EQ(cnx.Dossier(FAutorise).value_or(TEnregistrementClient()).value(u"DOS_NOM"_s).toString(),
+              u"Autorisé"_s);
 }
 
 TEST_F(ComptesCollaborateursTest, LeCompteDeLaSessionNAtteintQueLesBasesDesDroits)

@@ -330,16 +330,14 @@ TEST_F(GedClientTest, UnClassementInterrompuAChaqueEtapeNeLaisseRienAMoitie)
     // Each run signs in again (a password hash): three steps of each kind in CI, every step through
     // scripts/test-pannes.
     route.Echantillon = ConduitePannes::EchantillonCI(3);
-    // The component does not replace a session whose link was lost: each later request says so. The
-    // program then opens a new one, as the road does here.
-    bool perdue = false;
+    // The same client object throughout the failed run and the next ones: a session whose link was lost
+    // is replaced at its next request.
     const auto ouvrir = [&] {
         stock.reset();
         cnx = std::make_unique<TConnexionClient>(CheminCompte());
         EXPECT_TRUE(cnx->Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
         stock = std::make_unique<TStockDocuments>(*cnx, Stock());
         EXPECT_TRUE(stock->SetCodeDossier(u"D1"_s));
-        perdue = false;
     };
     route.Preparer = [&] {
         systeme.Executer(u"DELETE FROM GED_CRITERE; DELETE FROM GED_DOCUMENT"_s);
@@ -347,22 +345,7 @@ TEST_F(GedClientTest, UnClassementInterrompuAChaqueEtapeNeLaisseRienAMoitie)
             QFile::remove(Rangement() + u'/' + nom);
         ouvrir();
     };
-    route.Rouler = [&] {
-        if (perdue)
-            ouvrir();
-        const auto lienPerdu = [](const QString &Message) {
-            return Message.contains(u"gone away"_s) || Message.contains(u"Lost connection"_s);
-        };
-        qint64 id = 0;
-        try {
-            id = stock->Ajouter(document, source);
-        } catch (const std::exception &e) {
-            perdue = lienPerdu(QString::fromUtf8(e.what()));
-            throw;
-        }
-        perdue = id == 0 && lienPerdu(cnx->ErrMsgComplet());
-        return id > 0;
-    };
+    route.Rouler = [&] { return stock->Ajouter(document, source) > 0; };
     route.Empreintes = [&] {
         ConduitePannes::TEmpreintes e =
             ConduitePannes::EmpreintesMariaDB(FBase.Parametres(), {u"GED_DOCUMENT"_s, u"GED_CRITERE"_s},
@@ -386,7 +369,7 @@ TEST_F(GedClientTest, UnClassementInterrompuAChaqueEtapeNeLaisseRienAMoitie)
         autre.DocNom = u"suivant"_s;
         const qint64 id = stock->Ajouter(autre, source);
         if (id == 0)
-            return {}; // said
+            return u"le classement suivant échoue : "_s + cnx->ErrMsgComplet();
         if (Compter(u"SELECT COUNT(*) FROM GED_DOCUMENT WHERE DAA_ID = %1"_s.arg(id)) != 1)
             return u"le document %1 annoncé classé est absent après reconnexion"_s.arg(id);
         return {};
