@@ -275,8 +275,8 @@ protected:
             TGestionEditionBulletin::GenererBulletins(C, Adresse, int(FDonnees.Etab), u"202406"_s, 0, 0));
         return f;
     }
-    // After a lost link: the program's sessions fail once, as the program's would, then open anew; the
-    // document store's component is signed in again, as a new session of the program would.
+    // After a lost link: the program's sessions fail once, as the program's would, then open anew. The
+    // document store's component keeps its signed-in session, which replaces a lost link by itself.
     void ReprendreSessions()
     {
         for (TQELPaieDatabase *b :
@@ -285,9 +285,6 @@ protected:
                 b->CreerQuery(u"SELECT 1"_s);
             } catch (const std::exception &) {
             }
-        ASSERT_TRUE(FFrontal.Connecter(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
-        FFrontal.SetCodeCabinetEnCours(u"C1"_s);
-        ASSERT_TRUE(FFrontal.ConnexionGED()->DefinirCodeDossier(FCode));
         TServeurQELPaie::Liberer();
         LibererConfigSuperviseur();
         FDonnees.Bases.Configurer(*GetServeurQELPaie());
@@ -1110,8 +1107,8 @@ TEST_F(CycleBulletins, ValidationEtDevalidationInterrompuesAChaqueEtape)
         bool perdue = false;
         ConduitePannes::TRoute route;
         route.Nom = r.Nom;
-        // Each run prints the payslips and signs in again after a lost link: a sample of steps in CI,
-        // every step through scripts/test-pannes.
+        // Each run prints the payslips and opens the program's sessions again after a lost link: a sample of
+        // steps in CI, every step through scripts/test-pannes.
         route.Echantillon = ConduitePannes::EchantillonCI(4);
         route.Preparer = [&] {
             r.Depart.Dossier->Remettre();
