@@ -40,8 +40,11 @@
 // bases his rights give (any difference is an error). The aim: the first sign-ins within 2x of the
 // later ones (connexion_max_rapport: the time until the last is in; connexion_p95_rapport).
 //   taskset -c 0-5 build-bench/bench/service/bench_service_charge --benchmark_filter=BM_PremieresConnexions
-// (the figures below: build/bench/service/bench_service_charge, a Debug build folder configured with
-// -DQEL_BUILD_BENCH=ON, unpinned)
+// Taken again at the end, Release (build-release configured with -DQEL_BUILD_BENCH=ON), MariaDB pinned on
+// 6,7 and the bench on 0-5, load 2.2 to 4.4: first sign-ins p95 8.5 s, the last in at 8.6 s, later ones
+// p95 5.5 s, last 5.8 s: 1.5x (p95 1.5x); again (load 2.7 to 10.5): 7.8 s against 5.7 s, 1.4x (p95 1.4x);
+// no error, every account's bases checked after each round. (The figures further below: a Debug build
+// folder configured with -DQEL_BUILD_BENCH=ON, unpinned.)
 // --qel_pendant_connexions: each collaborator refreshes as soon as he is signed in (the refreshes then
 // meet the others' sign-ins); QEL_BENCH_SERVICE=<path>: another build of the service, laid out as in
 // the build folder (its assembly in ../../VeyClientCOM), to compare two versions on the same accounts.
