@@ -77,7 +77,10 @@
 // 83.6 / 89.3 ms against 63.0 / 68.5 ms, 1.33x / 1.30x. BM_LectureAlternee, 5 runs: medians 1.22x to
 // 1.43x, minimums 1.27x to 1.38x; again: medians 1.28x to 1.36x, minimums 1.26x to 1.32x (service
 // medians 85 to 93 ms, plain 64 to 71 ms). Before, same session, load 2: 105.0 / 121.6 ms against
-// 63.2 / 67.7 ms, 1.66x / 1.80x; BM_LectureAlternee medians 1.27x to 1.62x.
+// 63.2 / 67.7 ms, 1.66x / 1.80x; BM_LectureAlternee medians 1.27x to 1.62x. Taken again once merged
+// with the other work of the time, pinned the same way, load 1.6 to 3.4: comparer 78.7 / 86.2 ms against
+// 59.8 / 60.8 ms, 1.32x / 1.42x; BM_LectureAlternee, 5 runs: medians 1.28x to 1.40x, minimums 1.27x to
+// 1.31x (service medians 78 to 86 ms, plain 61 to 65 ms).
 // Alternate runs, minimum and median:
 //   bench/comparer.py -n 5 benchmark build-release/bench/service/bench_service BM_LectureService
 //   BM_LectureRequetes
