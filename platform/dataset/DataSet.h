@@ -255,6 +255,11 @@ public:
     bool ControlsDisabled() const { return FDisableCount > 0; }
     // Values of the visible record recNo (from 1) without moving; for grid models.
     QVariant RecordValue(int recNo, const TField *field);
+    // The field's text for the visible record recNo (from 1) as the field gives it for that record:
+    // its OnGetText reads that record's values, the record standing in for the cursor's (as a record
+    // offered to the filter does) without a move, an event or a notice; the current record's text is
+    // the field's own. "" out of range. For grid models, whose rows all show what the current one would.
+    QString RecordText(int recNo, const TField *field, bool displayText);
 
     // --- Events ---
     TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;

@@ -518,6 +518,23 @@ QVariant TDataSet::RecordValue(int recNo, const TField *field)
     return rec->Values()[field->FSlot];
 }
 
+QString TDataSet::RecordText(int recNo, const TField *field, bool displayText)
+{
+    CheckActive();
+    const auto &visible = VisibleRecords();
+    if (recNo < 1 || recNo > int(visible.size()) || field->FSlot < 0)
+        return {};
+    TDataRecord *rec = visible[recNo - 1];
+    // The cursor's record, edited or not, is what the field reads already. While inserting, the
+    // cursor's record is the one the new record goes before, and reads as any other.
+    if (rec == FCurRec && (FState == dsBrowse || FState == dsEdit))
+        return field->GetText(displayText);
+    if (FHasCalcFields)
+        CalculateFields(rec);
+    TTempState temp(FState, FContextRec, dsFilter, rec);
+    return field->GetText(displayText);
+}
+
 // --- Bookmarks ---
 
 TBookmark TDataSet::GetBookmark() const

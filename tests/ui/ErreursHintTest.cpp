@@ -1,5 +1,6 @@
 // The error list (continue or cancel, macro mode, links, printout), the information window (size,
 // placement, closing, copy and preview) and the rich-text module's language.
+#include "base/theme/DataModuleTheme.h"
 #include "tests/support/TestSupport.h"
 #include "ui/buttons/XPBitBtn.h"
 #include "ui/macro/EtatMacro.h"
@@ -21,7 +22,9 @@
 #include <QPointer>
 #include <QScreen>
 #include <QThread>
+
 #include <QTimer>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -214,6 +217,35 @@ TEST(FormHintFenetreTest, CopyPreviewAndClosing)
     fenetre->XPBitBtnApercu->click();
     TQRTexte::DefinirImpressionDirecte({});
     EXPECT_EQ(imprime, (QStringList{u"a"_s, u"b"_s}));
+}
+
+// The copy button shows the theme's picture, standing out from the button in both themes, rather than
+// a character the installed fonts may not draw, and says what it does.
+TEST(FormHintFenetreTest, CopyButtonShowsTheThemesPicture)
+{
+    for (const bool sombre : {false, true}) {
+        DataModuleTheme()->AppliquerTheme(tasPaie, sombre, false);
+        TFormHintFenetre fenetre(nullptr, u"x"_s, true, {}, {}, {});
+        const TXPBitBtn &bouton = *fenetre.XPBitBtnCopier;
+        EXPECT_EQ(bouton.text(), QString()) << sombre;
+        EXPECT_EQ(bouton.toolTip(), u"Copier"_s);
+        EXPECT_FALSE(bouton.icon().isNull());
+        const QImage image = bouton.GlypheChoisi().Image.convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(image.isNull()) << sombre;
+        // The strokes' lightness, set against the button's.
+        double somme = 0;
+        int traits = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (const QColor c = image.pixelColor(x, y); c.alpha() > 128) {
+                    somme += c.lightness();
+                    ++traits;
+                }
+        ASSERT_GT(traits, 10) << sombre;
+        EXPECT_GT(std::abs(somme / traits - bouton.palette().color(QPalette::Button).lightness()), 60)
+            << sombre;
+    }
+    DataModuleTheme()->AppliquerTheme(tasPaie, false, false);
 }
 
 TEST(DataModuleRTFTest, OneInstanceSetToFrench)

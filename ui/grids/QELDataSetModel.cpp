@@ -322,12 +322,23 @@ QString TQELDataSetModel::TexteCellule(int Ligne, int Colonne) const
     TDataSet *ds = DataSet();
     if (!f || !ds)
         return {};
-    // A field's own text event has the last word; otherwise every row is shown the same way.
-    if (Ligne == LigneCouranteDataSet() && (f->OnGetText || f->DataType() != ftCurrency))
+    // A field's own text event has the last word, on every row: it reads the record of the row asked
+    // for. Otherwise every row is shown the same way.
+    if (f->OnGetText)
+        return TexteEvenement(Ligne, f, true);
+    if (Ligne == LigneCouranteDataSet() && f->DataType() != ftCurrency)
         return f->DisplayText();
     if (Ligne == LigneCouranteDataSet())
         return TexteValeur(f, f->Value());
     return TexteValeur(f, ValeurCellule(Ligne, Colonne));
+}
+
+QString TQELDataSetModel::TexteEvenement(int Ligne, TField *Champ, bool Affichage) const
+{
+    if (Ligne == LigneCouranteDataSet())
+        return Affichage ? Champ->DisplayText() : Champ->Text();
+    const int recNo = NumeroEnregistrement(Ligne);
+    return recNo > 0 ? DataSet()->RecordText(recNo, Champ, Affichage) : QString();
 }
 
 int TQELDataSetModel::rowCount(const QModelIndex &parent) const
@@ -352,10 +363,12 @@ QVariant TQELDataSetModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return booleen ? QVariant() : QVariant(TexteCellule(index.row(), index.column()));
     case Qt::EditRole:
-        if (index.row() == LigneCouranteDataSet())
-            return booleen ? f->Value() : QVariant(f->Text());
-        return booleen ? ValeurCellule(index.row(), index.column())
-                       : QVariant(TexteCellule(index.row(), index.column()));
+        if (booleen)
+            return ValeurCellule(index.row(), index.column());
+        // Edited as the field's text gives it, the current record's as the others'.
+        if (index.row() == LigneCouranteDataSet() || f->OnGetText)
+            return TexteEvenement(index.row(), f, false);
+        return TexteCellule(index.row(), index.column());
     case Qt::CheckStateRole: {
         if (!booleen)
             return {};

@@ -62,8 +62,9 @@ public:
     // The visible record number (from 1) of a row; 0 for the inserted row or out of range.
     int NumeroEnregistrement(int Ligne) const;
 
-    // Text of a cell as the grid shows it: the field's display text for the current record (so its
-    // OnGetText runs), the stored value as text for the others; null values read "".
+    // Text of a cell as the grid shows it: the field's display text when it has an OnGetText, which
+    // reads the row's own record whichever is current; else the current record's display text and
+    // the stored value as text for the others; null values read "".
     QString TexteCellule(int Ligne, int Colonne) const;
     // The stored value of a cell (the edit buffer for the current record).
     QVariant ValeurCellule(int Ligne, int Colonne) const;
@@ -96,6 +97,8 @@ private:
     int CompterLignes() const;
     int LigneCouranteDataSet() const;
     void SignalerLigneCourante();
+    // The field's text (Text or DisplayText) for the record of a row, current or not.
+    QString TexteEvenement(int Ligne, TField *Champ, bool Affichage) const;
 
     std::unique_ptr<TLien> FLien;
     QList<TQELColonneDonnees> FColonnes;

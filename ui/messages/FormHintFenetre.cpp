@@ -1,10 +1,12 @@
 #include "ui/messages/FormHintFenetre.h"
 
+#include "base/theme/DataModuleTheme.h"
 #include "ui/buttons/XPBitBtn.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -29,6 +31,28 @@ QRect Bureau(const QWidget *Fenetre)
     return ecran ? ecran->availableGeometry() : QRect();
 }
 
+// The theme's copy picture, which follows the theme, drawn by the button itself (a styled button
+// paints no QIcon; the icon is for painting without styles). No character stands for it: the fonts
+// installed with the system draw none of the usual ones. Without the picture, the desktop's copy icon
+// or, failing that, the word.
+void DonnerImageCopier(TXPBitBtn &Bouton)
+{
+    TSVGIconImageCollection &images = DataModuleTheme()->SVGIconImageCollection();
+    const int copier = images.IndexOf(u"Commun\\Copier"_s);
+    const QImage image = copier >= 0 ? images.Image(copier, 16, 16) : QImage();
+    if (!image.isNull()) {
+        Bouton.setIcon(QIcon(QPixmap::fromImage(image)));
+        Bouton.SetImages(&images);
+        Bouton.SetImageIndex(copier);
+        return;
+    }
+    Bouton.setIcon(QIcon::fromTheme(u"edit-copy"_s));
+    if (Bouton.icon().isNull()) {
+        Bouton.setText(u"Copier"_s);
+        Bouton.resize(qMax(Bouton.width(), Bouton.sizeHint().width()), Bouton.height());
+    }
+}
+
 } // namespace
 
 TFormHintFenetre::TFormHintFenetre(QWidget *Controle, const QString &Texte, bool Visible,
@@ -48,8 +72,8 @@ TFormHintFenetre::TFormHintFenetre(QWidget *Controle, const QString &Texte, bool
     XPBitBtnCopier = new TXPBitBtn(this);
     XPBitBtnCopier->setObjectName(u"XPBitBtnCopier"_s);
     XPBitBtnCopier->setToolTip(u"Copier"_s);
-    XPBitBtnCopier->setText(u"⧉"_s);
     XPBitBtnCopier->setGeometry(32, 4, 22, 22);
+    DonnerImageCopier(*XPBitBtnCopier);
     VirtualImageFermer = new QLabel(u"✕"_s, this);
     VirtualImageFermer->setObjectName(u"VirtualImageFermer"_s);
     VirtualImageFermer->setAlignment(Qt::AlignCenter);

@@ -151,6 +151,28 @@ TEST(Observers, LinksHearStateScrollAndFieldChanges)
     // The grid reads any visible record without moving.
     EXPECT_EQ(p.Data.RecordValue(1, p.Data.FieldByName(u"CODE"_s)).toString(), u"A"_s);
     EXPECT_EQ(p.Data.RecNo(), 2);
+    // ... and a field's text as its handler gives it for that record, the handler reading the record's
+    // other fields; the cursor, the state and the edit buffer are as they were, the handler thrown out of.
+    TField *nom = p.Data.FieldByName(u"NAME"_s);
+    nom->OnGetText = [](TField *f, QString &t, bool affichage) {
+        t = f->DataSet()->FieldByName(u"CODE"_s)->AsString() + u'-' + f->AsString() +
+            (affichage ? u"!"_s : QString());
+    };
+    p.Data.Edit();
+    nom->SetAsString(u"en cours"_s);
+    link.Take();
+    EXPECT_EQ(p.Data.RecordText(1, nom, true), u"A-a!"_s);
+    EXPECT_EQ(p.Data.RecordText(2, nom, false), u"B-en cours"_s);
+    EXPECT_EQ(p.Data.RecordText(3, nom, true), QString());
+    nom->OnGetText = [](TField *, QString &, bool) { throw EDatabaseError(u"illisible"_s); };
+    EXPECT_THROW(p.Data.RecordText(1, nom, true), EDatabaseError);
+    EXPECT_EQ(p.Data.State(), dsEdit);
+    EXPECT_EQ(p.Data.RecNo(), 2);
+    EXPECT_EQ(nom->AsString(), u"en cours"_s);
+    EXPECT_EQ(link.Take(), QString());
+    p.Data.Cancel();
+    nom->OnGetText = nullptr;
+    link.Take();
 
     source.SetEnabled(false);
     EXPECT_EQ(link.Take(), u"inactive"_s);

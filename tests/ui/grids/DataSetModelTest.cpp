@@ -130,9 +130,73 @@ TEST_F(DataSetModelTest, EditsShowOnTheCurrentRowOnlyUntilCancelled)
     Gens.Data.Cancel();
     EXPECT_EQ(Colonne(u"NAME"_s), QStringList({u"Anne"_s, u"Bruno"_s, u"Carla"_s}));
 
-    // The current record's text goes through the field's own text handler.
+    // Every record's text goes through the field's own text handler, the current one's as the others'.
     Champ(u"NAME"_s)->OnGetText = [](TField *f, QString &t, bool) { t = f->AsString().toUpper(); };
-    EXPECT_EQ(Colonne(u"NAME"_s), QStringList({u"Anne"_s, u"BRUNO"_s, u"Carla"_s}));
+    EXPECT_EQ(Colonne(u"NAME"_s), QStringList({u"ANNE"_s, u"BRUNO"_s, u"CARLA"_s}));
+}
+
+// A field's text handler reads the record of the row asked for, whichever row is current: the
+// "yyyyMMdd" texts of an extraction read as dates on every row while browsing, editing or inserting
+// (edited as they are stored), and asking neither moves the cursor, nor tells the dataset's
+// observers, nor touches the record being edited.
+TEST(DataSetModelTextes, TextHandlersFormatEveryRow)
+{
+    int defilements = 0;
+    TDataSet ds;
+    TField *entree = ds.CreateField<TStringField>(u"DATE_ENTREE"_s, 8);
+    ds.Open();
+    for (const QString &date : {u"20150101"_s, u"20160101"_s, u"20170315"_s}) {
+        ds.Append();
+        entree->SetAsString(date);
+        ds.Post();
+    }
+    entree->OnGetText = [](TField *Champ, QString &Texte, bool Affichage) {
+        Texte = Champ->AsString();
+        const QDate date = QDate::fromString(Texte, u"yyyyMMdd"_s);
+        if (Affichage && date.isValid())
+            Texte = date.toString(u"dd/MM/yyyy"_s);
+    };
+    TDataSource source;
+    source.SetDataSet(&ds);
+    TQELDataSetModel modele;
+    modele.SetDataSource(&source);
+    int changements = 0;
+    QObject::connect(&modele, &QAbstractItemModel::dataChanged, [&] { ++changements; });
+    ds.AfterScroll = [&](TDataSet *) { ++defilements; };
+    const auto textes = [&](int Role) {
+        QStringList t;
+        for (int r = 0; r < modele.rowCount(); ++r)
+            t << modele.data(modele.index(r, 0), Role).toString();
+        return t;
+    };
+
+    for (int courant = 1; courant <= 3; ++courant) {
+        ds.SetRecNo(courant);
+        defilements = changements = 0;
+        EXPECT_EQ(textes(Qt::DisplayRole), QStringList({u"01/01/2015"_s, u"01/01/2016"_s, u"15/03/2017"_s}))
+            << "current record " << courant;
+        EXPECT_EQ(textes(Qt::EditRole), QStringList({u"20150101"_s, u"20160101"_s, u"20170315"_s}));
+        EXPECT_EQ(ds.RecNo(), courant);
+        EXPECT_EQ(defilements + changements, 0);
+    }
+
+    ds.SetRecNo(2);
+    ds.Edit();
+    entree->SetAsString(u"20180601"_s);
+    EXPECT_EQ(textes(Qt::DisplayRole), QStringList({u"01/01/2015"_s, u"01/06/2018"_s, u"15/03/2017"_s}));
+    EXPECT_EQ(ds.State(), dsEdit);
+    EXPECT_EQ(entree->AsString(), u"20180601"_s);
+    ds.Cancel();
+
+    // The new record shows where it goes, the record it was inserted before on the next row.
+    ds.Insert();
+    entree->SetAsString(u"20190101"_s);
+    EXPECT_EQ(textes(Qt::DisplayRole),
+              QStringList({u"01/01/2015"_s, u"01/01/2019"_s, u"01/01/2016"_s, u"15/03/2017"_s}));
+    EXPECT_EQ(ds.State(), dsInsert);
+    EXPECT_EQ(entree->AsString(), u"20190101"_s);
+    ds.Cancel();
+    ds.AfterScroll = nullptr;
 }
 
 TEST_F(DataSetModelTest, FollowsTheCursorAndMovesIt)
