@@ -568,14 +568,17 @@ int CalculerBulletinsPeriode(TMariaDBConnexion &Paie, const QString &Periode)
     TMariaDBCommande erreur(Paie, u"UPDATE DONNEES_SUPERVISEUR_BULLETIN SET DSB_I_BUL_ETAT = ?, "
                                   "DSB_MEMO_COMMENTAIRE = ? WHERE DSB_ID = ?"_s);
     int calcules = 0;
-    for (const TSuivi &s : std::as_const(suivis)) {
+    // Each contract's payslip in one transaction with its tracking row: the payslip, its lines, the
+    // year's figures and a leaver's settlement are several statements, and a payslip left half-made
+    // would be taken as calculated by the next pass (its settlement never made).
+    const auto calculer = [&](const TSuivi &s) -> bool {
         qint64 bulletin = s.Bulletin.toLongLong();
         if (bulletin == 0 && s.Modele.isEmpty()) {
             QString raison;
             bulletin = PremierBulletin(Paie, s.Contrat, debut, raison);
             if (bulletin == 0) {
                 erreur.Executer({BulletinEnErreur, raison, s.Id});
-                continue;
+                return false;
             }
         }
         if (bulletin == 0) {
@@ -605,7 +608,19 @@ int CalculerBulletinsPeriode(TMariaDBConnexion &Paie, const QString &Periode)
         if (s.Bulletin.toLongLong() == 0)
             SoldeToutCompte::Calculer(Paie, bulletin);
         calcule.Executer({bulletin, BulletinCalcule, s.Id});
-        ++calcules;
+        return true;
+    };
+    for (const TSuivi &s : std::as_const(suivis)) {
+        Paie.DebutTransaction();
+        try {
+            const bool fait = calculer(s);
+            Paie.Valider();
+            calcules += fait ? 1 : 0;
+        } catch (...) {
+            if (Paie.TransactionEnCours())
+                Paie.Annuler();
+            throw;
+        }
     }
     return calcules;
 }
@@ -643,7 +658,7 @@ void TProduction::TraiterDossier(const QString &CodeDossier, qint64 AdrId, TBila
     TMariaDBConnexion paie;
     paie.Connecter(Parametres(F.PrefixePaie + CodeDossier));
     const int avant = Bilan.BulletinsCalcules + Bilan.DsnCalculees + Bilan.DsnEnErreur + Bilan.DsnGenerees;
-    CalculerBulletins(paie, AdrId, Bilan);
+    const QStringList bulletinsFaits = CalculerBulletins(paie, AdrId, Bilan);
     const QStringList dsnFaites = CalculerDsn(CodeDossier, paie, AdrId, Bilan);
     // A generation that fails does not keep what the pass built from being counted.
     std::exception_ptr erreurGeneration;
@@ -657,8 +672,9 @@ void TProduction::TraiterDossier(const QString &CodeDossier, qint64 AdrId, TBila
     // counts and clears again.
     try {
         if (Bilan.BulletinsCalcules + Bilan.DsnCalculees + Bilan.DsnEnErreur + Bilan.DsnGenerees != avant ||
-            !dsnFaites.isEmpty())
+            !dsnFaites.isEmpty() || !bulletinsFaits.isEmpty())
             RecompterAvancement(CodeDossier, AdrId);
+        EffacerDemandes(AdrId, u"AD_BULLETIN_A_CALCULER"_s, bulletinsFaits);
         EffacerDemandes(AdrId, u"AD_DSN_A_CALCULER"_s, dsnFaites);
     } catch (const std::exception &e) {
         throw Exception(TexteException(e) +
@@ -726,7 +742,7 @@ void TProduction::EffacerDemandes(qint64 AdrId, const QString &Colonne, QStringL
         c.Executer({AdrId, periode});
 }
 
-void TProduction::CalculerBulletins(TMariaDBConnexion &Paie, qint64 AdrId, TBilanProduction &Bilan)
+QStringList TProduction::CalculerBulletins(TMariaDBConnexion &Paie, qint64 AdrId, TBilanProduction &Bilan)
 {
     const QStringList periodes = Demandees(AdrId, u"AD_BULLETIN_A_CALCULER"_s);
     for (const QString &periode : periodes) {
@@ -739,7 +755,9 @@ void TProduction::CalculerBulletins(TMariaDBConnexion &Paie, qint64 AdrId, TBila
                                   "WHERE DSB_PERIODE = ? AND DSB_I_BUL_ETAT >= ?)"_s);
         contrats.Executer({periode, BulletinCalcule});
     }
-    EffacerDemandes(AdrId, u"AD_BULLETIN_A_CALCULER"_s, periodes);
+    // Cleared by the caller once the progress rows are counted again: a request cleared before would
+    // leave them stale for good if the count failed.
+    return periodes;
 }
 
 namespace {

@@ -56,7 +56,7 @@ public:
     QList<QPair<QString, qint64>> Dossiers(const QString &BaseClient);
 
 private:
-    void CalculerBulletins(TMariaDBConnexion &Paie, qint64 AdrId, TBilanProduction &Bilan);
+    QStringList CalculerBulletins(TMariaDBConnexion &Paie, qint64 AdrId, TBilanProduction &Bilan);
     // Builds and controls the requested declarations; gives the months whose request is done, which
     // the caller clears once the progress rows are counted again.
     QStringList CalculerDsn(const QString &CodeDossier, TMariaDBConnexion &Paie, qint64 AdrId,

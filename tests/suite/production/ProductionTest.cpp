@@ -723,31 +723,29 @@ TEST(Production, ADeclarationsCalculationIsWholeOrSaidWhateverStepFails)
     EXPECT_TRUE(rendu.Fautes.isEmpty()) << rendu.Fautes.join(u'\n').toStdString();
 }
 
-// A contract leaving in the month gets its final settlement on the payslip calculated for it: the leave
-// left of each period paid at its day cost, the contributions on the new gross at the payslip's rates,
-// the totals, net and year's figures following, and the counters at nil; a contract that stays keeps the
-// repeated lines.
-TEST(Production, ALeaversPayslipPaysTheLeaveLeft)
+namespace {
+
+// The leaver's dossier: contract 10 leaves at the end of February, contract 11 stays; their January
+// payslips repeated for February by the next pass, the progress row asking for February's.
+void DossierDuPartant(const ServeurMariaDB::BaseTemporaire &Sup, const ServeurMariaDB::BaseTemporaire &Paie)
 {
-    ServeurMariaDB::BaseTemporaire sup, commune, paie, dsn;
-    QEL_EXIGER_SERVEUR_MARIADB(sup);
-    Creer(sup, u"DB_C_SUPERVISEUR_PAIE.STRUCT"_s);
-    Creer(paie, u"DB_PAIE.STRUCT"_s);
-    Executer(paie, u"INSERT INTO SALARIE (SAL_ID, SAL_NOM_NAISSANCE) VALUES (1, 'DUBOIS'), (2, 'DURAND')"_s);
-    Executer(paie,
+    Creer(Sup, u"DB_C_SUPERVISEUR_PAIE.STRUCT"_s);
+    Creer(Paie, u"DB_PAIE.STRUCT"_s);
+    Executer(Paie, u"INSERT INTO SALARIE (SAL_ID, SAL_NOM_NAISSANCE) VALUES (1, 'DUBOIS'), (2, 'DURAND')"_s);
+    Executer(Paie,
              u"INSERT INTO CONTRAT (CTT_ID, SAL_ID, ETAB_ID, CTT_DATE_ENTREE, CTT_DATE_SORTIE, "
              "CTT_MOTIF_FIN, CTT_I_ETAT) VALUES (10, 1, 1, '20200101', '20240229', '059', 10), (11, 2, 1, "
              "'20200101', '', '', 10)"_s);
-    Executer(paie, u"INSERT INTO DONNEES_SUPERVISEUR_BULLETIN (DSB_PERIODE, CTT_ID, DSB_I_BUL_ETAT) VALUES "
+    Executer(Paie, u"INSERT INTO DONNEES_SUPERVISEUR_BULLETIN (DSB_PERIODE, CTT_ID, DSB_I_BUL_ETAT) VALUES "
                    "('202402', 10, 0), ('202402', 11, 0)"_s);
     // January's payslips: gross 2000, social security up to the ceiling of 2500 at 6.9 % and 8.55 %,
     // pension 3.15 % and 4.72 %, a reduction of 10 % of the employer's, health 1.1 % each (the
     // employer's taxable: taxable net 22 above the net), day costs 92.29; 6 days left of the period N
     // and 3 of the one in progress.
-    Executer(paie, u"INSERT INTO BULLETIN (BUL_ID, CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN) VALUES (1, 10, "
+    Executer(Paie, u"INSERT INTO BULLETIN (BUL_ID, CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN) VALUES (1, 10, "
                    "'20240101', '20240131'), (2, 11, '20240101', '20240131')"_s);
     for (const char *bul : {"1", "2"})
-        Executer(paie, u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_1, LB_R_MT_2, "
+        Executer(Paie, u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_1, LB_R_MT_2, "
                        "LB_R_MT_3, LB_R_MT_4, LB_R_MT_5, LB_R_MT_6, LB_R_MT_7, LB_R_MT_8, LB_R_MT_10) VALUES "
                        "(%1, 100, 'Salaire de base', 151.67, 13.1866, 2000, 0, 0, 0, 0, 0, 0), "
                        "(%1, 2000, 'Salaire brut', 151.67, 0, 2000, 0, 0, 0, 0, 0, 0), "
@@ -764,8 +762,21 @@ TEST(Production, ALeaversPayslipPaysTheLeaveLeft)
                        "(%1, 9953, 'Congés payés N', 25, 19, 0, 0, 0, 0, 0, 0, 0), "
                        "(%1, 9973, 'Congés payés en cours', 3, 0, 0, 0, 0, 0, 0, 0, 0)"_s.arg(
                            QString::fromLatin1(bul)));
-    Executer(sup, u"INSERT INTO AVANCEMENT_DOSSIER (ADR_ID, AD_PERIODE, AD_BULLETIN_A_CALCULER) VALUES (5, "
+    Executer(Sup, u"INSERT INTO AVANCEMENT_DOSSIER (ADR_ID, AD_PERIODE, AD_BULLETIN_A_CALCULER) VALUES (5, "
                   "'202402', 1)"_s);
+}
+
+} // namespace
+
+// A contract leaving in the month gets its final settlement on the payslip calculated for it: the leave
+// left of each period paid at its day cost, the contributions on the new gross at the payslip's rates,
+// the totals, net and year's figures following, and the counters at nil; a contract that stays keeps the
+// repeated lines.
+TEST(Production, ALeaversPayslipPaysTheLeaveLeft)
+{
+    ServeurMariaDB::BaseTemporaire sup, commune, paie, dsn;
+    QEL_EXIGER_SERVEUR_MARIADB(sup);
+    DossierDuPartant(sup, paie);
     QTemporaryDir sortie;
     TProduction production(Parametres(sup, commune, paie, dsn, sortie.path()));
     TBilanProduction bilan;
@@ -810,6 +821,68 @@ TEST(Production, ALeaversPayslipPaysTheLeaveLeft)
         << reste.join(u'\n').toStdString();
     EXPECT_TRUE(reste.contains(u"9953|Congés payés N|25.00|19.00|0.00|0.00|0.00|0.00|0.00"_s));
     EXPECT_EQ(reste.size(), 12);
+}
+
+// The month's payslips calculated by a pass, each statement refused, each commit refused and the link cut
+// before each statement: a payslip is stored whole with its lines, the year's figures, the leaver's
+// settlement and its tracking row, or not at all (a payslip left half-made would be taken as calculated by
+// the next pass, its settlement never made); the next pass completes the month.
+TEST(Production, AMonthsPayslipsAreWholeOrAbsentWhateverStepFails)
+{
+    ServeurMariaDB::BaseTemporaire sup, commune, paie, dsn;
+    QEL_EXIGER_SERVEUR_MARIADB(sup);
+    DossierDuPartant(sup, paie);
+    QTemporaryDir sortie;
+    TProduction production(Parametres(sup, commune, paie, dsn, sortie.path()));
+    TMariaDBConnexion cnxPaie, cnxSup;
+    cnxPaie.Connecter(paie.Parametres());
+    cnxSup.Connecter(sup.Parametres());
+    const QStringList tablesPaie{u"BULLETIN"_s, u"LIGNE_BULLETIN"_s, u"DONNEES_SUPERVISEUR_BULLETIN"_s,
+                                 u"CONTRAT"_s};
+
+    ConduitePannes::TRoute route;
+    route.Echantillon = ConduitePannes::EchantillonCI(3);
+    route.Preparer = [&] {
+        cnxPaie.Executer(u"DELETE l FROM LIGNE_BULLETIN l JOIN BULLETIN b ON b.BUL_ID = l.BUL_ID WHERE "
+                         "b.BUL_DATE_DEB = '20240201'"_s);
+        cnxPaie.Executer(u"DELETE FROM BULLETIN WHERE BUL_DATE_DEB = '20240201'"_s);
+        cnxPaie.Executer(u"UPDATE DONNEES_SUPERVISEUR_BULLETIN SET BUL_ID = 0, DSB_I_BUL_ETAT = 0"_s);
+        cnxPaie.Executer(u"UPDATE CONTRAT SET CTT_I_ETAT = 10"_s);
+        cnxSup.Executer(u"DELETE FROM AVANCEMENT_DOSSIER"_s);
+        cnxSup.Executer(u"INSERT INTO AVANCEMENT_DOSSIER (ADR_ID, AD_PERIODE, AD_BULLETIN_A_CALCULER) VALUES "
+                        "(5, '202402', 1)"_s);
+    };
+    route.Rouler = [&] {
+        TBilanProduction bilan;
+        production.TraiterDossier(QString(), 5, bilan);
+        if (!bilan.Erreurs.isEmpty())
+            throw std::runtime_error(bilan.Erreurs.join(u'\n').toStdString());
+        return bilan.BulletinsCalcules == 2;
+    };
+    // The keys a rolled back insert used up are left out.
+    route.Empreintes = [&] {
+        ConduitePannes::TEmpreintes e =
+            ConduitePannes::EmpreintesMariaDB(paie.Parametres(), tablesPaie, {u"BUL_ID"_s, u"LB_ID"_s});
+        e.insert(
+            ConduitePannes::EmpreintesMariaDB(sup.Parametres(), {u"AVANCEMENT_DOSSIER"_s}, {u"AD_ID"_s}));
+        return e;
+    };
+    route.TransactionsOuvertes = [&] {
+        return ConduitePannes::VerrousRestes(paie.Parametres(), tablesPaie) +
+               ConduitePannes::VerrousRestes(sup.Parametres(), {u"AVANCEMENT_DOSSIER"_s});
+    };
+    // Each contract's payslip is committed on its own, and the progress row is in the supervisor's base: a
+    // failure said after some of them leaves those calculated, and the next pass completes the month to
+    // the clean run's state (a payslip left half-made would stay so: taken as calculated, never redone).
+    route.EtatDit = [&](const QString &, const ConduitePannes::TEmpreintes &,
+                        const ConduitePannes::TEmpreintes &, const ConduitePannes::TEmpreintes &Apres) {
+        TBilanProduction bilan;
+        production.TraiterDossier(QString(), 5, bilan);
+        return bilan.Erreurs.isEmpty() && route.Empreintes() == Apres;
+    };
+    const ConduitePannes::TCompteRendu rendu = ConduitePannes::Conduire(route);
+    EXPECT_GE(rendu.Validations, 2);
+    EXPECT_TRUE(rendu.Fautes.isEmpty()) << rendu.Fautes.join(u'\n').toStdString();
 }
 
 // The maximum coefficient found again from a payslip's coefficient, and the coefficient on another gross.
