@@ -222,12 +222,16 @@ void TGestionEditionBulletin::Charger(int IdEtablissement, const QString &Period
                u"SELECT * FROM PIED_BULLETIN WHERE (PB_DATE_PERIODE like :DEBUT) AND (CTT_ID "
                "IN (SELECT CTT_ID FROM CONTRAT WHERE %1))"_s.arg(filtre),
                avecPeriode);
+    // The run's sort keeps the read order between ties (one employee's two contracts ending the same
+    // day): read by payslip number last, they come in the order they were made whatever plan the server
+    // picks for the join.
     FKbmMemTableBulletin = Ouvrir(
         base,
         u"SELECT BULLETIN.*, SAL_MATRICULE FROM BULLETIN INNER JOIN CONTRAT ON CONTRAT.CTT_ID = "
         "BULLETIN.CTT_ID INNER JOIN SALARIE ON SALARIE.SAL_ID = CONTRAT.SAL_ID WHERE (bul_date_deb like "
         ":DEBUT) AND (CONTRAT.CTT_ID IN (SELECT CONTRAT.CTT_ID FROM CONTRAT WHERE %1)) ORDER BY "
-        "IF(BUL_PERIODE_REGUL = '' OR BUL_PERIODE_REGUL IS NULL,1,0), BUL_PERIODE_REGUL ASC"_s.arg(filtre),
+        "IF(BUL_PERIODE_REGUL = '' OR BUL_PERIODE_REGUL IS NULL,1,0), BUL_PERIODE_REGUL ASC, "
+        "BULLETIN.BUL_ID"_s.arg(filtre),
         avecPeriode);
     FKbmMemTableBulletin->AddIndex(u"PRIMARY"_s, u"BUL_ID"_s, {ixPrimary, ixUnique});
     FKbmMemTableBulletin->SetIndexName(u"PRIMARY"_s);
