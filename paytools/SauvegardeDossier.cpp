@@ -23,7 +23,9 @@
 #include <QSaveFile>
 #include <QScopeGuard>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 using NET::QELVeyClientCOM::TQELOutilsBase;
@@ -286,13 +288,17 @@ bool TSauve::CreerFichierAps(const QString &CodeDossier, const QString &Chemin,
     const QString travail = DossierPrive::Creer(PrivateTemp::Folder(), PrefixeSauvegarde);
     const auto menage = qScopeGuard([&travail] { QDir(travail).removeRecursively(); });
 
+    FErreur.clear();
     TQELOutilsBase outils;
     if (!outils.ConnectMaintenance(FEnv.Utilisateur, FEnv.MotDePasse, FEnv.Serveur))
-        return false;
+        return Echec(outils.GetMessageErreurComplet());
     QStringList fichiers;
-    if (!outils.BaseExiste(BasePaie(CodeDossier)) ||
-        !outils.SauvegarderBase(BasePaie(CodeDossier), travail, BasePaie(CodeDossier) + u".sql"_s))
-        return false;
+    if (!outils.BaseExiste(BasePaie(CodeDossier)))
+        return Echec(outils.GetMessageErreurComplet().isEmpty()
+                         ? u"La base de paie %1 n'existe pas."_s.arg(BasePaie(CodeDossier))
+                         : outils.GetMessageErreurComplet());
+    if (!outils.SauvegarderBase(BasePaie(CodeDossier), travail, BasePaie(CodeDossier) + u".sql"_s))
+        return Echec(outils.GetMessageErreurComplet());
     fichiers << Dossier(travail, NomDumpPaie(CodeDossier));
     // A dossier without a DSN base is backed up without it; a test the tools could not answer (they
     // then give their error) is no answer that the base is missing: the archive would lack it unsaid.
@@ -300,18 +306,18 @@ bool TSauve::CreerFichierAps(const QString &CodeDossier, const QString &Chemin,
     Etape(u"dsn"_s);
     const bool avecDsn = outils.BaseExiste(BaseDsn(CodeDossier));
     if (!avecDsn && outils.GetMessageErreurComplet() != erreurAvant)
-        return false;
+        return Echec(outils.GetMessageErreurComplet());
     if (avecDsn) {
         if (!outils.SauvegarderBase(BaseDsn(CodeDossier), travail, BaseDsn(CodeDossier) + u".sql"_s))
-            return false;
+            return Echec(outils.GetMessageErreurComplet());
         fichiers << Dossier(travail, NomDumpDsn(CodeDossier));
     }
     if (!SauverAvancementDossier(Dossier(travail, NomAvancement(CodeDossier)), AdresseIdDossier))
-        return false;
+        return Echec(u"Le suivi d'avancement du dossier est vide."_s);
     fichiers << Dossier(travail, NomAvancement(CodeDossier));
     const QStringList lignes = LignesVersion(CodeDossier, avecDsn);
     if (lignes.isEmpty())
-        return false;
+        return Echec(u"Les versions des bases n'ont pas pu être lues."_s);
     EcrireFichierPrive(Dossier(travail, NomVersion(CodeDossier)),
                        "\xEF\xBB\xBF" + (lignes.join(u"\r\n"_s) + u"\r\n"_s).toUtf8());
     fichiers << Dossier(travail, NomVersion(CodeDossier));
@@ -343,9 +349,18 @@ bool TSauve::CreerFichierAps(const QString &CodeDossier, const QString &Chemin,
         zip.Close();
     }
     if (!PrivateTemp::RestrictFile(partiel))
-        return false;
+        return Echec(u"Les droits de l'archive %1 n'ont pas pu être restreints."_s.arg(partiel));
     Etape(u"renomme"_s);
-    return ::rename(QFile::encodeName(partiel).constData(), QFile::encodeName(cible).constData()) == 0;
+    if (::rename(QFile::encodeName(partiel).constData(), QFile::encodeName(cible).constData()) != 0)
+        return Echec(u"L'archive n'a pas pu remplacer %1 : %2"_s.arg(
+            cible, QString::fromLocal8Bit(std::strerror(errno))));
+    return true;
+}
+
+bool TSauve::Echec(const QString &Raison)
+{
+    FErreur = Raison.trimmed();
+    return false;
 }
 
 // --- restore ----------------------------------------------------------------------------------------

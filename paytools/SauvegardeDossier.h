@@ -82,11 +82,15 @@ public:
     static QString ConstruireNomSauvegarde(const QString &Nom, const QString &CheminFichier);
     // The lines of the version file.
     QStringList LignesVersion(const QString &CodeDossier, bool AvecDsn);
+    // Why the last CreerFichierAps returned false, for the window to say beside its failure.
+    const QString &Erreur() const { return FErreur; }
 
 private:
     bool SauverAvancementDossier(const QString &Fichier, const QString &AdresseIdDossier);
+    bool Echec(const QString &Raison);
 
     TEnvironnementSauvegarde FEnv;
+    QString FErreur;
 };
 
 // Restores a dossier from a backup archive. Only the entries a backup holds are extracted, within

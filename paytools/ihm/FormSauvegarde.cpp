@@ -333,7 +333,10 @@ void TFormSauvegarde::Valider()
         FProgression->repaint();
     };
     if (!sauve.CreerFichierAps(FCodeDossier, chemin, FAdresseId)) {
-        Informer(u"Echec de la sauvegarde !"_s, false);
+        // The reason goes with it: without it, the user could not tell a full disk from a base gone.
+        Informer(sauve.Erreur().isEmpty() ? u"Echec de la sauvegarde !"_s
+                                          : u"Echec de la sauvegarde !\n"_s + sauve.Erreur(),
+                 false);
         return;
     }
     RetenirDossier(chemin);

@@ -449,17 +449,23 @@ TEST_F(SauvegardeTest, SauvegardeFaiteFermeSaFenetreA100)
     };
     struct Cas
     {
-        QString AdresseId, Message;
+        QString Code, AdresseId, Message;
         bool Ouverte;
     };
-    for (const Cas &c : std::initializer_list<Cas>{{u"11"_s, u"Sauvegarde effectuée ! (100)"_s, false},
-                                                   // No progress row for that address: no backup.
-                                                   {u"99"_s, u"Echec de la sauvegarde ! (0)"_s, true}}) {
+    for (const Cas &c : std::initializer_list<Cas>{
+             {FCodeA, u"11"_s, u"Sauvegarde effectuée ! (100)"_s, false},
+             // No progress row for that address: no backup, and the message says why.
+             {FCodeA, u"99"_s, u"Echec de la sauvegarde !\nLe suivi d'avancement du dossier est vide. (0)"_s,
+              true},
+             {u"SANSBASE"_s, u"11"_s,
+              u"Echec de la sauvegarde !\nLa base de paie %1 n'existe pas. (0)"_s.arg(
+                  SauvegardeDossier::BasePaie(u"SANSBASE"_s)),
+              true}}) {
         TFormSauvegarde fenetre(services);
         progression = fenetre.findChild<QProgressBar *>();
         ASSERT_NE(progression, nullptr);
-        fenetre.Preparer(FCodeA, u"202601"_s, c.AdresseId);
-        fenetre.EditChemin()->setText(FDossier.filePath(FCodeA + u".aps"_s));
+        fenetre.Preparer(c.Code, u"202601"_s, c.AdresseId);
+        fenetre.EditChemin()->setText(FDossier.filePath(c.Code + u".aps"_s));
         fenetre.show();
         messages.clear();
         fenetre.Valider();
