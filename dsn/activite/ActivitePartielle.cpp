@@ -42,11 +42,30 @@ bool TLigneSalarie::NombreValide(const QString &Texte)
     if (t.isEmpty())
         return false;
     try {
-        QELChaine::ConvertirChaineEnCurr(t);
-        return true;
+        // Hours, rates, durations and quotas are never below zero: the portal refuses such a file.
+        return QELChaine::ConvertirChaineEnCurr(t) >= Currency();
     } catch (const Exception &) {
         return false;
     }
+}
+
+QStringList TLigneSalarie::ErreursNombres() const
+{
+    const struct
+    {
+        const QString &Valeur;
+        QStringView Fin;
+    } nombres[] = {
+        {DisTxHoraire, u" n'est pas un taux horaire valide."},
+        {DisNbheuresAvantMes, u" n'est pas un nombre d'heures valide."},
+        {DisDureeContract, u" n'est pas une durée contractuelle valide."},
+        {Quotite, u" n'est pas une quotité de travail valide."},
+    };
+    QStringList e;
+    for (const auto &n : nombres)
+        if (!n.Valeur.isEmpty() && !NombreValide(n.Valeur))
+            e << u'"' + n.Valeur + u'"' + n.Fin.toString();
+    return e;
 }
 
 QString TLigneSalarie::Erreurs() const
@@ -62,14 +81,7 @@ QString TLigneSalarie::Erreurs() const
         e << u"La catégorie socio-professionnelle est obligatoire."_s;
     if (DisFormeAmenagement.isEmpty())
         e << u"La forme d'aménagement est obligatoire."_s;
-    const auto nombre = [&](const QString &Valeur, const QString &Fin) {
-        if (!Valeur.isEmpty() && !NombreValide(Valeur))
-            e << u'"' + Valeur + u'"' + Fin;
-    };
-    nombre(DisTxHoraire, u" n'est pas un taux horaire valide."_s);
-    nombre(DisNbheuresAvantMes, u" n'est pas un nombre d'heures valide."_s);
-    nombre(DisDureeContract, u" n'est pas une durée contractuelle valide."_s);
-    nombre(Quotite, u" n'est pas une quotité de travail valide."_s);
+    e << ErreursNombres();
     return e.join(u"\r\n"_s);
 }
 

@@ -20,8 +20,11 @@ public:
 
     // The line's errors, one a line of text; empty when none.
     QString Erreurs() const;
+    // The errors of its numbers alone (a text that is no number, or a negative one): a statement never
+    // carries them, whereas a missing name is the user's to confirm.
+    QStringList ErreursNombres() const;
 
-    // Whether the text reads as an amount ("." or "," for decimals, blanks ignored).
+    // Whether the text reads as an amount at or above zero ("." or "," for decimals, blanks ignored).
     static bool NombreValide(const QString &Texte);
     // A number as the line keeps it: two decimals with the settings' decimal separator.
     static QString FormaterNombre(double Valeur);

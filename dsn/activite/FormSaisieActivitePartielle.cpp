@@ -369,12 +369,27 @@ bool TFormSaisieActivitePartielle::ExporterFichier()
                 mtWarning, false);
         return false;
     }
+    const QList<ActivitePartielle::TLigneSalarie> lignes =
+        FListe ? *FListe : QList<ActivitePartielle::TLigneSalarie>();
+    // A value that is no number (or a negative one) would reach the portal as it was typed: the file is
+    // not written, whatever the user answers, until the line is corrected.
+    QStringList nombres;
+    for (qsizetype i = 0; i < lignes.size(); ++i) {
+        const QStringList e = lignes[i].ErreursNombres();
+        if (!e.isEmpty())
+            nombres << u"Ligne %1 (%2 %3) : %4"_s.arg(QString::number(i + 1), lignes[i].SalNom,
+                                                      lignes[i].SalPrenom, e.join(u' '));
+    }
+    if (!nombres.isEmpty()) {
+        Message(u"Le fichier n'est pas écrit : des valeurs ne sont pas des nombres valides.\r\n%1\r\n"
+                "Corrigez-les avant d'exporter."_s.arg(nombres.join(u"\r\n"_s)),
+                mtWarning, false);
+        return false;
+    }
     if (info.exists() &&
         Message(u"Le fichier \"%1\" existe déjà.\r\nVoulez-vous le supprimer ?"_s.arg(fichier),
                 mtConfirmation, true) != mrYes)
         return false;
-    const QList<ActivitePartielle::TLigneSalarie> lignes =
-        FListe ? *FListe : QList<ActivitePartielle::TLigneSalarie>();
     bool erreurs = false;
     for (const ActivitePartielle::TLigneSalarie &l : lignes)
         erreurs = erreurs || !l.Erreurs().isEmpty();

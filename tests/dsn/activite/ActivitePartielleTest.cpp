@@ -168,3 +168,46 @@ TEST(ActivitePartielle, TheEntryWindowRefusesBeforeWritingAndMarksFaultyLines)
     form.Supprimer();
     EXPECT_EQ(lignes.size(), 1);
 }
+
+// Hours typed as text or below zero never reach the portal's file, whatever the user answers; a missing
+// name stays the user's to confirm.
+TEST(ActivitePartielle, NoFileIsWrittenWhileANumberIsInvalid)
+{
+    QTemporaryDir dossier;
+    const QString fichier = QDir(dossier.path()).filePath(u"releve.xml"_s);
+    TFormSaisieActivitePartielle form;
+    QStringList messages;
+    form.Message = [&](const QString &Texte, int, bool) {
+        messages << Texte;
+        return int(mrYes);
+    };
+    const struct
+    {
+        QString Heures;
+        QString Erreur;
+    } cas[] = {
+        {u"abc"_s, u"\"abc\" n'est pas un nombre d'heures valide."_s},
+        {u"-5"_s, u"\"-5\" n'est pas un nombre d'heures valide."_s},
+        {u"-0,5"_s, u"\"-0,5\" n'est pas un nombre d'heures valide."_s},
+    };
+    for (const auto &c : cas) {
+        QList<ActivitePartielle::TLigneSalarie> lignes{Ligne(), Ligne()};
+        lignes[1].DisNbheuresAvantMes = c.Heures;
+        EXPECT_EQ(lignes[1].Erreurs(), c.Erreur);
+        form.AfficherFeuille(nullptr, &lignes, fichier, false);
+        messages.clear();
+        EXPECT_FALSE(form.ExporterFichier()) << c.Heures.toStdString();
+        ASSERT_EQ(messages.size(), 1) << c.Heures.toStdString();
+        EXPECT_TRUE(messages[0].contains(u"Ligne 2 (MARTIN Léa) : "_s + c.Erreur))
+            << messages[0].toStdString();
+        EXPECT_FALSE(QFile::exists(fichier));
+    }
+    // Zero hours and a line without a category: the question, then the file.
+    QList<ActivitePartielle::TLigneSalarie> lignes{Ligne()};
+    lignes[0].DisNbheuresAvantMes = u"0"_s;
+    lignes[0].SalCsp.clear();
+    form.AfficherFeuille(nullptr, &lignes, fichier, false);
+    messages.clear();
+    EXPECT_TRUE(form.ExporterFichier());
+    EXPECT_TRUE(QFile::exists(fichier));
+}
