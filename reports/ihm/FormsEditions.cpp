@@ -497,6 +497,11 @@ void TFormParamsEditionCP::Preparer(qint64 AdresseDossier, TParamsEditionCp *Par
         ComboBoxAnnee->addItem(QString::number(annee - 1), annee - 1);
     ComboBoxAnnee->setCurrentIndex(0);
     FParamsCp = Params;
+    // Opened away from an establishment's row, the report covers them all (a dossier of one
+    // establishment has nothing to choose); "Tris & filtres" narrows it.
+    if (!Params->Etabs().PossedeFiltre())
+        for (const auto &etab : Params->Etabs().Elems())
+            Params->Etabs().Selectionner(etab.first);
     for (int i = 0; i < RadioGroupInfoEdit.size(); ++i)
         if (RadioGroupInfoEdit[i]->isChecked())
             Params->SetPeriodeCp(i);

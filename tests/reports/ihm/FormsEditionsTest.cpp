@@ -239,6 +239,25 @@ TEST_F(FormsEditions, PaidLeaveReferencePeriodStartsAfterTheClosingMonth)
     EXPECT_EQ(Messages.last(), u"Veuillez selectionner au moins 1 établissement !"_s);
 }
 
+// Opened away from an establishment's row, every establishment is ticked: the report runs at once.
+TEST_F(FormsEditions, PaidLeaveReportsTickEveryEstablishmentByDefault)
+{
+    TParamsEditionCp p(D().Dossier->Base(), D().Commune->Base(), D().Superviseur->Base(), FDossier.path(),
+                       FDossier.path(), FDossier.path(), {}, {}, {}, {},
+                       TPeriode(EncodeDate(2024, 2, 1), EncodeDate(2024, 2, 1)), 0);
+    ASSERT_FALSE(p.Etabs().PossedeFiltre());
+    TFormParamsEditionCP f;
+    f.Preparer(1, &p, {eCongesPayes});
+    QStringList tous;
+    for (const auto &e : p.Etabs().Elems())
+        tous << e.first;
+    ASSERT_FALSE(tous.isEmpty());
+    EXPECT_EQ(p.Etabs().IdsSel(), tous);
+    Messages.clear();
+    EXPECT_TRUE(f.ButtonValiderClick());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'|').toStdString();
+}
+
 TEST_F(FormsEditions, GroupedReportsValidateOnceABoxIsChecked)
 {
     TFormEditionGroupee f;
