@@ -597,8 +597,10 @@ void TCFenetre::keyPressEvent(QKeyEvent *Event)
     int key = Event->key();
     FormKeyDown(key, Event->modifiers());
     const QString texte = Event->text();
-    if (texte.size() == 1 && !Event->modifiers().testFlag(Qt::ControlModifier) &&
-        !Event->modifiers().testFlag(Qt::AltModifier)) {
+    // Delete brings the character DEL (127) as its text: a key that types nothing, never a character
+    // of an element's text.
+    if (texte.size() == 1 && texte.at(0) != QChar(0x7f) &&
+        !Event->modifiers().testFlag(Qt::ControlModifier) && !Event->modifiers().testFlag(Qt::AltModifier)) {
         QChar c = texte.at(0);
         FormKeyPress(c);
     }

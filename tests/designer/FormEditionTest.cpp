@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -435,6 +436,21 @@ TEST_F(FormEditionTest, ClipboardUndoDeleteAndOrder)
     ASSERT_NE(restaure, nullptr);
     EXPECT_EQ(restaure->Caption, u"#VIDE"_s);
     EXPECT_FALSE(f.Action(u"ActionQELBoutonAnnuler"_s)->isEnabled());
+
+    // Keys as the sheet receives them: Delete types nothing into the selected label, a letter does, and
+    // undo brings the text back.
+    f.ChangerSelection(restaure, false);
+    const auto touche = [&](int Cle, const QString &Texte) {
+        QKeyEvent appui(QEvent::KeyPress, Cle, Qt::NoModifier, Texte);
+        QApplication::sendEvent(&f, &appui);
+    };
+    touche(Qt::Key_Delete, QString(QChar(0x7f)));
+    EXPECT_EQ(f.ComposantFocalise()->Caption, u"#VIDE"_s);
+    touche(Qt::Key_A, u"a"_s);
+    EXPECT_EQ(f.ComposantFocalise()->Caption, u"a"_s);
+    f.Annuler();
+    ASSERT_NE(f.ComposantFocalise(), nullptr);
+    EXPECT_EQ(f.ComposantFocalise()->Caption, u"#VIDE"_s);
 
     // Bring to front: last written; send to back: first.
     TListeComposants &liste = f.FondDePage().LComposant(1)->ComposantsEnfants();
