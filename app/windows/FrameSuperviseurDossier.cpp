@@ -11,6 +11,7 @@
 #include "ui/messages/Contexte.h"
 #include "ui/messages/ErreurProgramme.h"
 #include "ui/messages/FormErreurs.h"
+#include "ui/messages/QelMessageDlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -391,9 +392,28 @@ void TFrameSuperviseurDossier::MajEtatPeriode()
     }
 }
 
+QString TFrameSuperviseurDossier::QuestionValidationPeriode(const QString &CodeDossier,
+                                                            const QString &Periode)
+{
+    const QDate debut = QDate::fromString(Periode, u"yyyyMM"_s);
+    const auto mois = [](const QDate &D) {
+        return Conversions::FormatDateTime(u"mmmm yyyy"_s, DateSerial::FromQDate(D));
+    };
+    return u"Voulez-vous valider la période de %1 du dossier %2 ?\r\nLa période sera close et %3 deviendra "
+           "la période en cours : ses bulletins seront à calculer."_s.arg(mois(debut), CodeDossier,
+                                                                          mois(debut.addMonths(1)));
+}
+
 void TFrameSuperviseurDossier::ValiderPeriodeAffichee()
 {
     const QString P = PeriodeAffichee();
+    const QString question = QuestionValidationPeriode(FCodeDossier, P);
+    const bool oui = ConfirmerValidationPeriode
+                         ? ConfirmerValidationPeriode(question)
+                         : QelMessageDlg::Afficher(question, mtConfirmation, TMsgDlgButtons{mbYes, mbNo}, 0,
+                                                   mrNo, this) == mrYes;
+    if (!oui)
+        return;
     TQELDataBase *commune = FSource.BaseCommune();
     if (FBase && commune) {
         const QString constat = ControlerLimiteJeiJeu(*FBase, *commune, P);

@@ -110,9 +110,14 @@ public:
     int AdresseId() const { return FDossier.AdresseId; }
     // The period's state (progress counts, validation and seeding buttons) brought up to date.
     void MajEtatPeriode();
-    // "Validation de la période": the JEI/JEU check's finding, when there is one, shown in the
-    // "Contrôles" list first; then the period validated all the same and the new current period shown.
+    // "Validation de la période": the user asked first, the month and what follows named (No is the
+    // default: the month closes for good); then the JEI/JEU check's finding, when there is one, shown in
+    // the "Contrôles" list; then the period validated all the same and the new current period shown.
     void ValiderPeriodeAffichee();
+    // Asks the question; unset, the program's message box with No as its default. Tests answer it.
+    std::function<bool(const QString &Question)> ConfirmerValidationPeriode;
+    // The question, naming the dossier, the month closed and the month opened.
+    static QString QuestionValidationPeriode(const QString &CodeDossier, const QString &Periode);
 
     TGrilleSalaries *GrilleSalaries() const { return FSalaries; }
     TGrilleDsn *GrilleDsn() const { return FDsn; }

@@ -341,6 +341,20 @@ TEST_F(ChargementMariaDB, PeriodValidationShowsTheJeiJeuFindingFirstThenValidate
     source.Commune = base.get();
     TFrameSuperviseurDossier frame(source, TFormSuperviseurCabinet::RacineBaseRegistre, u"D1"_s);
     ASSERT_EQ(frame.PeriodeAffichee(), u"202502"_s);
+    // The user is asked first, the month closed and the one opened named; No leaves the month open.
+    QStringList questions;
+    bool reponse = false;
+    frame.ConfirmerValidationPeriode = [&](const QString &Q) {
+        questions << Q;
+        return reponse;
+    };
+    frame.findChild<QPushButton *>(u"XPBitBtnOuverturePeriode"_s)->click();
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions[0],
+              u"Voulez-vous valider la période de février 2025 du dossier D1 ?\r\nLa période sera "
+              u"close et mars 2025 deviendra la période en cours : ses bulletins seront à calculer."_s);
+    EXPECT_TRUE(source.Validations.isEmpty());
+    reponse = true;
     QStringList montre;
     QTimer::singleShot(0, [&] {
         QWidget *fenetre = QApplication::activeModalWidget();

@@ -798,6 +798,7 @@ TEST_F(TableauBordEnPanne, FailuresAreShownAndTheDashboardGoesOn)
     };
     int fermetures = 0;
     frame.OnCliqueBoutonFermer = [&](TVueDossier *) { ++fermetures; };
+    frame.ConfirmerValidationPeriode = [](const QString &) { return true; };
     const auto bouton = [&](const QString &Nom) { return frame.findChild<QAbstractButton *>(Nom); };
     const std::pair<const char *, std::function<void()>> gestes[] = {
         {"premiere periode", [&] { bouton(u"XPBitBtnPremier"_s)->click(); }},
