@@ -13,6 +13,10 @@ export QEL_VEYCLIENT_SERVICE=interne
 # Run as root, the component's service runs under its own account: its document store must be in the
 # installation, where that account reaches it, not in root's home.
 [ "$(id -u)" -ne 0 ] || export QEL_VEYCLIENT_GED=${QEL_VEYCLIENT_GED:-$data/ged}
+# The support's drop folder, where the FTP sender stand-in leaves the backups sent to the support
+# ("Envoi du dossier à l'assistance clientèle"); made at each start, as the document store is.
+export QEL_ENVOI_FTP_DEPOT=${QEL_ENVOI_FTP_DEPOT:-$data/assistance}
+[ -d "$data" ] && mkdir -p -m 700 "$QEL_ENVOI_FTP_DEPOT"
 service_dir=$data/service
 service_sock=$service_dir/service.sock
 

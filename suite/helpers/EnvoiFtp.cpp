@@ -51,7 +51,7 @@ int main(int argc, char *argv[])
         return Echouer(1, u"usage : /APPLI=<code> /RSCAB=<cabinet> /RSDOS=<dossier> /FICHIER=<fichier>"_s);
     const QString depot = qEnvironmentVariable("QEL_ENVOI_FTP_DEPOT");
     if (depot.isEmpty() || !QFileInfo(depot).isDir())
-        return Echouer(2, u"dossier de dépôt de l'assistance absent (QEL_ENVOI_FTP_DEPOT)"_s);
+        return Echouer(2, u"le dossier de dépôt de l'assistance n'est pas installé sur ce poste"_s);
     const QFileInfo source(fichier);
     if (!source.isFile())
         return Echouer(3, u"\"%1\" introuvable"_s.arg(fichier));
