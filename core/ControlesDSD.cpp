@@ -162,23 +162,26 @@ bool ControlerDerniereDSNPourCalcul(const QString &CodeDossier, const QString &P
     return Oui(u"La DSN "_s + nom + u" présente sera préalablement supprimée."_s + CRLF + question);
 }
 
-QStringList BulletinsEnErreur(const QString &CodeDossier, const QString &Periode, qint64 IdEtab)
+namespace {
+
+// The employees of the establishment (0: every one) whose tracking row of the period meets Condition,
+// as "code name", in code order.
+QStringList SalariesDesBulletins(const QString &CodeDossier, const QString &Periode, qint64 IdEtab,
+                                 const QString &Condition, TValeursSQL Valeurs)
 {
-    TValeursSQL valeurs{{u"PERIODE"_s, Periode}, {u"ETAT"_s, EtatBulletinEnErreur}};
+    Valeurs.append({u"PERIODE"_s, Periode});
     if (IdEtab > 0)
-        valeurs.append({u"ETAB"_s, IdEtab});
+        Valeurs.append({u"ETAB"_s, IdEtab});
     QStringList salaries;
-    for (
-        auto q =
-            Base(CodeDossier)
-                ->CreerQuery(
-                    u"SELECT s.SAL_MATRICULE, s.SAL_NOM_NAISSANCE, s.SAL_PRENOM FROM "
-                    u"DONNEES_SUPERVISEUR_BULLETIN d "
-                    "JOIN CONTRAT c ON c.CTT_ID = d.CTT_ID JOIN SALARIE s ON s.SAL_ID = c.SAL_ID WHERE "
-                    "d.DSB_PERIODE = :PERIODE AND d.DSB_I_BUL_ETAT = :ETAT%1 ORDER BY s.SAL_MATRICULE, c.CTT_ID"_s
-                        .arg(IdEtab > 0 ? u" AND c.ETAB_ID = :ETAB"_s : QString()),
-                    valeurs);
-        !q->Eof(); q->Next()) {
+    for (auto q = Base(CodeDossier)
+                      ->CreerQuery(
+                          u"SELECT s.SAL_MATRICULE, s.SAL_NOM_NAISSANCE, s.SAL_PRENOM FROM "
+                          u"DONNEES_SUPERVISEUR_BULLETIN d "
+                          "JOIN CONTRAT c ON c.CTT_ID = d.CTT_ID JOIN SALARIE s ON s.SAL_ID = c.SAL_ID "
+                          "WHERE d.DSB_PERIODE = :PERIODE AND %1%2 ORDER BY s.SAL_MATRICULE, c.CTT_ID"_s.arg(
+                              Condition, IdEtab > 0 ? u" AND c.ETAB_ID = :ETAB"_s : QString()),
+                          Valeurs);
+         !q->Eof(); q->Next()) {
         QStringList parties;
         for (int i = 0; i < 3; ++i)
             if (const QString t = q->Fields(i)->AsString().trimmed(); !t.isEmpty())
@@ -188,18 +191,45 @@ QStringList BulletinsEnErreur(const QString &CodeDossier, const QString &Periode
     return salaries;
 }
 
+bool DemanderPourSalaries(const QString &Debut, const QStringList &Salaries, const QString &Fin)
+{
+    if (Salaries.isEmpty())
+        return true;
+    return Demander(Debut + CRLF + u"- "_s + Salaries.join(CRLF + u"- "_s) + CRLF + Fin + CRLF +
+                        u"Voulez-vous continuer ?"_s,
+                    mtWarning, {mbYes, mbNo}) == mrYes;
+}
+
+} // namespace
+
+QStringList BulletinsEnErreur(const QString &CodeDossier, const QString &Periode, qint64 IdEtab)
+{
+    return SalariesDesBulletins(CodeDossier, Periode, IdEtab, u"d.DSB_I_BUL_ETAT = :ETAT"_s,
+                                {{u"ETAT"_s, EtatBulletinEnErreur}});
+}
+
+QStringList BulletinsNonValides(const QString &CodeDossier, const QString &Periode, qint64 IdEtab)
+{
+    return SalariesDesBulletins(
+        CodeDossier, Periode, IdEtab,
+        u"d.DSB_I_BUL_ETAT <> :ETAT AND COALESCE(d.DSB_DATE_BUL_VALIDATION, '') = ''"_s,
+        {{u"ETAT"_s, EtatBulletinEnErreur}});
+}
+
 bool ControlerBulletinsEnErreurPourDsn(const QString &CodeDossier, const QString &Periode, qint64 IdEtab)
 {
-    const QStringList salaries = BulletinsEnErreur(CodeDossier, Periode, IdEtab);
-    if (salaries.isEmpty())
-        return true;
-    return Demander(
-               u"Les bulletins de %1 sont en erreur pour :"_s.arg(
-                   TGestionPeriode::DateFormatAffichage(Periode)) +
-                   CRLF + u"- "_s + salaries.join(CRLF + u"- "_s) + CRLF +
-                   u"Leur paie serait déclarée à zéro dans la DSN tant qu'ils ne sont pas recalculés."_s +
-                   CRLF + u"Voulez-vous continuer ?"_s,
-               mtWarning, {mbYes, mbNo}) == mrYes;
+    return DemanderPourSalaries(
+        u"Les bulletins de %1 sont en erreur pour :"_s.arg(TGestionPeriode::DateFormatAffichage(Periode)),
+        BulletinsEnErreur(CodeDossier, Periode, IdEtab),
+        u"Leur paie serait déclarée à zéro dans la DSN tant qu'ils ne sont pas recalculés."_s);
+}
+
+bool ControlerBulletinsNonValidesPourDsn(const QString &CodeDossier, const QString &Periode, qint64 IdEtab)
+{
+    return DemanderPourSalaries(u"Les bulletins de %1 ne sont pas validés pour :"_s.arg(
+                                    TGestionPeriode::DateFormatAffichage(Periode)),
+                                BulletinsNonValides(CodeDossier, Periode, IdEtab),
+                                u"La DSN déclarerait une paie qui peut encore changer."_s);
 }
 
 bool ControlerDSNPourSuppression(const QString &CodeDossier, qint64 IdDsd)

@@ -53,6 +53,12 @@ QStringList BulletinsEnErreur(const QString &CodeDossier, const QString &Periode
 // Before a declaration of the period is calculated or generated: the payslips in error named (their pay
 // would be declared as nothing) and the user asked whether to go on. True when there is none or on Yes.
 bool ControlerBulletinsEnErreurPourDsn(const QString &CodeDossier, const QString &Periode, qint64 IdEtab);
+// The employees whose payslip of the period is not validated (in error ones aside: they are named
+// apart), as BulletinsEnErreur gives them.
+QStringList BulletinsNonValides(const QString &CodeDossier, const QString &Periode, qint64 IdEtab);
+// Before a declaration of the period is generated: those payslips named (their pay may still change)
+// and the user asked whether to go on. True when there is none or on Yes.
+bool ControlerBulletinsNonValidesPourDsn(const QString &CodeDossier, const QString &Periode, qint64 IdEtab);
 bool VerifierDerniereDSNAccepte(const QString &CodeDossier, const QString &Periode, qint64 IdEtab,
                                 qint64 IdCtt, qint64 IdEvts, TDsdNature Nature);
 bool VerifierFCTUEnAuto(const QString &CttModaliteFin, const QString &CttNatureContrat,

@@ -259,10 +259,12 @@ void TCommandesDsnTableauBord::ValiderDsnCourante()
 {
     const int ligne = LigneCourante();
     // An establishment's declaration is generated with the pay of every payslip of the month: those in
-    // error are named first.
+    // error, then those not validated, are named first.
     if (Cellule(u"CTT_ID"_s, ligne) == 0 &&
-        !TGestionDSD::ControlerBulletinsEnErreurPourDsn(FFrame.CodeDossier(), Periode(),
-                                                        Cellule(u"ETAB_ID"_s, ligne)))
+        (!TGestionDSD::ControlerBulletinsEnErreurPourDsn(FFrame.CodeDossier(), Periode(),
+                                                         Cellule(u"ETAB_ID"_s, ligne)) ||
+         !TGestionDSD::ControlerBulletinsNonValidesPourDsn(FFrame.CodeDossier(), Periode(),
+                                                           Cellule(u"ETAB_ID"_s, ligne))))
         return;
     TGestionDSD::Valider(FFrame.CodeDossier(), FFrame.AdresseId(), Cellule(u"ID"_s, ligne));
     RechargerEtatEtDsn();

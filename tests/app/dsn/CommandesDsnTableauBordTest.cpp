@@ -501,8 +501,8 @@ TEST_F(CommandesDsn, HeadOfficeWaitsForTheOtherEstablishments)
 }
 
 // A payslip of the month in error is named before the establishment's declaration is calculated or
-// generated (its pay would be declared as nothing); No stops there, Yes goes on. Another
-// establishment's payslips in error are not its concern.
+// generated (its pay would be declared as nothing), and one not validated before it is generated; No
+// stops there, Yes goes on. Another establishment's payslips are not its concern.
 TEST_F(CommandesDsn, PayslipsInErrorAreNamedBeforeADeclarationIsMadeOrGenerated)
 {
     cnx.Executer(u"UPDATE SALARIE SET SAL_MATRICULE = '00007' WHERE SAL_ID = 1"_s);
@@ -558,11 +558,25 @@ TEST_F(CommandesDsn, PayslipsInErrorAreNamedBeforeADeclarationIsMadeOrGenerated)
     cmd->ValiderDsnCourante();
     EXPECT_EQ(EtatEnreg(id), 60);
 
-    // Recalculated, the payslip no longer stops anything.
+    // Recalculated but not validated, the payslip is named before the generation: its pay may still
+    // change. No stops there.
     cmd->AnnulerValidationDsnCourante();
     cnx.Executer(u"UPDATE DONNEES_SUPERVISEUR_BULLETIN SET DSB_I_BUL_ETAT = 4 WHERE CTT_ID = 1"_s);
+    EXPECT_EQ(TGestionDSD::BulletinsNonValides(code, P, 0), (QStringList{u"00007 Durand Léa"_s}));
     Messages.clear();
     reponse = mrNo;
+    cmd->ValiderDsnCourante();
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_EQ(Messages.first(), u"Les bulletins de février 2025 ne sont pas validés pour :\r\n- 00007 Durand "
+                                u"Léa\r\nLa DSN déclarerait une paie qui peut encore changer.\r\nVoulez-vous "
+                                u"continuer ?"_s);
+    EXPECT_EQ(EtatEnreg(id), 30);
+
+    // Validated, it no longer stops anything.
+    cnx.Executer(
+        u"UPDATE DONNEES_SUPERVISEUR_BULLETIN SET DSB_DATE_BUL_VALIDATION = '20250301' WHERE CTT_ID = "
+        "1 AND DSB_PERIODE = '202502'"_s);
+    Messages.clear();
     cmd->ValiderDsnCourante();
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
     EXPECT_EQ(EtatEnreg(id), 60);
