@@ -33,6 +33,7 @@ TFenetreSuperviseur::TFenetreSuperviseur(std::unique_ptr<TSourcesFenetre> Source
         utilitaire.setWindowModality(Qt::ApplicationModal);
         utilitaire.exec();
     };
+    ParametresCabinetAutorises = [] { return Vey().Administrateur(); };
     CommandesDocuments::Brancher(*this);
     CommandesCompta::Brancher(*this);
     CommandesSauvegarde::Brancher(*this);

@@ -356,6 +356,12 @@ QAction *TFormSuperviseurCabinet::Action(const QString &Nom) const
     return nullptr;
 }
 
+QString TFormSuperviseurCabinet::MessageParametresReserves()
+{
+    return u"Les paramètres du cabinet valent pour tous ses dossiers : seul un collaborateur qui a le droit "
+           "d'administration peut les modifier."_s;
+}
+
 QWidget *TFormSuperviseurCabinet::CreerRuban()
 {
     auto *ruban = new QWidget;
@@ -375,9 +381,13 @@ QWidget *TFormSuperviseurCabinet::CreerRuban()
     // A submenu's command reaches its parent menu's signal too: connected to the submenu as well, it
     // ran twice (a second window once the first closed).
     for (QMenu *menu : {parametres, importation})
-        connect(menu, &QMenu::triggered, this, [this](QAction *A) {
+        connect(menu, &QMenu::triggered, this, [this, cabinet = menu == parametres](QAction *A) {
             if (SurCommandeMenu)
-                ErreurProgramme::Proteger(this, [&] { SurCommandeMenu(A->text()); });
+                ErreurProgramme::Proteger(this, [&] {
+                    if (cabinet && ParametresCabinetAutorises && !ParametresCabinetAutorises())
+                        throw Exception(MessageParametresReserves());
+                    SurCommandeMenu(A->text());
+                });
         });
     const auto bouton = [&](const QString &Nom, const QString &Texte, const QString &Aide,
                             const QString &Image, QMenu *Menu) {

@@ -141,6 +141,11 @@ public:
     // dashboard's own actions (code, action name).
     std::function<void()> SurAPropos;
     std::function<void(const QString &Commande)> SurCommandeMenu;
+    // Whether the signed-in collaborator may change what every dossier of the cabinet shares (the
+    // "Paramètres" menu's windows: filing plan, accounting entries, partner, models); unset, he may.
+    // Refused, the command says so and opens nothing.
+    std::function<bool()> ParametresCabinetAutorises;
+    static QString MessageParametresReserves();
     std::function<void(const QString &CodeDossier, const QString &Periode)> SurReinitialiserPeriode;
     std::function<void(const QString &CodeDossier)> SurOutils;
     std::function<void(const QString &CodeDossier, const QString &Action)> SurActionTableauBord;

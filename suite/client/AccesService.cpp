@@ -40,7 +40,9 @@ QHash<QString, TMembres> Construire()
                    "SupprimerConnexionVeyEnAttente SupprimerConnexionSystemeEnAttente isConnexionNomade "
                    "getCollab"_s,
          u"RecupererPhotoCollaborateur getCompteQELSys getServer getDatabase isMariaDb "
-         "CodesDossiersAutorises getNbDossiersAutorises getDossierAutorise isDossierAutorise isDossierExiste "
+         "CodesDossiersAutorises getNbDossiersAutorises getDossierAutorise isDossierAutorise "
+         "isAdministrateur "
+         "isDossierExiste "
          "getDossier getDossierParSIRET getDossierProduction RecupererDossierCabinet "
          "CodesDossierAutorisesProduction getNbDossierAutorisesProduction DossierAutoriseProduction "
          "getNbDossiersPortefeuilleProduction getNbDossiersPortefeuilleProductionCollaborateur "

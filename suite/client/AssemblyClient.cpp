@@ -16,6 +16,7 @@
 #include "suite/client/ConnexionClient.h"
 #include "suite/client/DialogueChoixCollaborateur.h"
 #include "suite/client/DocumentsPaie.h"
+#include "suite/client/DroitsBases.h"
 #include "suite/client/MembresService.h"
 #include "suite/client/OutilsSql.h"
 #include "suite/client/PaieClient.h"
@@ -608,6 +609,12 @@ void DeclarerConnexion(IRegistreNet &Registre)
                  [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
                      return Service(Objet).Connexion->DossierAutorise(Texte(A, 0));
                  });
+    // Whether the signed-in collaborator holds the administration right: the program keeps the settings
+    // every dossier of the cabinet shares to such a collaborator.
+    type.Methode(u"isAdministrateur"_s, {}, [](TObjetNet &Objet, std::span<TValeurNet>) -> TValeurNet {
+        TConnexionClient &cnx = *Service(Objet).Connexion;
+        return cnx.Connecte() && DroitsBases::Administrateur(cnx);
+    });
     type.Methode(u"isDossierExiste"_s, {TexteNet},
                  [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
                      return Service(Objet).Connexion->DossierExiste(Texte(A, 0));

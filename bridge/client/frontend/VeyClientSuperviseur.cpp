@@ -120,6 +120,11 @@ bool TVeyClientSuperviseur::VerifierPresenceCabinet(const QString &CodeSociete)
     return Connexion("VerifierPresenceCabinet").VerifierPresenceCabinet(CodeSociete);
 }
 
+bool TVeyClientSuperviseur::Administrateur()
+{
+    return Connexion("Administrateur").Administrateur();
+}
+
 bool TVeyClientSuperviseur::EstConnecterTeledeclaration(const QString &AdrId)
 {
     return Connexion("EstConnecterTeledeclaration").isConnecterTeledeclaration(AdrId);

@@ -55,6 +55,9 @@ public:
     void SetCodeCabinetEnCours(const QString &Code) { FCodeCabinetEnCours = Code; }
 
     bool VerifierPresenceCabinet(const QString &CodeSociete);
+    // Whether the signed-in collaborator holds the administration right, which the settings every
+    // dossier of the cabinet shares take.
+    bool Administrateur();
     // Whether the dossier of that address id declares online (its declaration states are then not
     // changed by hand).
     bool EstConnecterTeledeclaration(const QString &AdrId);

@@ -355,6 +355,11 @@ bool TIConnexionBase::CodeDossierAutorise(const QString &IAdrId)
     return FConnexion->isDossierAutorise(IAdrId);
 }
 
+bool TIConnexionBase::Administrateur()
+{
+    return FConnexion->isAdministrateur();
+}
+
 std::shared_ptr<Societe> TIConnexionBase::GetCabinetParCodeDossier(const QString &codeDossier)
 {
     return FConnexion->getCabinetParCodeDossier(codeDossier);

@@ -106,6 +106,8 @@ public:
     TypeIDossier RecupererDossierParSIRET(const QString &CodeSiret);
     bool DossierExiste(const QString &AdrCode);
     bool CodeDossierAutorise(const QString &IAdrId);
+    // Whether the signed-in collaborator holds the administration right.
+    bool Administrateur();
     std::shared_ptr<Societe> GetCabinetParCodeDossier(const QString &codeDossier);
     TQELEnvironnement RecupererEnvironnementParSociete(const QString &CodeSocieteVey);
     TQELEnvironnement RecupererEnvironnementParDossier(const QString &CodeDossierProd);

@@ -849,6 +849,38 @@ TEST(FormSuperviseurCabinet, SettingsMenuOpensAndNamesItsCommands)
     EXPECT_EQ(commandes, (QStringList{u"Plan de classement GED..."_s, u"Paramétrage Ulmar..."_s}));
 }
 
+// A collaborator without the administration right opens none of the cabinet's settings, which every
+// dossier shares (a submenu's entry included): each says why. The restore stays his.
+TEST(FormSuperviseurCabinet, CabinetSettingsAreRefusedWithoutTheAdministrationRight)
+{
+    TSourceEssai source;
+    TFormSuperviseurCabinet fenetre(source);
+    TErreursAffichees erreurs;
+    QStringList commandes;
+    fenetre.SurCommandeMenu = [&](const QString &Commande) { commandes << Commande; };
+    fenetre.ParametresCabinetAutorises = [] { return false; };
+    QMenu *parametres = fenetre.findChild<QMenu *>(u"PopupMenuParam"_s);
+    QStringList entrees;
+    for (QAction *a : parametres->actions())
+        if (a->menu()) {
+            for (QAction *s : a->menu()->actions()) {
+                entrees << s->text();
+                s->trigger();
+            }
+        } else if (!a->isSeparator()) {
+            entrees << a->text();
+            a->trigger();
+        }
+    EXPECT_TRUE(entrees.contains(u"Paramétrage OD..."_s));
+    EXPECT_TRUE(entrees.contains(u"Modèles personnalisés..."_s));
+    EXPECT_TRUE(commandes.isEmpty()) << commandes.join(u'|').toStdString();
+    ASSERT_EQ(erreurs.Messages.size(), entrees.size());
+    EXPECT_EQ(erreurs.Messages.first(), TFormSuperviseurCabinet::MessageParametresReserves());
+    for (QAction *a : fenetre.findChild<QMenu *>(u"PopupMenuImportationCab"_s)->actions())
+        a->trigger();
+    EXPECT_EQ(commandes, QStringList{u"Restauration dossier"_s});
+}
+
 TEST(FormSuperviseurCabinet, PeriodResetOfferedFromTheCurrentPeriodOnAndPortalOnlyOverTheWeb)
 {
     TSourceEssai source;

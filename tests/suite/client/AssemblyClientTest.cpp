@@ -69,6 +69,13 @@ TEST_F(AssemblyClientTest, CabinetsDossiersEtBanquesSelonLesDroits)
     EXPECT_FALSE(cnx->VerifierPresenceCabinet(u"C9"_s));
     EXPECT_TRUE(cnx->isDossierExiste(u"D3"_s));
     EXPECT_FALSE(cnx->isDossierExiste(u"D2"_s));
+    // The administration right, which the program asks before the cabinet's shared settings, is read at
+    // each question: given and taken away at once.
+    EXPECT_FALSE(cnx->isAdministrateur());
+    TAdministrationClient(FCompte, FServeur, FBase.Nom()).DonnerDroitAdministration(u"A"_s);
+    EXPECT_TRUE(cnx->isAdministrateur());
+    TAdministrationClient(FCompte, FServeur, FBase.Nom()).RetirerDroitAdministration(u"A"_s);
+    EXPECT_FALSE(cnx->isAdministrateur());
 
     ASSERT_EQ(cnx->getNbDossiersAutorises(), 2);
     EXPECT_EQ(cnx->getDossierAutorise(1)->code(), u"D3"_s);
