@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QString reecrit = brut + QStringLiteral(".reecrit");
         QFile::remove(reecrit);
         {
-            TEcrivainDump ecrivain(reecrit, QStringLiteral("paie_x"));
+            TEcrivainDump ecrivain(reecrit, QStringLiteral("paie_x"), false);
             QStringList colonnes;
             QList<bool> nombres;
             for (const TColonneDump &c : lu.Tables.first().second) {

@@ -354,10 +354,13 @@ void DeclarerPaie(IRegistreNet &Registre)
     // Nothing waits here: the component keeps no pending connection beyond its sessions.
     type.Methode(u"SupprimerConnexionsEnAttente"_s, {},
                  [](TObjetNet &, std::span<TValeurNet>) -> TValeurNet { return {}; });
-    // The store follows the payroll dossier, so both answer for the same one or neither does.
+    // The store follows the payroll dossier, so both answer for the same one or neither does: a
+    // refused selection leaves the store on no dossier, never on the one chosen before (a template
+    // saved or a search made next would reach that other dossier).
     type.Methode(u"SetCodeDossier"_s, {TexteNet},
                  [](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
                      auto &objet = static_cast<TObjetPaie &>(Objet);
+                     objet.Stock.OublierDossier();
                      return objet.Outil.SetCodeDossier(Texte(A, 0)) &&
                             objet.Stock.SetCodeDossier(objet.Outil.CodeDossier());
                  });

@@ -52,17 +52,23 @@ auto TDocumentsPaie::SurDossier(qint64 AdrId, F Operation) -> decltype(Operation
         cnx.Refuser(u"Aucun dossier n°%1."_s.arg(AdrId));
         return {};
     }
+    // The store goes back to the dossier it was on, or to none: a store left on the cabinet's dossier
+    // would take the next dossier template into it.
     const QString courant = FStock.CodeDossier();
-    if (!FStock.SetCodeDossier(lignes.first().value(u"DOS_CODE"_s).toString())) {
-        if (!courant.isEmpty())
+    const auto revenir = [this, &courant] {
+        if (courant.isEmpty())
+            FStock.OublierDossier();
+        else
             FStock.SetCodeDossier(courant);
+    };
+    if (!FStock.SetCodeDossier(lignes.first().value(u"DOS_CODE"_s).toString())) {
+        revenir();
         return {};
     }
     auto resultat = Operation();
     const QString errMsg = cnx.ErrMsg();
     const QString errMsgComplet = cnx.ErrMsgComplet();
-    if (!courant.isEmpty())
-        FStock.SetCodeDossier(courant);
+    revenir();
     cnx.Refuser(errMsg, errMsgComplet);
     return resultat;
 }

@@ -656,7 +656,7 @@ QByteArray IdentifiantDump(const QString &Nom)
 
 } // namespace
 
-TEcrivainDump::TEcrivainDump(const QString &Fichier, const QString &Base)
+TEcrivainDump::TEcrivainDump(const QString &Fichier, const QString &Base, bool Gzip)
     : F(std::make_unique<TEtat>())
 {
     F->Fichier = Fichier;
@@ -665,8 +665,8 @@ TEcrivainDump::TEcrivainDump(const QString &Fichier, const QString &Base)
     if (fd < 0)
         throw Exception(u"Fichier de sauvegarde %1 impossible à créer : %2"_s.arg(
             Fichier, QString::fromLocal8Bit(std::strerror(errno))));
-    // "T" writes the file as it stands, for a name that asks for no compression.
-    F->Gz = gzdopen(fd, Fichier.endsWith(u".gz"_s) ? "wb6" : "wbT");
+    // "T" writes the file as it stands, uncompressed.
+    F->Gz = gzdopen(fd, Gzip ? "wb6" : "wbT");
     if (!F->Gz) {
         ::close(fd);
         throw Exception(u"Fichier de sauvegarde %1 impossible à créer"_s.arg(Fichier));

@@ -60,12 +60,13 @@ private:
     std::unique_ptr<TEtat> F;
 };
 
-// Writes a base's dump: created mode 0600 (never over an existing file), compressed with gzip when the
-// name ends with ".gz".
+// Writes a base's dump: created mode 0600 (never over an existing file), compressed with gzip when
+// asked. The caller says so from the name the file will end under: a dump is written under a temporary
+// name first.
 class TEcrivainDump
 {
 public:
-    TEcrivainDump(const QString &Fichier, const QString &Base);
+    TEcrivainDump(const QString &Fichier, const QString &Base, bool Gzip);
     ~TEcrivainDump();
     TEcrivainDump(const TEcrivainDump &) = delete;
     TEcrivainDump &operator=(const TEcrivainDump &) = delete;

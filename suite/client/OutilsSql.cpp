@@ -370,6 +370,20 @@ TypeBdd TypeDeLaBase(const QString &Base)
     return tbInconnu;
 }
 
+// The structure of a dossier's base (TypeDeLaBase known) in the installation's common folder Commun.
+std::shared_ptr<TStructureDossier> StructureDossier(const QString &Commun, const QString &Base)
+{
+    if (Commun.trimmed().isEmpty())
+        throw Exception(u"Le répertoire commun n'est pas défini (paramètre %1 du composant)."_s.arg(
+            TPaieClient::CleRepertoireCommun()));
+    auto s = std::make_shared<TStructureDossier>();
+    s->Type = TypeDeLaBase(Base);
+    MajStructureBase::LireFichier(QDir(QDir(Commun).filePath(u"base"_s))
+                                      .filePath(TQelTableVersionBase::GetNomFichier(s->Type, u".STRUCT"_s)),
+                                  s->Structure, s->Texte);
+    return s;
+}
+
 // The kind of a structure's column, as a dump's values are checked against it.
 TGenreColonne GenreStructure(const TLigneStructure &Champ)
 {
@@ -521,7 +535,7 @@ QString TOutilsSql::RepertoireCommun()
     return r.Suivant() ? r.Texte(0) : QString();
 }
 
-void TOutilsSql::EcrireDump(const QString &NomBase, const QString &Fichier)
+void TOutilsSql::EcrireDump(const QString &NomBase, const QString &Fichier, bool Gzip)
 {
     TMariaDBConnexion &cnx = *FConnexion;
     // The rows of every table as of one moment, without locking anyone out; dates of TIMESTAMP columns
@@ -552,7 +566,7 @@ void TOutilsSql::EcrireDump(const QString &NomBase, const QString &Fichier)
         while (r.Suivant())
             tables << r.Texte(0);
     }
-    TEcrivainDump ecrivain(Fichier, NomBase);
+    TEcrivainDump ecrivain(Fichier, NomBase, Gzip);
     for (const QString &table : std::as_const(tables)) {
         const QString nom =
             TMariaDBConnexion::Identifiant(NomBase) + u'.' + TMariaDBConnexion::Identifiant(table);
@@ -604,18 +618,37 @@ bool TOutilsSql::Sauvegarde(const QString &NomBase, const QString &Repertoire, c
     const QString chemin = QDir(Repertoire).filePath(Fichier);
     const QString partiel = chemin + u".partiel"_s;
     QFile::remove(partiel);
+    // The structure a dossier's base is restored from, to read the dump back against.
+    std::shared_ptr<TStructureDossier> structure;
     try {
         // Nothing but tables and rows is written: a base holding code objects is no dossier's.
         ComptesCollaborateurs::ControlerBases(*FConnexion, {NomBase}, u"La base %1"_s.arg(NomBase));
-        EcrireDump(NomBase, partiel);
-        // What the restore will read: a base it could not read back fails its backup now.
-        TLecteurDump relecture(partiel);
-        while (relecture.Suivant() != TLecteurDump::Fin) {
+        if (TypeDeLaBase(NomBase) != tbInconnu)
+            structure = StructureDossier(RepertoireCommun(), NomBase);
+        // The temporary name says nothing of the compression: the final one does.
+        EcrireDump(NomBase, partiel, chemin.endsWith(u".gz"_s));
+        if (!structure) {
+            // What the restore will read: a base it could not read back fails its backup now.
+            TLecteurDump relecture(partiel);
+            while (relecture.Suivant() != TLecteurDump::Fin) {
+            }
         }
     } catch (const std::exception &e) {
         QFile::remove(partiel);
         return Echec(u"Sauvegarde de la base %1 impossible."_s.arg(NomBase), QString::fromUtf8(e.what()));
     }
+    // A dossier's base is read back as its restore reads it, against the installation's structure: a
+    // table or a column the structure lacks would have every restore refuse the archive, so the backup
+    // fails now and says which.
+    if (structure)
+        try {
+            LireDump(partiel, structure->Structure, nullptr, {});
+        } catch (const std::exception &e) {
+            QFile::remove(partiel);
+            return Echec(
+                u"Sauvegarde de la base %1 refusée : aucune restauration ne l'accepterait."_s.arg(NomBase),
+                QString::fromUtf8(e.what()));
+        }
     // The file appears under its name only once complete.
     QFile::remove(chemin);
     if (!QFile::rename(partiel, chemin)) {
@@ -669,18 +702,8 @@ bool TOutilsSql::RestaureBases(const QList<QPair<QString, QString>> &FichiersBas
     QList<std::shared_ptr<TStructureDossier>> structures;
     try {
         const QString commun = RepertoireCommun();
-        if (commun.trimmed().isEmpty())
-            throw Exception(u"Le répertoire commun n'est pas défini (paramètre %1 du composant)."_s.arg(
-                TPaieClient::CleRepertoireCommun()));
-        for (const QString &base : std::as_const(noms)) {
-            auto s = std::make_shared<TStructureDossier>();
-            s->Type = TypeDeLaBase(base);
-            MajStructureBase::LireFichier(
-                QDir(QDir(commun).filePath(u"base"_s))
-                    .filePath(TQelTableVersionBase::GetNomFichier(s->Type, u".STRUCT"_s)),
-                s->Structure, s->Texte);
-            structures << s;
-        }
+        for (const QString &base : std::as_const(noms))
+            structures << StructureDossier(commun, base);
     } catch (const std::exception &e) {
         return Echec(u"Restauration dans %1 impossible."_s.arg(cibles), QString::fromUtf8(e.what()));
     }

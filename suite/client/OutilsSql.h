@@ -77,7 +77,9 @@ public:
     static bool ConnecteSurLeFil();
     void Deconnect();
     // Writes the base into Repertoire/Fichier (a plain file name), compressed with gzip when the name
-    // ends with ".gz". A file whose name ends with ".gz" is restored through gzip likewise.
+    // ends with ".gz". A dossier's base is read back against the installation's structure first, as its
+    // restore will read it: one holding a table or column the structure lacks is refused, naming it,
+    // and an earlier file at that name stays as it was. A restore reads a dump plain or gzip alike.
     bool Sauvegarde(const QString &NomBase, const QString &Repertoire, const QString &Fichier);
     bool Restaure(const QString &Fichier, const QString &NomBase);
     // Restores several bases together, each from its file (file, base): all are loaded into new bases
@@ -92,8 +94,8 @@ public:
 
 private:
     bool Echec(const QString &Message, const QString &Complet = {});
-    // Writes the base's dump into Fichier, from one consistent snapshot.
-    void EcrireDump(const QString &NomBase, const QString &Fichier);
+    // Writes the base's dump into Fichier, from one consistent snapshot, compressed when Gzip.
+    void EcrireDump(const QString &NomBase, const QString &Fichier, bool Gzip);
     // The installation's common folder (REPERTOIRE_COMMUN of the component's base), where the structure
     // files of the dossiers' bases are.
     QString RepertoireCommun();

@@ -138,10 +138,15 @@ QString TStockDocuments::RepertoireDossier() const
     return QDir(FRepertoire).filePath(u"D%1"_s.arg(FAdrId));
 }
 
-bool TStockDocuments::SetCodeDossier(const QString &CodeDossier)
+void TStockDocuments::OublierDossier()
 {
     FCodeDossier.clear();
     FAdrId = 0;
+}
+
+bool TStockDocuments::SetCodeDossier(const QString &CodeDossier)
+{
+    OublierDossier();
     if (!FConnexion.Connecte()) {
         FConnexion.Refuser(u"Aucun collaborateur connecté."_s);
         return false;

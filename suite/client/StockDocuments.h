@@ -85,6 +85,9 @@ public:
 
     TConnexionClient &Connexion() const { return FConnexion; }
     bool SetCodeDossier(const QString &CodeDossier);
+    // Leaves the store without a dossier, its session's messages untouched: every operation on a
+    // dossier is refused until one is chosen again.
+    void OublierDossier();
     const QString &CodeDossier() const { return FCodeDossier; }
 
     // Files a copy of Fichier; gives the new id, 0 on failure.

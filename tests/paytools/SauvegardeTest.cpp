@@ -1206,3 +1206,92 @@ TEST_F(SauvegardeTest, SansReponseSurLaBaseDsnLaSauvegardeEchoue)
         EXPECT_EQ(LireTout(archive), precedente);
     }
 }
+
+// The archive's dumps are gzip, as their names say: the previous version's restore (gzip -dc, then the
+// mariadb client into a base) loads each into the base as it was. The program's restore reads them, and
+// still reads the plain dumps that archives written before held under the same names.
+TEST_F(SauvegardeTest, DumpsEnGzipLusParLaVersionPrecedenteEtParLaRestauration)
+{
+    const QStringList avant = Etat(FCodeA, 11);
+    const QString archive = Sauvegarder(FCodeA, 11);
+    QTemporaryDir extrait;
+    ASSERT_TRUE(QELZip::ExtraireArchive(archive, extrait.path(), {}, false));
+    QTemporaryDir prive;
+    const QString options = prive.filePath(u"client.cnf"_s);
+    CompteSysteme::EcrireFichierPrive(
+        options,
+        u"[client]\nuser=\"%1\"\npassword=\"%2\"\n"_s.arg(FParametres.Utilisateur, FParametres.MotDePasse)
+            .toUtf8(),
+        u"options"_s);
+    for (const QString &base : {SauvegardeDossier::BasePaie(FCodeA), SauvegardeDossier::BaseDsn(FCodeA)}) {
+        const QString dump = extrait.filePath(base + u".sql.gz"_s);
+        EXPECT_TRUE(LireTout(dump).startsWith("\x1f\x8b")) << base.toStdString();
+        const QString copie = u"qel_anc_"_s + base.toLower();
+        const QString id = TMariaDBConnexion::Identifiant(copie);
+        FAdmin.Executer(u"DROP DATABASE IF EXISTS %1"_s.arg(id));
+        FAdmin.Executer(u"CREATE DATABASE %1 CHARACTER SET utf8mb4"_s.arg(id));
+        const auto sansCopie = qScopeGuard([&] { FAdmin.Executer(u"DROP DATABASE IF EXISTS %1"_s.arg(id)); });
+        QProcess lecture;
+        lecture.start(u"bash"_s,
+                      {u"-c"_s,
+                       u"set -o pipefail; gzip -dc -- \"$1\" | mariadb --defaults-extra-file=\"$2\" "
+                       "--host=\"$3\" --port=\"$4\" --protocol=TCP --database=\"$5\""_s,
+                       u"lecture"_s, dump, options, FParametres.Hote,
+                       QString::number(FParametres.Port == 0 ? 3306 : FParametres.Port), copie});
+        ASSERT_TRUE(lecture.waitForFinished(120000) && lecture.exitStatus() == QProcess::NormalExit &&
+                    lecture.exitCode() == 0)
+            << base.toStdString() << ": " << lecture.readAllStandardError().toStdString();
+        EXPECT_EQ(Contenu(FAdmin, copie), Contenu(FAdmin, base)) << base.toStdString();
+    }
+
+    // The same archive with its dumps plain, as the version before wrote them.
+    for (const QString &base : {SauvegardeDossier::BasePaie(FCodeA), SauvegardeDossier::BaseDsn(FCodeA)}) {
+        const QString dump = extrait.filePath(base + u".sql.gz"_s);
+        bool lu = false;
+        const QByteArray texte = Degonfler(dump, lu);
+        ASSERT_TRUE(lu);
+        EcrireTout(dump, texte);
+    }
+    const QString plate = FDossier.filePath(u"plate.aps"_s);
+    QELZip::ArchiverFichiers(plate, {extrait.path() + u"/*"_s}, {}, {}, false);
+    QTemporaryDir travail;
+    for (const QString &a : {archive, plate}) {
+        FAdmin.Executer(u"DELETE FROM %1.LIGNE_BULLETIN"_s.arg(SauvegardeDossier::BasePaie(FCodeA)));
+        FAdmin.Executer(u"DELETE FROM %1.DSN"_s.arg(SauvegardeDossier::BaseDsn(FCodeA)));
+        TRestaure restaure(FOuvertes->Environnement());
+        restaure.Question = [](const QString &) { return true; };
+        ASSERT_EQ(restaure.Restaurer(a, travail.path(), FCodeA, u"11"_s), TRestaure::irRestaure)
+            << a.toStdString();
+        EXPECT_EQ(Etat(FCodeA, 11), avant) << a.toStdString();
+    }
+}
+
+// A dossier's base holding a table or a column its structure lacks, which every restore would refuse,
+// is not backed up: the failure names it, and the earlier archive stays whole at its place.
+TEST_F(SauvegardeTest, TableOuColonneHorsStructureArreteLaSauvegarde)
+{
+    const QString archive = Sauvegarder(FCodeA, 11);
+    const QByteArray precedente = LireTout(archive);
+    const QString paie = TMariaDBConnexion::Identifiant(SauvegardeDossier::BasePaie(FCodeA));
+    const QString dsn = TMariaDBConnexion::Identifiant(SauvegardeDossier::BaseDsn(FCodeA));
+    struct Cas
+    {
+        QString Ajout, Retrait, Nom;
+    };
+    for (const Cas &c : std::initializer_list<Cas>{
+             {u"CREATE TABLE %1.QEL_EN_TROP (A INT)"_s.arg(paie), u"DROP TABLE %1.QEL_EN_TROP"_s.arg(paie),
+              u"QEL_EN_TROP"_s},
+             {u"ALTER TABLE %1.SALARIE ADD COLUMN SAL_EN_TROP INT"_s.arg(paie),
+              u"ALTER TABLE %1.SALARIE DROP COLUMN SAL_EN_TROP"_s.arg(paie), u"SAL_EN_TROP"_s},
+             {u"CREATE TABLE %1.DSN_EN_TROP (A INT)"_s.arg(dsn), u"DROP TABLE %1.DSN_EN_TROP"_s.arg(dsn),
+              u"DSN_EN_TROP"_s},
+         }) {
+        FAdmin.Executer(c.Ajout);
+        const auto retirer = qScopeGuard([&] { FAdmin.Executer(c.Retrait); });
+        TSauve sauve(FOuvertes->Environnement());
+        EXPECT_FALSE(sauve.CreerFichierAps(FCodeA, archive, u"11"_s)) << c.Nom.toStdString();
+        EXPECT_TRUE(sauve.Erreur().contains(c.Nom, Qt::CaseInsensitive)) << sauve.Erreur().toStdString();
+        EXPECT_EQ(LireTout(archive), precedente) << c.Nom.toStdString();
+    }
+    Sauvegarder(FCodeA, 11);
+}

@@ -209,7 +209,10 @@ QStringList TVeyClientSuperviseur::RecupererDocumentCritereCTTQELPAIE(const QStr
                                                                       const QString &TypeDoc)
 {
     TVeyClientQELPaie &paie = ServicePaie("RecupererDocumentCritereCTTQELPAIE");
-    paie.SelectionnerDossier(CodeDossier);
+    // Here and in the template calls, a refused selection ends the call: what the service answered for
+    // would be no longer the dossier asked for. The wrapper has logged the refusal.
+    if (!paie.SelectionnerDossier(CodeDossier))
+        return {};
     return paie.GetDocumentsCritereCTTQELPAIE(Filtre({{u"TYPEDOC"_s, TypeDoc}}).get());
 }
 
@@ -218,7 +221,8 @@ QStringList TVeyClientSuperviseur::RecupererDocumentDaaIdAvecCritereCTTQELPAIE(c
                                                                                qint64 IdContrat)
 {
     TVeyClientQELPaie &paie = ServicePaie("RecupererDocumentDaaIdAvecCritereCTTQELPAIE");
-    paie.SelectionnerDossier(CodeDossier);
+    if (!paie.SelectionnerDossier(CodeDossier))
+        return {};
     return paie.GetDocumentDaaIdAvecCritereCTTQELPAIE(Filtre({{u"TYPEDOC"_s, TypeDoc}}).get(), IdContrat);
 }
 
@@ -288,7 +292,8 @@ TQELDocument TVeyClientSuperviseur::RecupererModeleDossier(const QString &CodeDo
                                                            const QString &IdentifiantModele)
 {
     TVeyClientQELPaie &paie = ServicePaie("RecupererModeleDossier");
-    paie.SelectionnerDossier(CodeDossier);
+    if (!paie.SelectionnerDossier(CodeDossier))
+        return {};
     return paie.RecupererModeleDossier(IdentifiantModele);
 }
 
@@ -296,7 +301,8 @@ TQELDocument TVeyClientSuperviseur::RecupererModeleContrat(const QString &CodeDo
                                                            const QString &IdentifiantModele, qint64 IdContrat)
 {
     TVeyClientQELPaie &paie = ServicePaie("RecupererModeleContrat");
-    paie.SelectionnerDossier(CodeDossier);
+    if (!paie.SelectionnerDossier(CodeDossier))
+        return {};
     return paie.RecupererModeleContrat(IdentifiantModele, IdContrat);
 }
 
@@ -311,7 +317,8 @@ bool TVeyClientSuperviseur::SauverModeleDossier(const QString &CodeDossier, cons
                                                 const QString &Fichier)
 {
     TVeyClientQELPaie &paie = ServicePaie("SauverModeleDossier");
-    paie.SelectionnerDossier(CodeDossier);
+    if (!paie.SelectionnerDossier(CodeDossier))
+        return false;
     return paie.SauverModeleDossier(IdentifiantModele, Fichier);
 }
 
@@ -319,7 +326,8 @@ bool TVeyClientSuperviseur::SauverModeleContrat(const QString &CodeDossier, cons
                                                 const QString &Fichiers, qint64 IdContrat)
 {
     TVeyClientQELPaie &paie = ServicePaie("SauverModeleContrat");
-    paie.SelectionnerDossier(CodeDossier);
+    if (!paie.SelectionnerDossier(CodeDossier))
+        return false;
     return paie.SauverModeleContrat(IdentifiantModele, Fichiers, IdContrat);
 }
 

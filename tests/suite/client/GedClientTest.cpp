@@ -747,3 +747,63 @@ TEST_F(GedClientTest, SansConnexionLesModelesEtRecherchesDuServiceDePaieSontVide
     EXPECT_TRUE(paie.SauverModeleDossier(u"SOLDE_TOUT_COMPTE"_s, Source(u"s.odt"_s, "s")));
     EXPECT_EQ(paie.RecupererModeleDossier(u"SOLDE_TOUT_COMPTE"_s).DocNom, u"s.odt"_s);
 }
+
+// A dossier the payroll service refuses to select leaves it on no dossier: the template saves and
+// readings and the payroll searches that follow reach nothing of the dossier selected before, through
+// the front end as through the wrapper alone, and a cabinet's template read in between does not bring
+// the service back onto the cabinet's dossier.
+TEST_F(GedClientTest, UnDossierRefuseNeLaissePasLeServiceDePaieSurLePrecedent)
+{
+    ASSERT_TRUE(FFrontal.SauverModeleDossier(u"D1"_s, u"SOLDE_TOUT_COMPTE"_s, Source(u"d1.odt"_s, "de D1")));
+    ASSERT_TRUE(
+        FFrontal.SauverModeleContrat(u"D1"_s, u"SOLDE_TOUT_COMPTE"_s, Source(u"c1.odt"_s, "contrat D1"), 7));
+    ASSERT_FALSE(FFrontal
+                     .FichierDansGED(u"D1"_s, Source(u"contrat.pdf"_s, "contrat"), FNoeud, u"Contrat"_s,
+                                     u"PAIE"_s, u"202402"_s, u"TYPEDOC=CONTRAT;CTTQELPAIE=7;"_s)
+                     .isEmpty());
+    const qint64 avant = Compter(u"SELECT COUNT(*) FROM GED_DOCUMENT"_s);
+    // D1's templates as read back (a save into D1 would replace them).
+    const auto modelesDeD1 = [this] {
+        return QList<QByteArray>{
+            Lire(FFrontal.RecupererFichierGED(
+                FFrontal.RecupererModeleDossier(u"D1"_s, u"SOLDE_TOUT_COMPTE"_s), u"D1"_s)),
+            Lire(FFrontal.RecupererFichierGED(
+                FFrontal.RecupererModeleContrat(u"D1"_s, u"SOLDE_TOUT_COMPTE"_s, 7), u"D1"_s))};
+    };
+    const QList<QByteArray> modeles{"de D1", "contrat D1"};
+    ASSERT_EQ(modelesDeD1(), modeles);
+    ASSERT_EQ(FFrontal.RecupererDocumentCritereCTTQELPAIE(u"D1"_s, u"CONTRAT"_s).size(), 1);
+
+    // The front end, D1 selected last.
+    EXPECT_FALSE(FFrontal.SauverModeleDossier(u"D2"_s, u"SOLDE_TOUT_COMPTE"_s, Source(u"d2.odt"_s, "de D2")));
+    EXPECT_FALSE(
+        FFrontal.SauverModeleContrat(u"D2"_s, u"SOLDE_TOUT_COMPTE"_s, Source(u"c2.odt"_s, "contrat D2"), 7));
+    EXPECT_TRUE(FFrontal.RecupererModeleDossier(u"D2"_s, u"SOLDE_TOUT_COMPTE"_s).DaaId.isEmpty());
+    EXPECT_TRUE(FFrontal.RecupererModeleContrat(u"D2"_s, u"SOLDE_TOUT_COMPTE"_s, 7).DaaId.isEmpty());
+    EXPECT_TRUE(FFrontal.RecupererDocumentCritereCTTQELPAIE(u"D2"_s, u"CONTRAT"_s).isEmpty());
+    EXPECT_TRUE(FFrontal.RecupererDocumentDaaIdAvecCritereCTTQELPAIE(u"D2"_s, u"CONTRAT"_s, 7).isEmpty());
+
+    // The wrapper alone, calling on after the refusal.
+    TVeyClientQELPaie paie(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom());
+    const auto filtre = QELFiltreCritere::Create();
+    filtre->AjouterCritere(u"TYPEDOC"_s, u"CONTRAT"_s);
+    const qint64 adrIdD1 = Compter(u"SELECT DOS_ADRID FROM DOSSIER WHERE DOS_CODE = 'D1'"_s);
+    ASSERT_TRUE(paie.SelectionnerDossier(u"D1"_s));
+    ASSERT_EQ(paie.GetDocumentsCritereCTTQELPAIE(filtre.get()).size(), 1);
+    for (const bool cabinetLu : {false, true}) {
+        if (cabinetLu)
+            paie.RecupererModeleCabinet(adrIdD1, u"COURRIER_REPRISE"_s);
+        else
+            EXPECT_FALSE(paie.SelectionnerDossier(u"D2"_s));
+        EXPECT_FALSE(paie.SauverModeleDossier(u"SOLDE_TOUT_COMPTE"_s, Source(u"d2.odt"_s, "de D2")))
+            << cabinetLu;
+        EXPECT_FALSE(paie.SauverModeleContrat(u"SOLDE_TOUT_COMPTE"_s, Source(u"c2.odt"_s, "contrat D2"), 7))
+            << cabinetLu;
+        EXPECT_TRUE(paie.RecupererModeleDossier(u"SOLDE_TOUT_COMPTE"_s).DaaId.isEmpty()) << cabinetLu;
+        EXPECT_TRUE(paie.GetDocumentsCritereCTTQELPAIE(filtre.get()).isEmpty()) << cabinetLu;
+        EXPECT_TRUE(paie.GetDocumentDaaIdAvecCritereCTTQELPAIE(filtre.get(), 7).isEmpty()) << cabinetLu;
+    }
+
+    EXPECT_EQ(Compter(u"SELECT COUNT(*) FROM GED_DOCUMENT"_s), avant);
+    EXPECT_EQ(modelesDeD1(), modeles);
+}

@@ -203,7 +203,7 @@ TEST(LecteurDump, CeQueLEcrivainEcritSeRelitExactement)
         QFile::remove(fichier);
         QStringList attendu;
         {
-            TEcrivainDump ecrivain(fichier, u"paie_x"_s);
+            TEcrivainDump ecrivain(fichier, u"paie_x"_s, nom.endsWith(u".gz"_s));
             ecrivain.Table(u"T"_s,
                            u"CREATE TABLE `T` (\n  `N` int(11) NOT NULL,\n  `R` double DEFAULT NULL,\n  `S` "
                            "longtext DEFAULT NULL,\n  `O` longblob DEFAULT NULL,\n  PRIMARY KEY (`N`)\n) "
@@ -236,7 +236,7 @@ TEST(LecteurDump, CeQueLEcrivainEcritSeRelitExactement)
         QString refus;
         EXPECT_EQ(Lire(fichier, &refus), attendu) << refus.toStdString();
         // Never over an existing file.
-        EXPECT_THROW(TEcrivainDump(fichier, u"paie_x"_s), Exception);
+        EXPECT_THROW(TEcrivainDump(fichier, u"paie_x"_s, false), Exception);
     }
 }
 
