@@ -2,12 +2,15 @@
 
 #include "base/Conversions.h"
 #include "base/DateSerial.h"
+#include "base/theme/DataModuleTheme.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
+#include "ui/menus/QELMenuRuban.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -78,15 +81,33 @@ TVersionsSuperviseur VersionsInstallation(TVeyClientSuperviseur *Vey)
 } // namespace AProposSuperviseur
 
 TFormAProposSuperviseur::TFormAProposSuperviseur(const TVersionsSuperviseur &Versions, QWidget *Parent)
-    : QDialog(Parent)
+    : TFicheBDD(Parent, Qt::Dialog)
 {
     setObjectName(u"FormAProposSuperviseur"_s);
-    setWindowTitle(u"À propos de"_s);
+    setWindowTitle(u"A propos de"_s);
     auto *disposition = new QVBoxLayout(this);
     auto *onglets = new QTabWidget(this);
+    onglets->setObjectName(u"PageControl"_s);
     auto *information = new QWidget(onglets);
+    information->setObjectName(u"TabSheetInformation"_s);
     auto *contenu = new QVBoxLayout(information);
-    contenu->addWidget(new QLabel(u"QELPaie Superviseur"_s, information));
+    auto *entete = new QHBoxLayout;
+    auto *produit = new QLabel(u"QELPaie Superviseur"_s, information);
+    produit->setObjectName(u"LabelProduit"_s);
+    QFont grand = produit->font();
+    if (grand.pointSizeF() > 0)
+        grand.setPointSizeF(grand.pointSizeF() * 1.5);
+    grand.setBold(true);
+    produit->setFont(grand);
+    // The maker's logo, drawn by the theme: its ink follows the light or dark theme.
+    ImageLogo = new TVirtualImage(information);
+    ImageLogo->setObjectName(u"ImageLogo"_s);
+    ImageLogo->setFixedSize(64, 64);
+    ImageLogo->unsetCursor();
+    ImageLogo->SetImageIndex(DataModuleTheme()->SVGIconImageCollection().IndexOf(u"Logo\\Editeur"_s));
+    entete->addWidget(ImageLogo);
+    entete->addWidget(produit, 1);
+    contenu->addLayout(entete);
     auto *notice = new QTextEdit(information);
     notice->setReadOnly(true);
     notice->setPlainText(
@@ -129,6 +150,7 @@ TFormAProposSuperviseur::TFormAProposSuperviseur(const TVersionsSuperviseur &Ver
     disposition->addWidget(onglets);
     auto *boutons = new QDialogButtonBox(this);
     QPushButton *ok = boutons->addButton(u"OK"_s, QDialogButtonBox::AcceptRole);
+    ok->setObjectName(u"BoutonOK"_s);
     ok->setDefault(true);
     disposition->addWidget(boutons);
     connect(boutons, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -1,12 +1,14 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/forms/FicheBDD.h"
+
 #include <QStringList>
 
 class QFrame;
 class QLabel;
 class QTextEdit;
 class TVeyClientSuperviseur;
+class TVirtualImage;
 
 // The versions the about box lists. Empty texts are unknown.
 struct TVersionsSuperviseur
@@ -35,9 +37,10 @@ TVersionsSuperviseur VersionsInstallation(TVeyClientSuperviseur *Vey);
 
 } // namespace AProposSuperviseur
 
-// "A propos de": the product, its notice, the version lines and the maker's contact panel, whose two
-// links (remote assistance, web site) open in the desktop's browser.
-class TFormAProposSuperviseur : public QDialog
+// "A propos de": the product with the maker's logo, its notice, the version lines and the maker's contact
+// panel, whose two links (remote assistance, web site) open in the desktop's browser. A macro form
+// ("FormAProposSuperviseur"), so that a macro goes through it.
+class TFormAProposSuperviseur : public TFicheBDD
 {
     Q_OBJECT
 
@@ -51,6 +54,7 @@ public:
     }
     static QString AdresseSiteWeb() { return QStringLiteral("https://www.vimel-tursk.fr"); }
 
+    TVirtualImage *ImageLogo = nullptr;
     QTextEdit *RichEditRensClient = nullptr;
     QFrame *PanelContact = nullptr;
     QLabel *LabelTeleassistance = nullptr;

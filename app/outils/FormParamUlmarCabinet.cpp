@@ -1,9 +1,11 @@
 #include "app/outils/FormParamUlmarCabinet.h"
 
 #include "app/outils/JetonPartenaire.h"
+#include "base/theme/DataModuleTheme.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
 #include "core/QELPaieDatabase.h"
 #include "dal/QELQuery.h"
+#include "ui/menus/QELMenuRuban.h"
 #include "ui/messages/QelMessageDlg.h"
 
 #include <QGroupBox>
@@ -22,22 +24,36 @@ TFormParamUlmarCabinet::TFormParamUlmarCabinet(TQELPaieDatabase &Superviseur,
     , FSuperviseur(Superviseur)
     , FValider(std::move(Validation))
 {
+    setObjectName(u"FormParamUlmarCabinet"_s);
     setWindowTitle(u"Paramétrage Ulmar cabinet"_s);
     auto *disposition = new QVBoxLayout(this);
-    auto *groupe = new QGroupBox(u"Jeton d'accès"_s, this);
+    auto *groupe = new QGroupBox(u"Token"_s, this);
+    groupe->setObjectName(u"GroupBoxToken"_s);
     edtTokenUlmar = new QLineEdit(groupe);
+    edtTokenUlmar->setObjectName(u"edtTokenUlmar"_s);
     edtTokenUlmar->setEchoMode(QLineEdit::Password);
     (new QVBoxLayout(groupe))->addWidget(edtTokenUlmar);
     disposition->addWidget(groupe);
     auto *bas = new QHBoxLayout;
-    auto *lien = new QLabel(u"<a href=\"%1\">%1</a>"_s.arg(AdressePartenaire()), this);
-    lien->setToolTip(AdressePartenaire());
-    connect(lien, &QLabel::linkActivated, this,
+    // The partner's logo is drawn by the theme: its ink follows the light or dark theme.
+    VirtualImageUlmar = new TVirtualImage(this);
+    VirtualImageUlmar->setObjectName(u"VirtualImageUlmar"_s);
+    VirtualImageUlmar->setFixedSize(32, 32);
+    VirtualImageUlmar->setToolTip(AdressePartenaire());
+    VirtualImageUlmar->SetImageIndex(DataModuleTheme()->SVGIconImageCollection().IndexOf(u"Logo\\Ulmar"_s));
+    VirtualImageUlmar->OnClick = [] { TVeyClientSuperviseur::OuvrirAdresse(AdressePartenaire()); };
+    LabelUlmar = new QLabel(u"<a href=\"%1\">%1</a>"_s.arg(AdressePartenaire()), this);
+    LabelUlmar->setObjectName(u"LabelUlmar"_s);
+    LabelUlmar->setToolTip(AdressePartenaire());
+    connect(LabelUlmar, &QLabel::linkActivated, this,
             [](const QString &Adresse) { TVeyClientSuperviseur::OuvrirAdresse(Adresse); });
     BoutonFermer = new QPushButton(u"&Fermer"_s, this);
+    BoutonFermer->setObjectName(u"BoutonFermer"_s);
     BoutonValider = new QPushButton(u"Valider"_s, this);
+    BoutonValider->setObjectName(u"BoutonValider"_s);
     BoutonValider->setDefault(true);
-    bas->addWidget(lien);
+    bas->addWidget(VirtualImageUlmar);
+    bas->addWidget(LabelUlmar);
     bas->addStretch();
     bas->addWidget(BoutonFermer);
     bas->addWidget(BoutonValider);

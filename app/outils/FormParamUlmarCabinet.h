@@ -4,9 +4,11 @@
 
 #include <functional>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class TQELPaieDatabase;
+class TVirtualImage;
 
 // The token the document-exchange partner gave the cabinet. The token is a secret: it is shown and
 // typed masked. The window writes nothing itself; the client component keeps the token it accepts.
@@ -28,6 +30,9 @@ public:
     static QString AdressePartenaire() { return QStringLiteral("https://www.ulmar.fr"); }
 
     QLineEdit *edtTokenUlmar = nullptr;
+    // The partner's logo and web address: both open the address in the desktop's browser.
+    TVirtualImage *VirtualImageUlmar = nullptr;
+    QLabel *LabelUlmar = nullptr;
     QPushButton *BoutonValider = nullptr;
     QPushButton *BoutonFermer = nullptr;
 

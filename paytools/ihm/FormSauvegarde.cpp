@@ -142,7 +142,7 @@ void BoutonsOkFermer(QDialog &Fenetre, QPushButton *&Ok, QPushButton *&Fermer)
 // --- backup -----------------------------------------------------------------------------------------
 
 TFormSauvegarde::TFormSauvegarde(TServicesSauvegarde Services, QWidget *Parent)
-    : QDialog(Parent)
+    : TFicheBDD(Parent, Qt::Dialog)
     , FServices(std::move(Services))
 {
     FProgression = Cadre(*this, u"FormSauvegarde"_s, u"Sauvegarde"_s, 100);
@@ -356,7 +356,7 @@ void TFormSauvegarde::Valider()
 // --- restore ----------------------------------------------------------------------------------------
 
 TFormRestaure::TFormRestaure(TServicesSauvegarde Services, QList<TDossier> Dossiers, QWidget *Parent)
-    : QDialog(Parent)
+    : TFicheBDD(Parent, Qt::Dialog)
     , FServices(std::move(Services))
     , FTableauDossier(std::move(Dossiers))
 {

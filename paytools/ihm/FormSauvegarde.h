@@ -1,8 +1,7 @@
 #pragma once
 
 #include "paytools/SauvegardeDossier.h"
-
-#include <QDialog>
+#include "ui/forms/FicheBDD.h"
 
 #include <functional>
 
@@ -40,8 +39,8 @@ struct TServicesSauvegarde
 
 // "Sauvegarde": a dossier's backup archive written to a folder, sent to the customer support or filed
 // in the document store. The last folder is kept in "Software\QelGroupe", section "Sauvegarde", value
-// "Chemin".
-class TFormSauvegarde : public QDialog
+// "Chemin". A macro form ("FormSauvegarde"), so that a macro can back a dossier up.
+class TFormSauvegarde : public TFicheBDD
 {
     Q_OBJECT
 
@@ -86,8 +85,8 @@ private:
 };
 
 // "Restauration": a dossier restored from a backup archive, the dossier given or chosen among those the
-// collaborator may access.
-class TFormRestaure : public QDialog
+// collaborator may access. A macro form ("FormRestaure"), so that a macro can restore a dossier.
+class TFormRestaure : public TFicheBDD
 {
     Q_OBJECT
 

@@ -22,6 +22,7 @@
 #include "app/dsn/FormExportActivitePartielle.h"
 #include "app/dsn/GestionDsnCom.h"
 #include "app/outils/AProposSuperviseur.h"
+#include "app/outils/FormParamUlmarCabinet.h"
 #include "app/windows/VueDossier.h"
 #include "base/Hooks.h"
 #include "base/PrivateTemp.h"
@@ -710,11 +711,23 @@ void MontrerAPropos(TFenetreSuperviseur &F)
     apropos->show();
 }
 
-// The rich-text editor on a letter model written for the tour (a title, a table, codes, a bookmark), shown
-// without waiting so that the tour captures it; the about box is closed first.
-void MontrerEditeurTexte(TFenetreSuperviseur &F)
+// The partner-token window with the token the supervisor base holds, shown without waiting so that the
+// tour captures it (no token is offered to the partner); the about box is closed first.
+void MontrerParametrageUlmar(TFenetreSuperviseur &F)
 {
     FermerFenetres<TFormAProposSuperviseur>();
+    auto *jeton = new TFormParamUlmarCabinet(
+        *GetServeurQELPaie()->BaseCSuperviseur(), [](const QString &) { return false; }, &F);
+    jeton->setAttribute(Qt::WA_DeleteOnClose);
+    jeton->ChargerToken();
+    jeton->show();
+}
+
+// The rich-text editor on a letter model written for the tour (a title, a table, codes, a bookmark), shown
+// without waiting so that the tour captures it; the partner-token window is closed first.
+void MontrerEditeurTexte(TFenetreSuperviseur &F)
+{
+    FermerFenetres<TFormParamUlmarCabinet>();
     const QString fichier = PrivateTemp::Folder() + u"/lettre-visite.cmt"_s;
     QSaveFile lettre(fichier);
     if (!lettre.open(QIODevice::WriteOnly) ||
@@ -871,6 +884,7 @@ void ProgrammerVisite()
     Etape(u"remuneration-annuelle"_s, ChoisirEtablissementRemuneration);
     Etape(u"remuneration-annuelle-fermee"_s, FermerChoixEtablissementRemuneration);
     Etape(u"a-propos"_s, MontrerAPropos);
+    Etape(u"parametrage-ulmar"_s, MontrerParametrageUlmar);
     Etape(u"editeur-texte"_s, MontrerEditeurTexte);
     // The demo keeps a company's DSN files aside for the identity-data import.
     if (!qEnvironmentVariableIsEmpty("QEL_VISITE_IMPORT_DSN")) {

@@ -63,6 +63,13 @@ qsizetype PositionErreur(const QString &t)
     return chiffres ? -1 : t.size();
 }
 
+// The focus going to another window or to a menu, or coming back from it: the user neither leaves nor
+// enters the box, and what is being typed stays as it is.
+bool FocusPrete(Qt::FocusReason Raison)
+{
+    return Raison == Qt::ActiveWindowFocusReason || Raison == Qt::PopupFocusReason;
+}
+
 // Hands a possibly changed character on to the edit as if it had been typed.
 QKeyEvent Retape(const QKeyEvent *Event, QChar Caractere)
 {
@@ -299,6 +306,10 @@ void TEditMonnaie::keyPressEvent(QKeyEvent *Event)
 void TEditMonnaie::focusInEvent(QFocusEvent *Event)
 {
     QLineEdit::focusInEvent(Event);
+    // Showing the amount as a plain number again would replace what was typed before going away.
+    if (FEntree && FocusPrete(Event->reason()))
+        return;
+    FEntree = true;
     if (text() != u"-"_s)
         setText(FGestionVide && FMontant == MontantVide ? QString()
                                                         : Conversions::FloatToStr(FMontant.ToDouble()));
@@ -307,9 +318,10 @@ void TEditMonnaie::focusInEvent(QFocusEvent *Event)
 
 void TEditMonnaie::focusOutEvent(QFocusEvent *Event)
 {
-    // A menu or another window taking the focus is no leaving of the box.
-    if (Event->reason() != Qt::PopupFocusReason && Event->reason() != Qt::ActiveWindowFocusReason)
+    if (!FocusPrete(Event->reason())) {
+        FEntree = false;
         Valider();
+    }
     QLineEdit::focusOutEvent(Event);
 }
 
@@ -354,6 +366,13 @@ void TDBEditMonnaie::focusInEvent(QFocusEvent *Event)
 
 void TDBEditMonnaie::focusOutEvent(QFocusEvent *Event)
 {
+    // The text stays out of the field until the box is left: the field would give back "0," as "0",
+    // and the box would show the field's formatted amount instead of what is being typed. A record
+    // posted meanwhile still takes the text.
+    if (FocusPrete(Event->reason())) {
+        QLineEdit::focusOutEvent(Event);
+        return;
+    }
     FALeFocus = false;
     TDBEdit::focusOutEvent(Event);
     update();

@@ -62,6 +62,9 @@ private:
     bool FGestionVide = false;
     bool FAffCentimes = true;
     bool FModeOp = false;
+    // Whether the user is in the box: from entering it until leaving it. Another window or a menu
+    // taking the focus for a while is no leaving, and giving it back no entering.
+    bool FEntree = false;
     QString FTexteNumeriqueEnCoursSaisie;
 };
 
@@ -81,6 +84,8 @@ public:
         FQuatreDecimales = Valeur;
         update();
     }
+    // Whether the user is in the box; another window or a menu taking the focus for a while does not
+    // take the user out of it.
     bool ALeFocus() const { return FALeFocus; }
 
 protected:

@@ -4,14 +4,18 @@
 #include "app/outils/JetonPartenaire.h"
 #include "app/outils/OutilsQELPaie.h"
 #include "base/Exception.h"
+#include "base/theme/DataModuleTheme.h"
 #include "tests/app/BoitesEssai.h"
 #include "tests/core/SuperviseurEssai.h"
+#include "tests/ui/MacroEssai.h"
+#include "ui/menus/QELMenuRuban.h"
 
 #include <QDesktopServices>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -23,6 +27,24 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Whether a picture of the theme's collection shows: drawn over a plain background, a good part of
+// the widget is no longer that background, and the dark theme's set draws it too.
+void VerifierImage(TVirtualImage *Image)
+{
+    ASSERT_NE(Image, nullptr);
+    ASSERT_GE(Image->ImageIndex(), 0);
+    QImage rendu(Image->size(), QImage::Format_ARGB32);
+    rendu.fill(Qt::magenta);
+    Image->render(&rendu);
+    int peints = 0;
+    for (int y = 0; y < rendu.height(); ++y)
+        for (int x = 0; x < rendu.width(); ++x)
+            peints += rendu.pixelColor(x, y) != QColor(Qt::magenta);
+    EXPECT_GT(peints, rendu.width() * rendu.height() / 2) << qPrintable(Image->objectName());
+    EXPECT_FALSE(
+        DataModuleTheme()->SVGIconImageCollectionSombre().Image(Image->ImageIndex(), 32, 32).isNull());
+}
 
 TEST(AProposSuperviseur, LinesShowOnlyWhatIsKnown)
 {
@@ -91,8 +113,36 @@ TEST(AProposSuperviseur, ContactPanelLinksOpenTheMakersPages)
                                                 TFormAProposSuperviseur::AdresseSiteWeb()}));
 }
 
+// The about box shows the maker's logo, and a macro goes through it by its name.
+TEST(AProposSuperviseur, ShowsTheMakersLogoAndPlaysItsMacroSection)
+{
+    TFormAProposSuperviseur fenetre(TVersionsSuperviseur{});
+    VerifierImage(fenetre.ImageLogo);
+    EXPECT_EQ(MacroEssai::Jouer(fenetre, {u"#FORMAPROPOSSUPERVISEUR"_s, u"BOUTONOK CLIQUER"_s, u"FIN"_s}),
+              QDialog::Accepted);
+}
+
 class OutilsTest : public SuperviseurEssai
 {};
+
+// The partner's logo and address both open the partner's site.
+TEST_F(OutilsTest, TokenWindowShowsThePartnersLogoAndAddress)
+{
+    TFormParamUlmarCabinet fenetre(*serveur->BaseCSuperviseur(), [](const QString &) { return false; });
+    VerifierImage(fenetre.VirtualImageUlmar);
+    ASSERT_NE(fenetre.LabelUlmar, nullptr);
+    EXPECT_EQ(fenetre.LabelUlmar->toolTip(), TFormParamUlmarCabinet::AdressePartenaire());
+
+    TNavigateurEssai navigateur;
+    QDesktopServices::setUrlHandler(u"https"_s, &navigateur, "Ouvrir");
+    QMouseEvent clic(QEvent::MouseButtonPress, QPointF(8, 8), QPointF(8, 8), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(fenetre.VirtualImageUlmar, &clic);
+    Q_EMIT fenetre.LabelUlmar->linkActivated(TFormParamUlmarCabinet::AdressePartenaire());
+    QDesktopServices::unsetUrlHandler(u"https"_s);
+    EXPECT_EQ(navigateur.Ouvertes, (QStringList{TFormParamUlmarCabinet::AdressePartenaire(),
+                                                TFormParamUlmarCabinet::AdressePartenaire()}));
+}
 
 TEST_F(OutilsTest, TokenWindowShowsTheStoredTokenMasked)
 {

@@ -35,11 +35,29 @@ void Touche(QWidget *Cible, int Touche)
     QApplication::sendEvent(Cible, &appui);
 }
 
-void Focus(QWidget *Cible, bool Entree)
+void Focus(QWidget *Cible, bool Entree, Qt::FocusReason Raison = Qt::TabFocusReason)
 {
-    QFocusEvent e(Entree ? QEvent::FocusIn : QEvent::FocusOut, Qt::TabFocusReason);
+    QFocusEvent e(Entree ? QEvent::FocusIn : QEvent::FocusOut, Raison);
     QApplication::sendEvent(Cible, &e);
 }
+
+// A bound amount box on a one-record dataset holding Montant in its AMOUNT field.
+struct TMontantLie
+{
+    explicit TMontantLie(double Montant)
+    {
+        Gens.Add(u"A1"_s, u"Anne"_s, Montant);
+        Gens.Data.First();
+        Source.SetDataSet(&Gens.Data);
+        Edit.SetDataSource(&Source);
+        Edit.SetDataField(u"AMOUNT"_s);
+    }
+    double Champ() { return Gens.Data.FieldByName(u"AMOUNT"_s)->AsFloat(); }
+
+    TPeople Gens;
+    TDataSource Source;
+    TDBEditMonnaie Edit;
+};
 
 class EditMonnaieTest : public ::testing::Test
 {
@@ -134,20 +152,13 @@ TEST_F(EditMonnaieTest, MinusTypedOverTheSelectionStartsTheAmount)
     Taper(&edit, u"-"_s);
     EXPECT_EQ(edit.text(), u"123"_s);
 
-    TPeople gens;
-    gens.Add(u"A1"_s, u"Anne"_s, 30);
-    gens.Data.First();
-    TDataSource source;
-    source.SetDataSet(&gens.Data);
-    TDBEditMonnaie lie;
-    lie.SetDataSource(&source);
-    lie.SetDataField(u"AMOUNT"_s);
-    Focus(&lie, true);
-    lie.selectAll();
-    Taper(&lie, u"-7,5"_s);
-    EXPECT_EQ(lie.text(), u"-7,5"_s);
-    gens.Data.Post();
-    EXPECT_DOUBLE_EQ(gens.Data.FieldByName(u"AMOUNT"_s)->AsFloat(), -7.5);
+    TMontantLie lie(30);
+    Focus(&lie.Edit, true);
+    lie.Edit.selectAll();
+    Taper(&lie.Edit, u"-7,5"_s);
+    EXPECT_EQ(lie.Edit.text(), u"-7,5"_s);
+    lie.Gens.Data.Post();
+    EXPECT_DOUBLE_EQ(lie.Champ(), -7.5);
 }
 
 TEST_F(EditMonnaieTest, CalculatorModeComputesTheFormula)
@@ -304,6 +315,50 @@ TEST_F(EditMonnaieTest, DataAwareEditWritesTheFieldAndShowsItFormatted)
     gens.Data.SetReadOnly(true);
     Taper(&edit, u"1"_s);
     EXPECT_EQ(edit.text(), u"-20"_s);
+}
+
+// Switching to another window or opening a menu, then coming back, is neither leaving nor entering
+// the box: what is being typed stays as typed until the box is really left.
+TEST_F(EditMonnaieTest, ComingBackFromAnotherWindowOrAMenuKeepsWhatIsTyped)
+{
+    for (const Qt::FocusReason raison : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
+        SCOPED_TRACE(int(raison));
+        TEditMonnaie edit;
+        edit.SetMontant(Currency(12));
+        Focus(&edit, true);
+        Taper(&edit, u"150"_s);
+        Focus(&edit, false, raison);
+        EXPECT_EQ(edit.Montant(), Currency(12)); // not left: not validated yet
+        Focus(&edit, true, raison);
+        EXPECT_EQ(edit.text(), u"150"_s);
+        Focus(&edit, false);
+        EXPECT_EQ(edit.Montant(), Currency(150));
+        EXPECT_EQ(edit.text(), u"150,00"_s);
+
+        // A window that opens with the focus in the box enters it all the same.
+        TEditMonnaie premier;
+        premier.SetMontant(Currency(1234));
+        Focus(&premier, true, raison);
+        EXPECT_EQ(premier.text(), u"1234"_s);
+
+        // The bound box neither writes a half-typed amount into its field (a lone "-" is no number)
+        // nor shows the field's amount instead of the text.
+        TMontantLie lie(12);
+        Focus(&lie.Edit, true);
+        lie.Edit.selectAll();
+        Taper(&lie.Edit, u"-"_s);
+        ASSERT_EQ(lie.Edit.text(), u"-"_s);
+        Focus(&lie.Edit, false, raison);
+        EXPECT_TRUE(lie.Edit.ALeFocus());
+        Focus(&lie.Edit, true, raison);
+        Taper(&lie.Edit, u"1,5"_s);
+        EXPECT_EQ(lie.Edit.text(), u"-1,5"_s);
+        Focus(&lie.Edit, false);
+        EXPECT_FALSE(lie.Edit.ALeFocus());
+        lie.Gens.Data.Post();
+        EXPECT_DOUBLE_EQ(lie.Champ(), -1.5);
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u" | "_s).toStdString();
+    }
 }
 
 TEST_F(EditMonnaieTest, MacroLinesTypeIntoAmountAndFieldBoundEdits)
