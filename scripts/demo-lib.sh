@@ -71,8 +71,12 @@ demo_server_start() {
         fi
         port=$(cat "$server_dir/port")
         : >"$server_dir/server.log"
+        # The server's own temporary tables stay in its folder: the shared /tmp is cleaned by others,
+        # and a temporary table removed under the server fails the statement that made it.
+        mkdir -p -m 700 "$server_dir/tmp"
         mariadbd --no-defaults --datadir="$server_dir/data" "${user_opt[@]}" --bind-address=127.0.0.1 \
-            --port="$port" --socket="$sock" --pid-file="$server_dir/pid" --lower-case-table-names=1 \
+            --port="$port" --socket="$sock" --pid-file="$server_dir/pid" --tmpdir="$server_dir/tmp" \
+            --lower-case-table-names=1 \
             --skip-name-resolve --innodb-buffer-pool-size=128M --max-connections=200 --skip-symbolic-links \
             --log-error="$server_dir/server.log" >/dev/null 2>&1 &
         local serveur=$!
