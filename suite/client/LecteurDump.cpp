@@ -24,6 +24,8 @@ constexpr qsizetype kLigneMax = 64 * 1024;
 constexpr qsizetype kNomMax = 256;
 // The rows of one INSERT statement the writer puts together, as mariadb-dump does.
 constexpr qsizetype kInstructionMax = 1024 * 1024;
+// A number's digits, a date's or a time's text.
+constexpr qint64 kNombreMax = 64;
 
 // A name between back-quotes (a back-quote inside doubled), a string between single quotes as the
 // server shows a default or a comment, a number.
@@ -156,6 +158,23 @@ bool Utf8Valide(QByteArrayView Octets)
     return true;
 }
 
+// The line by which TEcrivainDump::Terminer closes a dump: without it, a dump was cut short.
+constexpr char LigneFinSauvegarde[] = "-- Sauvegarde terminée";
+
+// The line by which each writer closes a dump: ours, and mariadb-dump's (dated unless told not to).
+bool LigneDeFin(const QByteArray &Ligne)
+{
+    static const QRegularExpression mariadbDump(QRegularExpression::anchoredPattern(
+        u"-- Dump completed(?: on \\d{4}-\\d{2}-\\d{2} [ \\d]\\d:\\d{2}:\\d{2})?"_s));
+    return Ligne == LigneFinSauvegarde || mariadbDump.match(QString::fromLatin1(Ligne)).hasMatch();
+}
+
+// The characters of valid UTF-8: its bytes that do not continue another.
+qint64 Caracteres(QByteArrayView Octets)
+{
+    return std::count_if(Octets.cbegin(), Octets.cend(), [](char c) { return (uchar(c) & 0xC0) != 0x80; });
+}
+
 bool ChiffresSeuls(QByteArrayView Texte, qsizetype Debut = 0)
 {
     if (Texte.size() <= Debut)
@@ -204,17 +223,27 @@ struct TLecteurDump::TEtat
     qsizetype Pos = 0;
     bool FinFichier = false;
     qint64 Ligne = 1;
+    // The bytes read once uncompressed, and their bound.
+    qint64 Lus = 0;
+    qint64 OctetsMax = kOctetsDump;
+    // Whether the last byte read ended a line.
+    bool SautFinal = false;
 
     QString Table;
     QList<TColonneDump> Colonnes;
+    QList<TBorneColonne> Bornes;
+    qint64 BorneLigne = kOctetsLigneDump;
     QList<TValeurDump> Valeurs;
     QSet<QString> TablesVues;
     bool DansDefinition = false;
     bool DansInsertion = false;
+    // Whether the last line read (blank lines aside) is the one that closes a dump.
+    bool Termine = false;
 
     [[noreturn]] void Refuser(const QString &Raison, qint64 NumLigne = -1) const
     {
-        throw Exception(u"%1 (ligne %2)"_s.arg(Raison).arg(NumLigne < 0 ? Ligne : NumLigne));
+        // One arg call: a reason quoting the dump's "%1" keeps the line's number.
+        throw Exception(u"%1 (ligne %2)"_s.arg(Raison, QString::number(NumLigne < 0 ? Ligne : NumLigne)));
     }
 
     // At least N bytes ahead, unless the file ends first.
@@ -234,6 +263,9 @@ struct TLecteurDump::TEtat
                 Refuser(u"Fichier compressé illisible : %1"_s.arg(QString::fromUtf8(message)));
             }
             Tampon.resize(avant + lus);
+            Lus += lus;
+            if (Lus > OctetsMax)
+                Refuser(u"Sauvegarde de plus de %1 octets une fois décompressée"_s.arg(OctetsMax));
             if (lus == 0) {
                 // A compressed stream cut short reads as an end without error but for this one.
                 int code = 0;
@@ -255,7 +287,8 @@ struct TLecteurDump::TEtat
         if (c < 0)
             return c;
         ++Pos;
-        if (c == '\n')
+        SautFinal = c == '\n';
+        if (SautFinal)
             ++Ligne;
         return c;
     }
@@ -286,6 +319,7 @@ struct TLecteurDump::TEtat
                 Refuser(u"Ligne trop longue pour une sauvegarde"_s);
             ligne.append(Tampon.constData() + Pos, n);
             Pos += n;
+            SautFinal = fin >= 0;
             if (fin >= 0) {
                 ++Pos;
                 ++Ligne;
@@ -331,6 +365,9 @@ struct TLecteurDump::TEtat
             ligne.chop(1);
         if (ligne.isEmpty())
             return;
+        Termine = LigneDeFin(ligne);
+        if (Termine)
+            return;
         const QString texte = QString::fromLatin1(ligne);
         for (const QRegularExpression &m : LignesMiseEnPlace())
             if (m.match(texte).hasMatch())
@@ -366,6 +403,15 @@ struct TLecteurDump::TEtat
         if (FinTable().match(texte).hasMatch()) {
             if (Colonnes.isEmpty())
                 Refuser(u"Table %1 sans colonne"_s.arg(Table), NumLigne);
+            // No number or date is longer; a text or bytes value is held up to a memo's size.
+            Bornes.clear();
+            for (const TColonneDump &colonne : std::as_const(Colonnes))
+                Bornes << TBorneColonne{colonne.Genre == TGenreColonne::Texte ||
+                                                colonne.Genre == TGenreColonne::Octets
+                                            ? kOctetsValeurDump
+                                            : kNombreMax,
+                                        -1};
+            BorneLigne = kOctetsLigneDump;
             return true;
         }
         Refuser(u"Définition de la table %1 qu'une sauvegarde n'écrit pas : %2"_s.arg(Table, Apercu(Ligne)),
@@ -380,12 +426,16 @@ struct TLecteurDump::TEtat
         return texte + (Ligne.size() > 120 ? u"..."_s : QString());
     }
 
-    // A string's bytes, its escapes read as the backup writes them.
-    QByteArray LireChaine()
+    // A string's bytes, its escapes read as the backup writes them; TropLong() raises once it would
+    // hold more than Max.
+    template<typename F>
+    QByteArray LireChaine(qint64 Max, F &&TropLong)
     {
         Octet(); // the opening quote
         QByteArray octets;
         for (;;) {
+            if (octets.size() >= Max && Voir() != '\'')
+                TropLong();
             // The backup escapes these: raw, they are no backup's (seen before a line break counts).
             const int c = Voir();
             if (c == '\n' || c == '\r' || c == 0 || c == 0x1a)
@@ -430,7 +480,8 @@ struct TLecteurDump::TEtat
         }
     }
 
-    TValeurDump LireValeur(const TColonneDump &Colonne)
+    // A value of the column, of at most Restant bytes (what its row may still hold).
+    TValeurDump LireValeur(const TColonneDump &Colonne, const TBorneColonne &Borne, qint64 Restant)
     {
         const int c = Voir();
         TValeurDump v;
@@ -440,16 +491,27 @@ struct TLecteurDump::TEtat
         }
         v.Nulle = false;
         bool chaine = false;
+        const qint64 max = std::min(Borne.Octets, Restant);
+        const auto tropLong = [&] {
+            if (max < Borne.Octets)
+                Refuser(
+                    u"Ligne de la table %1 de plus de %2 octets"_s.arg(Table, QString::number(BorneLigne)));
+            Refuser(u"Valeur de la colonne %1 de la table %2 de plus de %3 octets"_s.arg(
+                Colonne.Nom, Table, QString::number(Borne.Octets)));
+        };
         if (c == '\'') {
-            v.Octets = LireChaine();
+            v.Octets = LireChaine(max, tropLong);
             chaine = true;
         } else if (c == '0' && Voir(1) == 'x') {
             Octet();
             Octet();
             QByteArray hexa;
             while ((Voir() >= '0' && Voir() <= '9') || (Voir() >= 'A' && Voir() <= 'F') ||
-                   (Voir() >= 'a' && Voir() <= 'f'))
+                   (Voir() >= 'a' && Voir() <= 'f')) {
+                if (hexa.size() >= 2 * max)
+                    tropLong();
                 hexa += char(Octet());
+            }
             if (hexa.isEmpty() || hexa.size() % 2 != 0 || Colonne.Genre != TGenreColonne::Octets)
                 Refuser(u"Valeur hexadécimale refusée pour la colonne %1"_s.arg(Colonne.Nom));
             v.Octets = QByteArray::fromHex(hexa);
@@ -458,15 +520,16 @@ struct TLecteurDump::TEtat
             while (Voir() == '-' || Voir() == '+' || Voir() == '.' || Voir() == 'e' || Voir() == 'E' ||
                    (Voir() >= '0' && Voir() <= '9')) {
                 v.Octets += char(Octet());
-                if (v.Octets.size() > 64)
+                if (v.Octets.size() > kNombreMax)
                     Refuser(u"Nombre trop long"_s);
             }
         } else
             Refuser(u"Valeur qu'une sauvegarde n'écrit pas pour la colonne %1"_s.arg(Colonne.Nom));
-        static const QRegularExpression reel(u"^-?\\d+(?:\\.\\d+)?(?:[eE][-+]?\\d+)?$"_s);
-        static const QRegularExpression temps(
-            u"^(?:\\d{4}-\\d{2}-\\d{2}(?: \\d{2}:\\d{2}:\\d{2}(?:\\.\\d{1,6})?)?|-?\\d{1,3}:\\d{2}:\\d{2}"
-            "(?:\\.\\d{1,6})?)$"_s);
+        // The whole value: "$" alone would let a line feed end it.
+        static const QRegularExpression reel = Motif(u"-?\\d+(?:\\.\\d+)?(?:[eE][-+]?\\d+)?"_s);
+        static const QRegularExpression temps =
+            Motif(u"\\d{4}-\\d{2}-\\d{2}(?: \\d{2}:\\d{2}:\\d{2}(?:\\.\\d{1,6})?)?|-?\\d{1,3}:\\d{2}:\\d{2}"
+                  "(?:\\.\\d{1,6})?"_s);
         bool conforme = false;
         switch (Colonne.Genre) {
         case TGenreColonne::Entier:
@@ -487,6 +550,10 @@ struct TLecteurDump::TEtat
         }
         if (!conforme)
             Refuser(u"Valeur d'une autre sorte que la colonne %1 de la table %2"_s.arg(Colonne.Nom, Table));
+        if (Borne.Caracteres >= 0 && Colonne.Genre == TGenreColonne::Texte &&
+            Caracteres(v.Octets) > Borne.Caracteres)
+            Refuser(u"Valeur de la colonne %1 de la table %2 de plus de %3 caractères"_s.arg(
+                Colonne.Nom, Table, QString::number(Borne.Caracteres)));
         return v;
     }
 
@@ -495,20 +562,23 @@ struct TLecteurDump::TEtat
         if (Octet() != '(')
             Refuser(u"Ligne de valeurs attendue"_s);
         Valeurs.clear();
+        qint64 restant = BorneLigne;
         for (qsizetype i = 0; i < Colonnes.size(); ++i) {
             if (i > 0 && Octet() != ',')
                 Refuser(u"Ligne de la table %1 d'un autre nombre de valeurs que ses colonnes"_s.arg(Table));
-            Valeurs << LireValeur(Colonnes.at(i));
+            Valeurs << LireValeur(Colonnes.at(i), Bornes.at(i), restant);
+            restant -= Valeurs.last().Octets.size();
         }
         if (Octet() != ')')
             Refuser(u"Ligne de la table %1 d'un autre nombre de valeurs que ses colonnes"_s.arg(Table));
     }
 };
 
-TLecteurDump::TLecteurDump(const QString &Fichier)
+TLecteurDump::TLecteurDump(const QString &Fichier, qint64 OctetsMax)
     : F(std::make_unique<TEtat>())
 {
     F->Fichier = Fichier;
+    F->OctetsMax = OctetsMax;
     const int fd = ::open(QFile::encodeName(Fichier).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         throw Exception(u"Fichier de sauvegarde illisible : %1 (%2)"_s.arg(
@@ -546,6 +616,18 @@ qint64 TLecteurDump::NumeroLigne() const
     return F->Ligne;
 }
 
+void TLecteurDump::Borner(const QList<TBorneColonne> &Colonnes, qint64 OctetsLigne)
+{
+    for (qsizetype i = 0; i < std::min(Colonnes.size(), F->Bornes.size()); ++i) {
+        TBorneColonne &borne = F->Bornes[i];
+        borne.Octets = std::min(borne.Octets, Colonnes.at(i).Octets);
+        if (Colonnes.at(i).Caracteres >= 0)
+            borne.Caracteres = borne.Caracteres < 0 ? Colonnes.at(i).Caracteres
+                                                    : std::min(borne.Caracteres, Colonnes.at(i).Caracteres);
+    }
+    F->BorneLigne = std::min(F->BorneLigne, OctetsLigne);
+}
+
 TLecteurDump::TElement TLecteurDump::Suivant()
 {
     TEtat &e = *F;
@@ -568,9 +650,17 @@ TLecteurDump::TElement TLecteurDump::Suivant()
         if (e.Voir() < 0) {
             if (e.DansDefinition)
                 e.Refuser(u"Définition de la table %1 inachevée"_s.arg(e.Table));
+            // A dump cut short at a line, or down to nothing, reads to its end like a whole one.
+            if (e.Lus == 0)
+                e.Refuser(u"Sauvegarde vide"_s);
+            if (!e.Termine)
+                e.Refuser(
+                    u"Sauvegarde incomplète : elle ne finit pas par la ligne qui termine une sauvegarde"_s,
+                    e.SautFinal ? e.Ligne - 1 : e.Ligne);
             return Fin;
         }
         if (!e.DansDefinition && e.Commence("INSERT INTO ")) {
+            e.Termine = false;
             e.Attendre("INSERT INTO ", u"INSERT INTO"_s);
             const QString table = e.LireIdentifiant();
             if (e.Table.isEmpty() || table.compare(e.Table, Qt::CaseInsensitive) != 0)

@@ -12,7 +12,11 @@
 // table's definition, read for its columns' names and kinds only, and its rows as "INSERT INTO ...
 // VALUES" lines), and loads the rows as bound values into tables made from the installation's own
 // structure. A dump may have been crafted: anything else (another statement, a setting, a table option,
-// a byte the format does not allow) raises before the restore creates anything, naming the line.
+// a byte the format does not allow) raises before the restore creates anything, naming the line. What
+// the reader holds is bounded whatever the file says: each value by its column, each row, and the
+// dump's size once uncompressed. A dump counts as whole only when it ends with the line by which its
+// writer closes it ("-- Sauvegarde terminée", or mariadb-dump's "-- Dump completed"): one cut short,
+// at a line or down to nothing, is refused.
 // TEcrivainDump writes the same format, so that the restore of earlier versions reads it too.
 
 // The kinds of column a row's value is checked against.
@@ -31,11 +35,25 @@ struct TValeurDump
     QByteArray Octets;
 };
 
+// The most a dump's text or bytes value holds (a memo of a dossier's base), and a whole row.
+constexpr qint64 kOctetsValeurDump = qint64(8) << 20;
+constexpr qint64 kOctetsLigneDump = qint64(16) << 20;
+// The most bytes of a dump once uncompressed.
+constexpr qint64 kOctetsDump = qint64(16) << 30;
+
+// What a value of a column may hold: bytes, and for a text of limited size its characters (-1: any).
+struct TBorneColonne
+{
+    qint64 Octets = kOctetsValeurDump;
+    qint64 Caracteres = -1;
+};
+
 class TLecteurDump
 {
 public:
-    // Reads the file, through gzip when it is compressed. Raises when it cannot be opened.
-    explicit TLecteurDump(const QString &Fichier);
+    // Reads the file, through gzip when it is compressed, up to OctetsMax bytes once uncompressed.
+    // Raises when it cannot be opened.
+    explicit TLecteurDump(const QString &Fichier, qint64 OctetsMax = kOctetsDump);
     ~TLecteurDump();
     TLecteurDump(const TLecteurDump &) = delete;
     TLecteurDump &operator=(const TLecteurDump &) = delete;
@@ -50,6 +68,12 @@ public:
     const QList<TValeurDump> &Valeurs() const;
     // The line being read (1 for the first).
     qint64 NumeroLigne() const;
+    // Narrows the bounds of the rows of the table just defined (once Suivant answered Table): for each
+    // of its columns in the dump's order, what a value may hold, and the bytes of a whole row's values.
+    // Until then a number's or a date's value holds 64 bytes at most, a text's or bytes' value
+    // kOctetsValeurDump, a row kOctetsLigneDump. A value past its bound is refused, naming its line,
+    // before more of it is held.
+    void Borner(const QList<TBorneColonne> &Colonnes, qint64 OctetsLigne);
 
     // The kind of a column type as the server writes it ("int(11)", "varchar(20)", "longblob", ...);
     // false for any other type.

@@ -18,16 +18,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -187,6 +191,7 @@ bool TOutilsSql::ConnectMaintenance(const QString &Utilisateur, const QString &M
             }
             FCompte = CompteSysteme::Lire(FSession->CheminCompte());
             FConnexion = OuvrirBaseClient(FCompte, serveur, {});
+            FCodeCollaborateur = code;
         } else {
             // Anyone else must give the installation's administration account itself: other
             // credentials would let the tools run wherever the caller says, with no session whose
@@ -221,6 +226,7 @@ void TOutilsSql::Deconnect()
         --ConnectesDuFil;
     FConnexion.reset();
     FSession.reset();
+    FCodeCollaborateur.clear();
     FCompte = {};
     FServeurDuCompte = false;
 }
@@ -354,6 +360,52 @@ namespace {
 // rows are an older restore's, skipped.
 const QString TableEnAttente = u"QEL_RESTAU_AVANCEMENT"_s;
 
+// A collaborator's restore running in this process (the service serves each program's connection on a
+// thread of its own), by the component base and his code: one at a time, so that his connections
+// cannot add up what each restore holds.
+class TRestaurationDuCollaborateur
+{
+public:
+    static std::optional<TRestaurationDuCollaborateur> Prendre(const QString &Base, const QString &Code)
+    {
+        QString cle = Base.toLower() + u'/' + Code.toUpper();
+        const QMutexLocker verrou(&Verrou());
+        if (EnCours().contains(cle))
+            return std::nullopt;
+        EnCours().insert(cle);
+        return TRestaurationDuCollaborateur(std::move(cle));
+    }
+    TRestaurationDuCollaborateur(TRestaurationDuCollaborateur &&Autre) noexcept
+        : FCle(std::exchange(Autre.FCle, {}))
+    {}
+    TRestaurationDuCollaborateur(const TRestaurationDuCollaborateur &) = delete;
+    TRestaurationDuCollaborateur &operator=(const TRestaurationDuCollaborateur &) = delete;
+    TRestaurationDuCollaborateur &operator=(TRestaurationDuCollaborateur &&) = delete;
+    ~TRestaurationDuCollaborateur()
+    {
+        if (FCle.isEmpty())
+            return;
+        const QMutexLocker verrou(&Verrou());
+        EnCours().remove(FCle);
+    }
+
+private:
+    explicit TRestaurationDuCollaborateur(QString Cle)
+        : FCle(std::move(Cle))
+    {}
+    static QMutex &Verrou()
+    {
+        static QMutex verrou;
+        return verrou;
+    }
+    static QSet<QString> &EnCours()
+    {
+        static QSet<QString> enCours;
+        return enCours;
+    }
+    QString FCle;
+};
+
 // The installation's structure of a dossier's base, by the base's name.
 struct TStructureDossier
 {
@@ -399,19 +451,33 @@ TGenreColonne GenreStructure(const TLigneStructure &Champ)
     return genres.value(Champ.Type, TGenreColonne::Texte);
 }
 
+// What a value of a structure's column may hold: a short text its size in characters (four bytes each
+// at most), a memo or bytes as much as a dump's value holds.
+TBorneColonne BorneStructure(const TLigneStructure &Champ)
+{
+    if (Champ.Type == u"VARCHAR"_s) {
+        const qint64 taille = std::max(Champ.Taille.toLongLong(), qint64(0));
+        return {4 * taille, taille};
+    }
+    return {};
+}
+
 // How a dump's table goes into a base made from the structure: the structure's table (empty: its rows
-// are skipped) and, for each of the dump's columns in its order, the structure's column.
+// are skipped) and, for each of the dump's columns in its order, the structure's column and what its
+// values may hold.
 struct TTableChargee
 {
     QString Table;
     QStringList Colonnes;
     QList<TGenreColonne> Genres;
+    QList<TBorneColonne> Bornes;
 };
 
 TTableChargee Correspondance(const TLecteurDump &Lecteur, const TStructureBase &Structure)
 {
     const auto refuser = [&Lecteur](const QString &Raison) {
-        throw Exception(u"%1 (ligne %2)"_s.arg(Raison).arg(Lecteur.NumeroLigne() - 1));
+        // One arg call: a name from the dump holding "%1" keeps the line's number.
+        throw Exception(u"%1 (ligne %2)"_s.arg(Raison, QString::number(Lecteur.NumeroLigne() - 1)));
     };
     TTableChargee chargee;
     const QString nom = Lecteur.NomTable();
@@ -437,6 +503,7 @@ TTableChargee Correspondance(const TLecteurDump &Lecteur, const TStructureBase &
                 colonne.Nom, nom));
         chargee.Colonnes << champ->Champ;
         chargee.Genres << colonne.Genre;
+        chargee.Bornes << BorneStructure(*champ);
     }
     return chargee;
 }
@@ -446,11 +513,19 @@ constexpr qsizetype kLignesParEnvoi = 200;
 constexpr qsizetype kParametresMax = 60000;
 constexpr qsizetype kOctetsParEnvoi = 4 * 1024 * 1024;
 
+// The bytes of a statement of Parametres bound values holding Octets bytes, as the server receives it:
+// each value's type and length besides its bytes, and the statement's own.
+qint64 TailleEnvoi(qint64 Parametres, qint64 Octets)
+{
+    return Octets + 16 * Parametres + 4096;
+}
+
 // Reads the whole dump against the structure; with a connection, loads its rows into Base (its tables
-// made from the structure) as bound values. Raises, naming the line, on anything the reader or the
-// structure refuses.
-void LireDump(const QString &Fichier, const TStructureBase &Structure, TMariaDBConnexion *Connexion,
-              const QString &Base)
+// made from the structure) as bound values. Each value is bounded by its column, each row by what one
+// statement may send to the server (Paquet, its max_allowed_packet). Raises, naming the line, on
+// anything the reader or the structure refuses.
+void LireDump(const QString &Fichier, const TStructureBase &Structure, qint64 Paquet,
+              TMariaDBConnexion *Connexion, const QString &Base)
 {
     TLecteurDump lecteur(Fichier);
     TTableChargee table;
@@ -485,6 +560,9 @@ void LireDump(const QString &Fichier, const TStructureBase &Structure, TMariaDBC
             if (Connexion)
                 envoyer();
             table = Correspondance(lecteur, Structure);
+            // A row must fit one statement on its own: beyond, the server would refuse it only once
+            // the working base is made.
+            lecteur.Borner(table.Bornes, Paquet - TailleEnvoi(lecteur.Colonnes().size(), 0));
             commandes.clear();
             lignesParEnvoi = qMax<qsizetype>(
                 1, qMin(kLignesParEnvoi, kParametresMax / qMax<qsizetype>(1, table.Colonnes.size())));
@@ -493,9 +571,16 @@ void LireDump(const QString &Fichier, const TStructureBase &Structure, TMariaDBC
         if (!Connexion || table.Table.isEmpty())
             continue;
         const QList<TValeurDump> &ligne = lecteur.Valeurs();
+        qint64 taille = 0;
+        for (const TValeurDump &v : ligne)
+            taille += v.Octets.size();
+        // The rows gathered so far go first when this one would take their statement past the bounds.
+        if (lignes > 0 && (octets + taille > kOctetsParEnvoi ||
+                           TailleEnvoi((lignes + 1) * table.Colonnes.size(), octets + taille) > Paquet))
+            envoyer();
+        octets += taille;
         for (qsizetype i = 0; i < ligne.size(); ++i) {
             const TValeurDump &v = ligne.at(i);
-            octets += v.Octets.size();
             if (v.Nulle)
                 valeurs << QVariant();
             else if (table.Genres.at(i) == TGenreColonne::Octets)
@@ -505,7 +590,7 @@ void LireDump(const QString &Fichier, const TStructureBase &Structure, TMariaDBC
             else
                 valeurs << QString::fromLatin1(v.Octets);
         }
-        if (++lignes >= lignesParEnvoi || octets >= kOctetsParEnvoi)
+        if (++lignes >= lignesParEnvoi)
             envoyer();
     }
     if (Connexion)
@@ -696,11 +781,29 @@ bool TOutilsSql::RestaureBases(const QList<QPair<QString, QString>> &FichiersBas
         (!adresseLue || TypeDeLaBase(noms.first()) != tbPaie || !CodeDossier::Valide(Cible.CodeArchive) ||
          !hexa.match(Cible.Avancement).hasMatch()))
         return Echec(u"Restauration dans %1 refusée : dossier cible invalide."_s.arg(cibles));
+    // A collaborator's restores run one at a time, whatever connections his programs hold.
+    const std::optional<TRestaurationDuCollaborateur> seule =
+        FCodeCollaborateur.isEmpty()
+            ? std::nullopt
+            : TRestaurationDuCollaborateur::Prendre(FSession->Base(), FCodeCollaborateur);
+    if (!FCodeCollaborateur.isEmpty() && !seule)
+        return Echec(u"Restauration dans %1 refusée : une autre restauration du collaborateur %2 est en "
+                     "cours."_s.arg(cibles, FCodeCollaborateur));
 
     // The structures of the installation, then every dump read whole against its structure: nothing is
-    // made on the server before all have passed.
+    // made on the server before all have passed. No row may hold more than the server takes in one
+    // statement.
     QList<std::shared_ptr<TStructureDossier>> structures;
+    qint64 paquet = 0;
     try {
+        {
+            TMariaDBResultat r(*FConnexion, u"SELECT @@max_allowed_packet"_s, true);
+            paquet = r.Suivant() ? r.Texte(0).toLongLong() : 0;
+            while (r.Suivant()) {
+            }
+        }
+        if (paquet <= 0)
+            throw Exception(u"Taille maximale des instructions du serveur (max_allowed_packet) illisible."_s);
         const QString commun = RepertoireCommun();
         for (const QString &base : std::as_const(noms))
             structures << StructureDossier(commun, base);
@@ -709,7 +812,7 @@ bool TOutilsSql::RestaureBases(const QList<QPair<QString, QString>> &FichiersBas
     }
     for (qsizetype i = 0; i < FichiersBases.size(); ++i) {
         try {
-            LireDump(FichiersBases.at(i).first, structures.at(i)->Structure, nullptr, {});
+            LireDump(FichiersBases.at(i).first, structures.at(i)->Structure, paquet, nullptr, {});
         } catch (const std::exception &e) {
             return Echec(u"Restauration dans %1 refusée : le fichier n'est pas une sauvegarde que le "
                          "programme sait lire ; les bases existantes sont conservées."_s.arg(cibles),
@@ -810,7 +913,7 @@ bool TOutilsSql::RestaureBases(const QList<QPair<QString, QString>> &FichiersBas
             for (const QString &instruction : BaseClient::InstructionsCreation(s.Structure))
                 FConnexion->Executer(instruction);
             FConnexion->DebutTransaction();
-            LireDump(fichier, s.Structure, FConnexion.get(), travail);
+            LireDump(fichier, s.Structure, paquet, FConnexion.get(), travail);
             if (i == 0 && !Cible.Adresse.isEmpty()) {
                 const QString code = base.mid(base.indexOf(u'_') + 1);
                 TMariaDBCommande(

@@ -25,12 +25,13 @@ class TMariaDBConnexion;
 // reaches the server. A restore is of a dossier's base ("paie_<code>" from DB_PAIE.STRUCT, "dsn_<code>"
 // from DSN.STRUCT of the installation's common folder, as base creation and upgrade read them): its
 // tables are made from that structure, every dump is read whole first by TLecteurDump against it (a
-// table or column the structure lacks, a column of another kind or anything a backup does not write
-// refuses the restore before anything is made, naming the line), then its rows are loaded as bound
-// values. The server must not follow symbolic links of tables (@@have_symlink), and the restore's
-// session forbids folders in table creation (NO_DIR_IN_CREATE). Rows of an older structure's archive
-// restore likewise, the missing columns taking their defaults, and the base's version is brought to the
-// structure's.
+// table or column the structure lacks, a column of another kind, a value past its column's size or the
+// server's max_allowed_packet, a dump cut short or anything a backup does not write refuses the restore
+// before anything is made, naming the line), then its rows are loaded as bound values. A collaborator's
+// restores run one at a time in the process. The server must not follow symbolic links of tables
+// (@@have_symlink), and the restore's session forbids folders in table creation (NO_DIR_IN_CREATE). Rows of
+// an older structure's archive restore likewise, the missing columns taking their defaults, and the base's
+// version is brought to the structure's.
 //
 // Called for a program whose collaborator is signed in on the calling thread (the service serves each
 // program's connection on a thread of its own), with that collaborator's own database account: the
@@ -116,6 +117,8 @@ private:
     // The installation's tools connected to the server of the account file (where the component's base is).
     bool FServeurDuCompte = false;
     std::unique_ptr<TConnexionClient> FSession;
+    // The code of the collaborator whose session the tools keep.
+    QString FCodeCollaborateur;
     TCompteSysteme FCompte;
     QString FHote;
     int FPort = 3306;

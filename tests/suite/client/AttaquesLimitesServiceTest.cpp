@@ -3,6 +3,8 @@
 // (aide_fil_service, run as the user qelessai when the tests run as root) or from raw connections
 // of the test. Nothing here waits on a time to decide: the service's threads are counted in /proc,
 // the connections it closes are seen closed.
+#include "base/QELZip.h"
+#include "suite/client/OutilsSql.h"
 #include "suite/client/service/FilService.h"
 #include "suite/client/service/ValeursFil.h"
 #include "tests/suite/client/BaseClientEssai.h"
@@ -65,14 +67,18 @@ public:
     QString Etat() const { return FDossier.filePath(u"etat"_s); }
     qint64 Pid() const { return FProcessus.processId(); }
     // The service's threads, as the kernel counts them.
-    int Fils() const
+    int Fils() const { return int(Statut("Threads:")); }
+    // The most memory the service has held resident so far, in kB (the kernel's high-water mark).
+    qint64 PicMemoire() const { return Statut("VmHWM:"); }
+    // A number of the service's status in /proc; -1 when absent.
+    qint64 Statut(const QByteArray &Cle) const
     {
         QFile etat(u"/proc/%1/status"_s.arg(Pid()));
         if (!etat.open(QIODevice::ReadOnly))
             return -1;
         for (const QByteArray &ligne : etat.readAll().split('\n'))
-            if (ligne.startsWith("Threads:"))
-                return ligne.mid(8).trimmed().toInt();
+            if (ligne.startsWith(Cle))
+                return ligne.mid(Cle.size()).trimmed().split(' ').value(0).toLongLong();
         return -1;
     }
     // Ready once its socket is there: it cleans up before it listens.
@@ -159,6 +165,19 @@ protected:
         aide.waitForFinished(-1);
         return sortie + aide.readAllStandardOutput();
     }
+    // A dossier of the test's own (the server's paie_D1 is other tests' too) which A may open, its
+    // payroll base made from the structure with the employees S1 and S2: its code.
+    QString DossierDeA(TMariaDBConnexion &Serveur)
+    {
+        const QString code = u"R"_s + FBase.Nom().right(16);
+        TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
+        admin.AjouterDossier(code, u"Restauration"_s, u"C1"_s);
+        admin.DonnerDroitDossier(u"A"_s, code);
+        CreerBaseDossier(Serveur, u"paie_"_s + code, CheminEssai("COMMON_DIR"));
+        Serveur.Executer(u"INSERT INTO paie_%1.SALARIE (SAL_MATRICULE) VALUES ('S1'), ('S2')"_s.arg(code));
+        return code;
+    }
+
     const std::string Injoignable = "the system user " + AutreUtilisateur.toStdString() + " cannot run " +
                                     CheminEssai("AIDE_FIL").toStdString() +
                                     " (a build folder closed to other users)";
@@ -399,8 +418,14 @@ TEST_F(AttaquesLimitesServiceTest, UnJetonNeSertQuALUtilisateurAuquelIlAEteDonne
 
 namespace {
 
-// A restore of the signed-in A's dossier D1 through the service, from the dump given.
-TMessageFil Restaurer(TFil &Fil, const QString &Serveur, const QString &BaseClient, const QByteArray &Dump)
+// A restore of the signed-in A's dossier made ready: the tools connected, the dump deposited.
+struct TRestaurationPrete
+{
+    TObjetFil Outils, Filtre;
+};
+
+TRestaurationPrete Preparer(TFil &Fil, const QString &Serveur, const QString &BaseClient,
+                            const QByteArray &Dump, const QString &Base)
 {
     const TObjetFil outils = Fil.Creer(TypeOutils);
     const TMessageFil connecte =
@@ -411,11 +436,23 @@ TMessageFil Restaurer(TFil &Fil, const QString &Serveur, const QString &BaseClie
     const TMessageFil depot = Fil.Deposer(u"paie_D1.sql"_s, Dump, true);
     const TObjetFil filtre = Fil.Creer(TypeFiltre);
     Fil.Demander({RequeteFil::Ecrire, filtre, u"fichier"_s, false, Texte(depot)});
-    Fil.Demander({RequeteFil::Ecrire, filtre, u"nomBase"_s, false, u"paie_D1"_s});
-    const TMessageFil resultat = Fil.Appeler(outils, u"Restaure"_s, {TypeFiltre}, {filtre});
+    Fil.Demander({RequeteFil::Ecrire, filtre, u"nomBase"_s, false, Base});
+    return {outils, filtre};
+}
+
+TMessageFil Restaurer(TFil &Fil, const TRestaurationPrete &Prete)
+{
+    const TMessageFil resultat = Fil.Appeler(Prete.Outils, u"Restaure"_s, {TypeFiltre}, {Prete.Filtre});
     if (resultat == TMessageFil{true, false})
-        return {false, Texte(Fil.Lire(outils, u"errmsgcomplet"_s))};
+        return {false, Texte(Fil.Lire(Prete.Outils, u"errmsgcomplet"_s))};
     return resultat;
+}
+
+// A restore of the signed-in A's dossier (D1 unless given) through the service, from the dump given.
+TMessageFil Restaurer(TFil &Fil, const QString &Serveur, const QString &BaseClient, const QByteArray &Dump,
+                      const QString &Base = u"paie_D1"_s)
+{
+    return Restaurer(Fil, Preparer(Fil, Serveur, BaseClient, Dump, Base));
 }
 
 } // namespace
@@ -442,6 +479,8 @@ TEST_F(AttaquesLimitesServiceTest, UnDumpForgeEstRefuseAvantQueRienNeSoitCree)
                               "DIRECTORY='" +
                               cible + "';\n";
     const QByteArray colonne = "CREATE TABLE `SALARIE` (\n  `SAL_ID` int(11) NOT NULL,\n";
+    // A name of the dump's that the refusal quotes.
+    const QByteArray pourcent = "CREATE TABLE `%1` (\n  `a` int(11) DEFAULT NULL\n) ENGINE=InnoDB;\n";
     // The forged dumps' tables in any base of dossier D1, its working bases among them. Other tests
     // upgrade and restore D1 at the same time on the same server: their bases come and go, but none of
     // them holds a table the forged dumps name.
@@ -477,6 +516,7 @@ TEST_F(AttaquesLimitesServiceTest, UnDumpForgeEstRefuseAvantQueRienNeSoitCree)
                   "'\n) ENGINE=InnoDB;\n",
               4},
              {"ALTER TABLE `SALARIE` DATA DIRECTORY='" + cible + "';\n", 3},
+             {pourcent, 5},
          }) {
         const TMessageFil refus = Restaurer(fil, FServeur, FBase.Nom(), entete + c.Lignes);
         EXPECT_EQ(refus.value(0), TValeurFil(false)) << c.Lignes.toStdString();
@@ -484,6 +524,150 @@ TEST_F(AttaquesLimitesServiceTest, UnDumpForgeEstRefuseAvantQueRienNeSoitCree)
         EXPECT_EQ(bases(), avant);
         EXPECT_TRUE(QDir(dossier.path()).isEmpty());
     }
+}
+
+// A restore holds no dump's value whole: one row whose text is 512 MiB of one letter (half a megabyte
+// of gzip) is refused at its column's bound with the service's peak memory a few megabytes above its
+// level before. A dump cut short (before a table's rows, down to its header, to nothing, cut then
+// compressed again, or compressed then cut) is refused too, naming its line: the dossier keeps its
+// rows and no working base is left. The whole backup restores.
+TEST_F(AttaquesLimitesServiceTest, UnDumpDemesureOuCoupeEstRefuseSansQueLaMemoireNeSuive)
+{
+    TService service(FCompte, {});
+    TMariaDBConnexion serveur;
+    ConnecterServeur(serveur);
+    const QString code = DossierDeA(serveur);
+    const QString base = u"paie_"_s + code;
+    const auto effacer = qScopeGuard([&] { serveur.Executer(u"DROP DATABASE IF EXISTS %1"_s.arg(base)); });
+    const auto salaries = [&] {
+        return LignesSql(serveur, u"SELECT SAL_MATRICULE FROM %1.SALARIE ORDER BY 1"_s.arg(base));
+    };
+    const QStringList avant{u"S1"_s, u"S2"_s};
+    ASSERT_EQ(salaries(), avant);
+    const auto basesTravail = [&] {
+        return LignesSql(serveur,
+                         u"SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE "
+                         "'%1\\_qel%'"_s.arg(base.toLower()));
+    };
+    // The base's backup, as the program's backup makes it (the tools with the installation's account).
+    QByteArray sauvegarde;
+    {
+        const QByteArray configuration = qgetenv("QEL_VEYCLIENT_CONFIG");
+        qputenv("QEL_VEYCLIENT_CONFIG", QFile::encodeName(CheminCompte()));
+        const auto retablir = qScopeGuard([&] { qputenv("QEL_VEYCLIENT_CONFIG", configuration); });
+        TOutilsSql outils;
+        ASSERT_TRUE(outils.ConnectMaintenance(FCompte.Login, FCompte.Password, FServeur))
+            << outils.ErrMsgComplet().toStdString();
+        ASSERT_TRUE(outils.Sauvegarde(base, FDossier.path(), u"paie.sql"_s))
+            << outils.ErrMsgComplet().toStdString();
+        QFile f(FDossier.filePath(u"paie.sql"_s));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        sauvegarde = f.readAll();
+    }
+    ASSERT_TRUE(sauvegarde.endsWith("\n-- Sauvegarde terminée\n"));
+    // 512 gzip members of a mebibyte of "a" each between the row's start and its end: the file is read
+    // as one text, and never held whole here either.
+    const QByteArray enorme =
+        QELZip::CompresserOctetsGZIP("-- Sauvegarde de la base `" + base.toUtf8() +
+                                     "`\nCREATE TABLE `PARAM_DOSSIER` (\n  `PD_CLE` varchar(100) NOT NULL,\n"
+                                     "  `PD_VALEUR` longtext DEFAULT NULL\n) ENGINE=InnoDB;\n"
+                                     "INSERT INTO `PARAM_DOSSIER` VALUES ('X','") +
+        QELZip::CompresserOctetsGZIP(QByteArray(1 << 20, 'a')).repeated(512) +
+        QELZip::CompresserOctetsGZIP("');\n-- Sauvegarde terminée\n");
+    ASSERT_LT(enorme.size(), 1 << 20);
+    const QByteArray avantSalaries = sauvegarde.left(sauvegarde.toLower().indexOf("insert into `salarie`"));
+    const QByteArray entete = sauvegarde.left(sauvegarde.indexOf("\n--\n-- Table structure") + 1);
+    ASSERT_FALSE(avantSalaries.isEmpty());
+    ASSERT_FALSE(entete.isEmpty());
+    const auto derniere = [](const QByteArray &Texte) { return u"(ligne %1)"_s.arg(Texte.count('\n')); };
+    struct Cas
+    {
+        QString Nom;
+        QByteArray Dump;
+        QStringList Raisons;
+    };
+    const QList<Cas> cas{
+        {u"valeur de 512 Mio"_s,
+         enorme,
+         {u"Valeur de la colonne PD_VALEUR de la table PARAM_DOSSIER de plus de 8388608 octets (ligne 6)"_s}},
+        {u"coupée avant les salariés"_s, avantSalaries, {u"incomplète"_s, derniere(avantSalaries)}},
+        {u"réduite à son en-tête"_s, entete, {u"incomplète"_s, derniere(entete)}},
+        {u"vide"_s, {}, {u"Sauvegarde vide (ligne 1)"_s}},
+        {u"coupée puis compressée"_s,
+         QELZip::CompresserOctetsGZIP(avantSalaries),
+         {u"incomplète"_s, derniere(avantSalaries)}},
+        {u"compressée puis coupée"_s, QELZip::CompresserOctetsGZIP(sauvegarde).chopped(10), {u"tronqué"_s}},
+    };
+    TFil fil(service.Socket());
+    ASSERT_TRUE(fil.ConnecterA(FServeur, FBase.Nom()));
+    const qint64 auRepos = service.PicMemoire();
+    ASSERT_GT(auRepos, 0);
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.Nom.toStdString());
+        const TMessageFil refus = Restaurer(fil, FServeur, FBase.Nom(), c.Dump, base);
+        EXPECT_EQ(refus.value(0), TValeurFil(false));
+        for (const QString &raison : c.Raisons)
+            EXPECT_TRUE(Texte(refus).contains(raison)) << Texte(refus).toStdString();
+        EXPECT_EQ(salaries(), avant);
+        EXPECT_TRUE(basesTravail().isEmpty());
+    }
+    EXPECT_LT(service.PicMemoire() - auRepos, 100 * 1024) << auRepos << " kB at rest";
+
+    serveur.Executer(u"DELETE FROM %1.SALARIE WHERE SAL_MATRICULE = 'S2'"_s.arg(base));
+    const TMessageFil restauree = Restaurer(fil, FServeur, FBase.Nom(), sauvegarde, base);
+    EXPECT_EQ(restauree, (TMessageFil{true, true})) << Texte(restauree).toStdString();
+    EXPECT_EQ(salaries(), avant);
+}
+
+// A collaborator's restores run one at a time, whichever of his connections asks: while one waits to
+// swap its bases in (behind a reader of the base), another is refused at once and says why; once the
+// first is done, the next runs. (The second is made ready before: connecting the tools signs the
+// collaborator in again, which brings his grants on the base in step, behind the swap.)
+TEST_F(AttaquesLimitesServiceTest, UnCollaborateurRestaureUneBaseALaFois)
+{
+    TService service(FCompte, {});
+    TMariaDBConnexion serveur;
+    ConnecterServeur(serveur);
+    const QString code = DossierDeA(serveur);
+    const QString base = u"paie_"_s + code;
+    const auto effacer = qScopeGuard([&] { serveur.Executer(u"DROP DATABASE IF EXISTS %1"_s.arg(base)); });
+    const QByteArray dump = "-- Sauvegarde de la base `" + base.toUtf8() + "`\n-- Sauvegarde terminée\n";
+    TFil autre(service.Socket());
+    ASSERT_TRUE(autre.ConnecterA(FServeur, FBase.Nom()));
+    const TRestaurationPrete seconde = Preparer(autre, FServeur, FBase.Nom(), dump, base);
+    TMariaDBConnexion lecteur;
+    ConnecterServeur(lecteur);
+    lecteur.DebutTransaction();
+    LignesSql(lecteur, u"SELECT * FROM %1.ETABLISSEMENT"_s.arg(base));
+    TMessageFil premiere;
+    std::thread restauration([&] {
+        try {
+            TFil fil(service.Socket());
+            if (fil.ConnecterA(FServeur, FBase.Nom()))
+                premiere = Restaurer(fil, FServeur, FBase.Nom(), dump, base);
+        } catch (const std::exception &e) {
+            premiere = {false, QString::fromUtf8(e.what())};
+        }
+    });
+    const auto fin = qScopeGuard([&] {
+        if (restauration.joinable()) {
+            lecteur.Annuler();
+            restauration.join();
+        }
+    });
+    ASSERT_TRUE(
+        Attendre([&] { return !SessionsEnCours(serveur, u"RENAME TABLE `%1`"_s.arg(base)).isEmpty(); }));
+
+    const TMessageFil refus = Restaurer(autre, seconde);
+    EXPECT_EQ(refus.value(0), TValeurFil(false));
+    EXPECT_TRUE(Texte(refus).contains(u"une autre restauration du collaborateur A est en cours"_s))
+        << Texte(refus).toStdString();
+
+    lecteur.Annuler();
+    restauration.join();
+    EXPECT_EQ(premiere, (TMessageFil{true, true})) << Texte(premiere).toStdString();
+    const TMessageFil suivante = Restaurer(autre, seconde);
+    EXPECT_EQ(suivante, (TMessageFil{true, true})) << Texte(suivante).toStdString();
 }
 
 // A service killed in the middle of a restore (here while its swap waits for a reader of the base) leaves
@@ -505,7 +689,7 @@ TEST_F(AttaquesLimitesServiceTest, UnServiceTueEnPleineRestaurationEstNettoyeASo
     CreerBaseDossier(serveur, u"paie_D1"_s, CheminEssai("COMMON_DIR"));
     const auto effacer = qScopeGuard([&] { serveur.Executer(u"DROP DATABASE IF EXISTS paie_D1"_s); });
     // An archive of a base without rows: the restore makes every table of the structure.
-    const QByteArray dump = "-- Sauvegarde de la base `paie_D1`\n";
+    const QByteArray dump = "-- Sauvegarde de la base `paie_D1`\n-- Sauvegarde terminée\n";
     // A reader of the base holds it: the restore loads its working base, then waits to swap.
     TMariaDBConnexion lecteur;
     ConnecterServeur(lecteur);

@@ -302,6 +302,8 @@ TEST(LecteurDump, CeQuUneSauvegardeNEcritPasEstRefuseAvecSaLigne)
              {"INSERT INTO `t` SELECT * FROM mysql.user;\n", u"VALUES attendu"_s, 1},
              {"INSERT INTO `t` (`a`, `b`) VALUES (1,'x');\n", u"VALUES attendu"_s, 1},
              {"INSERT INTO `u` VALUES (1,'x');\n", u"sans sa définition"_s, 1},
+             // A name of the dump's quoted in the refusal keeps the line's number.
+             {"INSERT INTO `%1` VALUES (1,'x');\n", u"table %1 sans sa définition"_s, 1},
              {"INSERT INTO `t` VALUES (1,'x'),(2);\n", u"nombre de valeurs"_s, 1},
              {"INSERT INTO `t` VALUES (1,'x');\nUPDATE t SET a = 2;\n", u"n'écrit pas"_s, 2},
              {"INSERT INTO `t` VALUES (1,'x') ;\n", u"Fin d'instruction"_s, 1},
@@ -311,6 +313,16 @@ TEST(LecteurDump, CeQuUneSauvegardeNEcritPasEstRefuseAvecSaLigne)
              {"INSERT INTO `t` VALUES (1,'\\x');\n", u"Échappement"_s, 1},
              {"INSERT INTO `t` VALUES (1,'a\nb');\n", u"Octet"_s, 1},
              {"INSERT INTO `t` VALUES (1,0x41);\n", u"hexadécimale"_s, 1},
+             // A date or a time is the whole string: a line feed after it is no part of one.
+             {"CREATE TABLE `d` (\n  `d` date DEFAULT NULL\n) ENGINE=InnoDB;\nINSERT INTO `d` VALUES "
+              "('2024-01-31\\n');\n",
+              u"autre sorte"_s, 4},
+             {"CREATE TABLE `d` (\n  `h` time DEFAULT NULL\n) ENGINE=InnoDB;\nINSERT INTO `d` VALUES "
+              "('12:00:00\\n');\n",
+              u"autre sorte"_s, 4},
+             {"CREATE TABLE `d` (\n  `d` datetime DEFAULT NULL\n) ENGINE=InnoDB;\nINSERT INTO `d` VALUES "
+              "('2024-01-31 12:00:00\\n');\n",
+              u"autre sorte"_s, 4},
              {"INSERT INTO `t` VALUES (1,'x'),\n(2,'y');\nINSERT INTO `t` VALUES (3,'abc", u"Chaîne"_s, 3},
              {"CREATE TABLE `t` (\n  `a` int(11)\n) ENGINE=InnoDB;\n", u"deux fois"_s, 1},
              {"CREATE TABLE `u` (\n  `a` enum('x','y')\n) ENGINE=InnoDB;\n", u"n'écrit pas"_s, 2},
@@ -331,4 +343,112 @@ TEST(LecteurDump, CeQuUneSauvegardeNEcritPasEstRefuseAvecSaLigne)
     QString refus;
     EXPECT_TRUE(Lire(coupe, &refus).isEmpty());
     EXPECT_FALSE(refus.isEmpty());
+}
+
+// A dump counts only when it ends with the line its writer closes it with: cut at any line before it
+// (down to its header, or to nothing), compressed again once cut, or followed by rows, it is refused,
+// naming its last line; each writer's whole dump is read.
+TEST(LecteurDump, UneSauvegardeCoupeeEstRefusee)
+{
+    const QString ecrit = TestSupport::ProcessFolder() + u"/entier.sql"_s;
+    QFile::remove(ecrit);
+    {
+        TEcrivainDump ecrivain(ecrit, u"paie_x"_s);
+        ecrivain.Table(u"T"_s, u"CREATE TABLE `T` (\n  `N` int(11) NOT NULL\n) ENGINE=InnoDB"_s, {true});
+        ecrivain.Ligne({{false, "1"}});
+        ecrivain.Ligne({{false, "2"}});
+        ecrivain.Terminer();
+    }
+    QFile f(ecrit);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    for (const auto &[entier, rangee] : {std::pair{f.readAll(), "INSERT INTO `T` VALUES (9);\n"_ba},
+                                         std::pair{DumpMariadb, "INSERT INTO `t2` VALUES (9);\n"_ba}}) {
+        QString refus;
+        ASSERT_FALSE(Lire(Ecrire(entier), &refus).isEmpty()) << refus.toStdString();
+        // Every cut at the end of a line before the last.
+        const QList<QByteArray> lignes = entier.split('\n');
+        ASSERT_TRUE(lignes.last().isEmpty());
+        for (qsizetype n = 0; n < lignes.size() - 2; ++n) {
+            const QByteArray coupe = lignes.mid(0, n).join('\n') + (n > 0 ? "\n" : "");
+            for (const QString &nom : {u"coupe.sql"_s, u"coupe.sql.gz"_s}) {
+                EXPECT_TRUE(Lire(Ecrire(coupe, nom), &refus).isEmpty()) << n << " " << nom.toStdString();
+                EXPECT_FALSE(refus.isEmpty());
+                if (n == 0) {
+                    EXPECT_EQ(refus, u"Sauvegarde vide (ligne 1)"_s);
+                } else if (refus.contains(u"incomplète"_s)) {
+                    EXPECT_TRUE(refus.endsWith(u"(ligne %1)"_s.arg(n))) << n << " " << refus.toStdString();
+                }
+            }
+        }
+        // The whole dump then rows of its last table.
+        EXPECT_TRUE(Lire(Ecrire(entier + rangee), &refus).isEmpty());
+        EXPECT_TRUE(refus.contains(u"incomplète"_s)) << refus.toStdString();
+    }
+}
+
+// What the reader holds is bounded, whatever the file says: each value by its column (bytes, and
+// characters for a text of limited size), a row, the dump once uncompressed; a number's or a date's
+// column holds no long string. Each refusal names the value's line.
+TEST(LecteurDump, LesValeursSontBornees)
+{
+    const auto lire = [](const QByteArray &Lignes, const QList<TBorneColonne> &Bornes, qint64 Ligne,
+                         qint64 Dump = kOctetsDump) {
+        const QByteArray texte =
+            "-- début\n" + Debut + "INSERT INTO `t` VALUES " + Lignes + ";\n-- Sauvegarde terminée\n";
+        try {
+            TLecteurDump lecteur(Ecrire(texte, u"borne.sql.gz"_s), Dump);
+            for (TLecteurDump::TElement e; (e = lecteur.Suivant()) != TLecteurDump::Fin;)
+                if (e == TLecteurDump::Table && !Bornes.isEmpty())
+                    lecteur.Borner(Bornes, Ligne);
+        } catch (const Exception &e) {
+            return QString::fromUtf8(e.what());
+        }
+        return QString();
+    };
+    const QByteArray e10 = QByteArray("\xc3\xa9").repeated(10);
+    struct Cas
+    {
+        QByteArray Lignes;
+        QList<TBorneColonne> Bornes;
+        qint64 Ligne;
+        QString Refus; // empty: read
+    };
+    for (const Cas &c : std::initializer_list<Cas>{
+             {"(1,'" + QByteArray(10, 'x') + "')", {{}, {10, -1}}, kOctetsLigneDump, {}},
+             {"(1,'" + QByteArray(11, 'x') + "')",
+              {{}, {10, -1}},
+              kOctetsLigneDump,
+              u"colonne b de la table t de plus de 10 octets (ligne 6)"_s},
+             {"(1,'a'),\n(2,'" + QByteArray(9, 'x') + "\\n')", {{}, {10, -1}}, kOctetsLigneDump, {}},
+             {"(1,'a'),\n(2,'" + QByteArray(10, 'x') + "\\n')",
+              {{}, {10, -1}},
+              kOctetsLigneDump,
+              u"de plus de 10 octets (ligne 7)"_s},
+             {"(1,'" + e10 + "')", {{}, {40, 10}}, kOctetsLigneDump, {}},
+             {"(1,'" + e10 + "a')",
+              {{}, {40, 10}},
+              kOctetsLigneDump,
+              u"de plus de 10 caractères (ligne 6)"_s},
+             {"(1,'" + QByteArray(11, 'x') + "')", {{}, {}}, 12, {}},
+             {"(1,'" + QByteArray(12, 'x') + "')",
+              {{}, {}},
+              12,
+              u"Ligne de la table t de plus de 12 octets (ligne 6)"_s},
+             {"('" + QByteArray(100, '1') + "','x')",
+              {},
+              0,
+              u"colonne a de la table t de plus de 64 octets (ligne 6)"_s},
+             {"(1,'" + QByteArray(kOctetsValeurDump, 'x') + "')", {}, 0, {}},
+             {"(1,'" + QByteArray(kOctetsValeurDump + 1, 'x') + "')",
+              {},
+              0,
+              u"de plus de %1 octets (ligne 6)"_s.arg(kOctetsValeurDump)},
+         }) {
+        const QString refus = lire(c.Lignes, c.Bornes, c.Ligne);
+        EXPECT_TRUE(c.Refus.isEmpty() ? refus.isEmpty() : refus.endsWith(c.Refus))
+            << c.Lignes.left(80).toStdString() << " -> " << refus.toStdString();
+    }
+    EXPECT_TRUE(
+        lire("(1,'x')", {}, 0, 100).contains(u"Sauvegarde de plus de 100 octets une fois décompressée"_s));
+    EXPECT_TRUE(lire("(1,'x')", {}, 0, 1000).isEmpty());
 }
