@@ -520,6 +520,18 @@ qint64 TailleEnvoi(qint64 Parametres, qint64 Octets)
     return Octets + 16 * Parametres + 4096;
 }
 
+// The most one statement may send to the server (its max_allowed_packet), which bounds a dump's rows.
+qint64 PaquetServeur(TMariaDBConnexion &Connexion)
+{
+    TMariaDBResultat r(Connexion, u"SELECT @@max_allowed_packet"_s, true);
+    const qint64 paquet = r.Suivant() ? r.Texte(0).toLongLong() : 0;
+    while (r.Suivant()) {
+    }
+    if (paquet <= 0)
+        throw Exception(u"Taille maximale des instructions du serveur (max_allowed_packet) illisible."_s);
+    return paquet;
+}
+
 // Reads the whole dump against the structure; with a connection, loads its rows into Base (its tables
 // made from the structure) as bound values. Each value is bounded by its column, each row by what one
 // statement may send to the server (Paquet, its max_allowed_packet). Raises, naming the line, on
@@ -727,7 +739,7 @@ bool TOutilsSql::Sauvegarde(const QString &NomBase, const QString &Repertoire, c
     // fails now and says which.
     if (structure)
         try {
-            LireDump(partiel, structure->Structure, nullptr, {});
+            LireDump(partiel, structure->Structure, PaquetServeur(*FConnexion), nullptr, {});
         } catch (const std::exception &e) {
             QFile::remove(partiel);
             return Echec(
@@ -796,14 +808,7 @@ bool TOutilsSql::RestaureBases(const QList<QPair<QString, QString>> &FichiersBas
     QList<std::shared_ptr<TStructureDossier>> structures;
     qint64 paquet = 0;
     try {
-        {
-            TMariaDBResultat r(*FConnexion, u"SELECT @@max_allowed_packet"_s, true);
-            paquet = r.Suivant() ? r.Texte(0).toLongLong() : 0;
-            while (r.Suivant()) {
-            }
-        }
-        if (paquet <= 0)
-            throw Exception(u"Taille maximale des instructions du serveur (max_allowed_packet) illisible."_s);
+        paquet = PaquetServeur(*FConnexion);
         const QString commun = RepertoireCommun();
         for (const QString &base : std::as_const(noms))
             structures << StructureDossier(commun, base);

@@ -353,7 +353,7 @@ TEST(LecteurDump, UneSauvegardeCoupeeEstRefusee)
     const QString ecrit = TestSupport::ProcessFolder() + u"/entier.sql"_s;
     QFile::remove(ecrit);
     {
-        TEcrivainDump ecrivain(ecrit, u"paie_x"_s);
+        TEcrivainDump ecrivain(ecrit, u"paie_x"_s, false);
         ecrivain.Table(u"T"_s, u"CREATE TABLE `T` (\n  `N` int(11) NOT NULL\n) ENGINE=InnoDB"_s, {true});
         ecrivain.Ligne({{false, "1"}});
         ecrivain.Ligne({{false, "2"}});
