@@ -11,10 +11,12 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDeadlineTimer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtEndian>
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <thread>
@@ -35,11 +37,12 @@ const QString TypeOutils = u"QELVeyClientCOM.Outils.Sql.QELOutilsSql"_s;
 const QString TypeFiltre = u"QELVeyClientCOM.Outils.Sql.QELFiltreRestauration"_s;
 const QString AutreUtilisateur = u"qelessai"_s;
 
-// Waits for Condition, a minute at most on a loaded machine (a bound on a hang, never a measure).
+// Waits for Condition, a minute at most on a loaded machine (a bound on a hang, never a measure), or
+// Ms where a longer wait would be the fault itself.
 template<typename F>
-bool Attendre(F &&Condition)
+bool Attendre(F &&Condition, qint64 Ms = 60000)
 {
-    const QDeadlineTimer fin(60000);
+    const QDeadlineTimer fin(Ms);
     while (!Condition()) {
         if (fin.hasExpired())
             return false;
@@ -399,8 +402,9 @@ TEST_F(AttaquesLimitesServiceTest, UnJetonNeSertQuALUtilisateurAuquelIlAEteDonne
 
 namespace {
 
-// A restore of the signed-in A's dossier D1 through the service, from the dump given.
-TMessageFil Restaurer(TFil &Fil, const QString &Serveur, const QString &BaseClient, const QByteArray &Dump)
+// A restore of the signed-in A's dossier Code (D1 by default) through the service, from the dump given.
+TMessageFil Restaurer(TFil &Fil, const QString &Serveur, const QString &BaseClient, const QByteArray &Dump,
+                      const QString &Code = u"D1"_s)
 {
     const TObjetFil outils = Fil.Creer(TypeOutils);
     const TMessageFil connecte =
@@ -408,10 +412,10 @@ TMessageFil Restaurer(TFil &Fil, const QString &Serveur, const QString &BaseClie
                     {ComptesCollaborateurs::NomCompte(BaseClient, u"A"_s), u"-"_s, Serveur});
     if (connecte != TMessageFil{true, true})
         throw std::runtime_error("ConnectMaintenance refusé");
-    const TMessageFil depot = Fil.Deposer(u"paie_D1.sql"_s, Dump, true);
+    const TMessageFil depot = Fil.Deposer(u"paie_"_s + Code + u".sql"_s, Dump, true);
     const TObjetFil filtre = Fil.Creer(TypeFiltre);
     Fil.Demander({RequeteFil::Ecrire, filtre, u"fichier"_s, false, Texte(depot)});
-    Fil.Demander({RequeteFil::Ecrire, filtre, u"nomBase"_s, false, u"paie_D1"_s});
+    Fil.Demander({RequeteFil::Ecrire, filtre, u"nomBase"_s, false, u"paie_"_s + Code});
     const TMessageFil resultat = Fil.Appeler(outils, u"Restaure"_s, {TypeFiltre}, {filtre});
     if (resultat == TMessageFil{true, false})
         return {false, Texte(Fil.Lire(outils, u"errmsgcomplet"_s))};
@@ -538,8 +542,13 @@ TEST_F(AttaquesLimitesServiceTest, UnServiceTueEnPleineRestaurationEstNettoyeASo
 
     service.Tuer();
     restauration.join();
-    // The server ends the dead service's session (here at once), then the reader lets go.
-    serveur.Executer(u"KILL "_s + renommage.first());
+    // The server ends the dead service's session itself (it sees its client gone while the swap waits);
+    // the reader lets go only then, so that nothing can run the swap any more.
+    EXPECT_TRUE(Attendre([&] {
+        return LignesSql(serveur,
+                         u"SELECT ID FROM information_schema.PROCESSLIST WHERE ID = "_s + renommage.first())
+            .isEmpty();
+    }));
     lecteur.Annuler();
     ASSERT_EQ(restes(basesTravail), travail);
     ASSERT_EQ(depots(pid).size(), 1);
@@ -576,4 +585,59 @@ TEST_F(AttaquesLimitesServiceTest, LeJournalDuServiceNEstQuASonCompte)
         ASSERT_TRUE(lu.open(QIODevice::ReadOnly));
         EXPECT_EQ(lu.readAll().startsWith("avant\n"), existant);
     }
+}
+
+// A program that leaves while its restore's swap waits for a reader of the base (its connection to the
+// service closed): the service's session outlives it, so the service itself stops the swap, and the base
+// stays as it was once the reader lets go.
+TEST_F(AttaquesLimitesServiceTest, UnBasculementSArreteQuandSonProgrammePart)
+{
+    TService service(FCompte, {});
+    TMariaDBConnexion serveur;
+    ConnecterServeur(serveur);
+    CreerBaseDossier(serveur, u"paie_D3"_s, CheminEssai("COMMON_DIR"));
+    const auto effacer = qScopeGuard([&] { serveur.Executer(u"DROP DATABASE IF EXISTS paie_D3"_s); });
+    serveur.Executer(
+        u"INSERT INTO paie_D3.SALARIE (SAL_MATRICULE, SAL_NOM_NAISSANCE) VALUES ('S1', 'Courant')"_s);
+    TMariaDBConnexion lecteur;
+    ConnecterServeur(lecteur);
+    lecteur.DebutTransaction();
+    LignesSql(lecteur, u"SELECT * FROM paie_D3.SALARIE"_s);
+    std::atomic<int> programme{-1};
+    std::thread restauration([&] {
+        try {
+            TFil fil(service.Socket());
+            programme = fil.Socket();
+            if (fil.ConnecterA(FServeur, FBase.Nom()))
+                Restaurer(fil, FServeur, FBase.Nom(), "-- Sauvegarde de la base `paie_D3`\n", u"D3"_s);
+        } catch (const std::exception &) {
+            // Its connection is cut under it.
+        }
+    });
+    const auto fin = qScopeGuard([&] {
+        if (restauration.joinable()) {
+            service.Tuer();
+            restauration.join();
+        }
+    });
+    QStringList renommage;
+    ASSERT_TRUE(Attendre([&] {
+        renommage = SessionsEnCours(serveur, u"RENAME TABLE `paie_D3`"_s);
+        return !renommage.isEmpty();
+    }));
+    ::shutdown(programme, SHUT_RDWR);
+    restauration.join();
+    // The restore ends in the service while the reader still holds the base (its working bases go as it
+    // ends), well within the minute its session would wait for the reader; nothing is left to swap.
+    EXPECT_TRUE(Attendre(
+        [&] {
+            return LignesSql(serveur,
+                             u"SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME "
+                             "LIKE 'paie\\_D3\\_qel%'"_s)
+                .isEmpty();
+        },
+        30000));
+    lecteur.Annuler();
+    EXPECT_EQ(LignesSql(serveur, u"SELECT SAL_NOM_NAISSANCE FROM paie_D3.SALARIE"_s),
+              QStringList{u"Courant"_s});
 }
