@@ -422,6 +422,56 @@ TMessageFil Restaurer(TFil &Fil, const QString &Serveur, const QString &BaseClie
     return resultat;
 }
 
+// A restore of A's dossier Code through the service, on a thread of its own, from an archive of a base
+// without rows (the restore makes every table of the structure), once its swap waits for a reader of
+// the base; the service is killed at the end when it still runs.
+class TRestaurationEnAttente
+{
+public:
+    TRestaurationEnAttente(TService &Service, TMariaDBConnexion &Serveur, const QString &Adresse,
+                           const QString &BaseClient, const QString &Code)
+        : FService(Service)
+    {
+        FFil = std::thread([this, &Service, Adresse, BaseClient, Code] {
+            try {
+                TFil fil(Service.Socket());
+                FProgramme = fil.Socket();
+                if (fil.ConnecterA(Adresse, BaseClient))
+                    Restaurer(fil, Adresse, BaseClient,
+                              "-- Sauvegarde de la base `paie_" + Code.toUtf8() + "`\n", Code);
+            } catch (const std::exception &) {
+                // The service, or the program's connection, is cut under it.
+            }
+        });
+        Attendre([&] {
+            FSessions = SessionsEnCours(Serveur, u"RENAME TABLE `paie_"_s + Code + u'`');
+            return !FSessions.isEmpty();
+        });
+    }
+    ~TRestaurationEnAttente()
+    {
+        if (FFil.joinable()) {
+            FService.Tuer();
+            FFil.join();
+        }
+    }
+    // The server session of the waiting swap; empty when none came.
+    QString Session() const { return FSessions.value(0); }
+    // The program leaves: its connection to the service closes.
+    void Partir()
+    {
+        ::shutdown(FProgramme, SHUT_RDWR);
+        FFil.join();
+    }
+    void Terminer() { FFil.join(); }
+
+private:
+    TService &FService;
+    std::thread FFil;
+    std::atomic<int> FProgramme{-1};
+    QStringList FSessions;
+};
+
 } // namespace
 
 // A dump is data: the restore reads its rows with a reader of the backup's own format, never hands its
@@ -508,45 +558,25 @@ TEST_F(AttaquesLimitesServiceTest, UnServiceTueEnPleineRestaurationEstNettoyeASo
     };
     CreerBaseDossier(serveur, u"paie_D1"_s, CheminEssai("COMMON_DIR"));
     const auto effacer = qScopeGuard([&] { serveur.Executer(u"DROP DATABASE IF EXISTS paie_D1"_s); });
-    // An archive of a base without rows: the restore makes every table of the structure.
-    const QByteArray dump = "-- Sauvegarde de la base `paie_D1`\n";
     // A reader of the base holds it: the restore loads its working base, then waits to swap.
     TMariaDBConnexion lecteur;
     ConnecterServeur(lecteur);
     lecteur.DebutTransaction();
     LignesSql(lecteur, u"SELECT * FROM paie_D1.ETABLISSEMENT"_s);
     const qint64 pid = service.Pid();
-    std::thread restauration([&] {
-        try {
-            TFil fil(service.Socket());
-            if (fil.ConnecterA(FServeur, FBase.Nom()))
-                Restaurer(fil, FServeur, FBase.Nom(), dump);
-        } catch (const std::exception &) {
-            // The service is killed under it.
-        }
-    });
-    const auto fin = qScopeGuard([&] {
-        if (restauration.joinable()) {
-            service.Tuer();
-            restauration.join();
-        }
-    });
-    QStringList renommage;
-    ASSERT_TRUE(Attendre([&] {
-        renommage = SessionsEnCours(serveur, u"RENAME TABLE `paie_D1`"_s);
-        return !renommage.isEmpty();
-    }));
+    TRestaurationEnAttente restauration(service, serveur, FServeur, FBase.Nom(), u"D1"_s);
+    ASSERT_FALSE(restauration.Session().isEmpty());
     const QStringList travail = restes(basesTravail);
     ASSERT_EQ(travail.size(), 2);
     ASSERT_EQ(depots(pid).size(), 1);
 
     service.Tuer();
-    restauration.join();
+    restauration.Terminer();
     // The server ends the dead service's session itself (it sees its client gone while the swap waits);
     // the reader lets go only then, so that nothing can run the swap any more.
     EXPECT_TRUE(Attendre([&] {
-        return LignesSql(serveur,
-                         u"SELECT ID FROM information_schema.PROCESSLIST WHERE ID = "_s + renommage.first())
+        return LignesSql(serveur, u"SELECT ID FROM information_schema.PROCESSLIST WHERE ID = "_s +
+                                      restauration.Session())
             .isEmpty();
     }));
     lecteur.Annuler();
@@ -603,30 +633,9 @@ TEST_F(AttaquesLimitesServiceTest, UnBasculementSArreteQuandSonProgrammePart)
     ConnecterServeur(lecteur);
     lecteur.DebutTransaction();
     LignesSql(lecteur, u"SELECT * FROM paie_D3.SALARIE"_s);
-    std::atomic<int> programme{-1};
-    std::thread restauration([&] {
-        try {
-            TFil fil(service.Socket());
-            programme = fil.Socket();
-            if (fil.ConnecterA(FServeur, FBase.Nom()))
-                Restaurer(fil, FServeur, FBase.Nom(), "-- Sauvegarde de la base `paie_D3`\n", u"D3"_s);
-        } catch (const std::exception &) {
-            // Its connection is cut under it.
-        }
-    });
-    const auto fin = qScopeGuard([&] {
-        if (restauration.joinable()) {
-            service.Tuer();
-            restauration.join();
-        }
-    });
-    QStringList renommage;
-    ASSERT_TRUE(Attendre([&] {
-        renommage = SessionsEnCours(serveur, u"RENAME TABLE `paie_D3`"_s);
-        return !renommage.isEmpty();
-    }));
-    ::shutdown(programme, SHUT_RDWR);
-    restauration.join();
+    TRestaurationEnAttente restauration(service, serveur, FServeur, FBase.Nom(), u"D3"_s);
+    ASSERT_FALSE(restauration.Session().isEmpty());
+    restauration.Partir();
     // The restore ends in the service while the reader still holds the base (its working bases go as it
     // ends), well within the minute its session would wait for the reader; nothing is left to swap.
     EXPECT_TRUE(Attendre(
