@@ -1295,8 +1295,9 @@ TEST_F(SauvegardeTest, UneExtractionImpossibleEstUnEchecDeLaRestauration)
 
 // An archive without the payroll dump restores the DSN base and the progress rows and leaves the
 // payroll base as it was (its company establishment pointed at the target); one without either dump
-// restores the progress rows alone. Killed once its DSN base is swapped in, such a restore is completed
-// by the dossier's next opening, even where an earlier restore left its emptied table of owed rows.
+// restores the progress rows alone; one without the DSN dump leaves the DSN base as it was. Killed once its
+// DSN base is swapped in, such a restore is completed by the dossier's next opening, even where an earlier
+// restore left its emptied table of owed rows.
 TEST_F(SauvegardeTest, SansDumpDePaieLaBaseDsnEtLAvancementSontRestaures)
 {
     const QString archive = Sauvegarder(FCodeA, 11);
@@ -1309,6 +1310,11 @@ TEST_F(SauvegardeTest, SansDumpDePaieLaBaseDsnEtLAvancementSontRestaures)
     ASSERT_TRUE(QFile::remove(source.filePath(u"dsn_"_s + FCodeA + u".sql.gz"_s)));
     const QString sansBase = FDossier.filePath(u"sans-base.aps"_s);
     QELZip::ArchiverFichiers(sansBase, {source.path() + u"/*"_s}, {}, {}, false);
+    QTemporaryDir sourceSansDsn;
+    ASSERT_TRUE(QELZip::ExtraireArchive(archive, sourceSansDsn.path(), {}, false));
+    ASSERT_TRUE(QFile::remove(sourceSansDsn.filePath(u"dsn_"_s + FCodeA + u".sql.gz"_s)));
+    const QString sansDsn = FDossier.filePath(u"sans-dsn.aps"_s);
+    QELZip::ArchiverFichiers(sansDsn, {sourceSansDsn.path() + u"/*"_s}, {}, {}, false);
 
     const QString paieB = SauvegardeDossier::BasePaie(FCodeB);
     const QString dsnB = SauvegardeDossier::BaseDsn(FCodeB);
@@ -1351,6 +1357,16 @@ TEST_F(SauvegardeTest, SansDumpDePaieLaBaseDsnEtLAvancementSontRestaures)
     EXPECT_EQ(Avancement(22), Avancement(11));
     EXPECT_FALSE(AvancementEnAttente(FCodeB));
     EXPECT_TRUE(BasesDeTravail(FAdmin, FCodeA.mid(2)).isEmpty());
+
+    // Without the DSN dump: the payroll base is A's under B's identity, the DSN base stays.
+    FAdmin.Executer(u"DELETE FROM %1.AVANCEMENT_DOSSIER WHERE ADR_ID = 22"_s.arg(FBases->Sup.Nom()));
+    FAdmin.Executer(u"INSERT INTO %1.DSN (ANTICIPEE, CHAMP) VALUES (1, 'B')"_s.arg(dsnB));
+    const QStringList dsnGardee = Contenu(FAdmin, dsnB);
+    EXPECT_EQ(restaurer(sansDsn), TRestaure::irRestaure);
+    EXPECT_EQ(Identite(FCodeB), (QStringList{u"1|22|"_s + FCodeB, u"2|0|ATELIER"_s}));
+    EXPECT_EQ(Contenu(FAdmin, paieB).filter(u"LIGNE_BULLETIN:"_s), QStringList{u"LIGNE_BULLETIN:3"_s});
+    EXPECT_EQ(Contenu(FAdmin, dsnB), dsnGardee);
+    EXPECT_EQ(Avancement(22), Avancement(11));
 
     // Killed right after the swap, with an emptied table of owed rows in the payroll base.
     FAdmin.Executer(u"DELETE FROM %1.DSN"_s.arg(dsnB));
