@@ -483,7 +483,7 @@ void TRestaure::RestaurerAvancementDossier(const QString &Fichier, const QString
     }
 }
 
-void TRestaure::ExtraireSauvegarde(const QString &NomCheminFichier, const QString &Dossier,
+bool TRestaure::ExtraireSauvegarde(const QString &NomCheminFichier, const QString &Dossier,
                                    const QString &CodeArchive)
 {
     const QStringList attendues{NomDumpPaie(CodeArchive), NomDumpDsn(CodeArchive), NomAvancement(CodeArchive),
@@ -493,15 +493,42 @@ void TRestaure::ExtraireSauvegarde(const QString &NomCheminFichier, const QStrin
         zip.Open(NomCheminFichier, zmRead);
         QStringList vues;
         for (const QString &nom : zip.FileNames()) {
-            if (!attendues.contains(nom) || vues.contains(nom))
-                throw Exception(
-                    u"La sauvegarde \"%1\" contient une entrée qu'une sauvegarde ne contient pas : "
-                    "\"%2\""_s.arg(NomCheminFichier, nom));
+            if (!attendues.contains(nom) || vues.contains(nom)) {
+                QELLog::Signaler(u"Extraction de la sauvegarde \"%1\" refusée : elle contient une entrée "
+                                 "qu'une sauvegarde ne contient pas : \"%2\""_s.arg(NomCheminFichier, nom));
+                return false;
+            }
             vues << nom;
         }
     }
-    if (!QELZip::ExtraireArchive(NomCheminFichier, Dossier, MotDePasse, false, LimitesExtraction))
-        throw Exception(u"Extraction de la sauvegarde \"%1\" impossible"_s.arg(NomCheminFichier));
+    // The archive layer says why it could not extract; the log keeps which archive it was.
+    if (!QELZip::ExtraireArchive(NomCheminFichier, Dossier, MotDePasse, false, LimitesExtraction)) {
+        QELLog::Signaler(u"Extraction de la sauvegarde \"%1\" impossible."_s.arg(NomCheminFichier));
+        return false;
+    }
+    return true;
+}
+
+void TRestaure::PointerEtablissement(const QString &CodeDossier, const QString &AdresseIdDossier,
+                                     const QString &CodeArchive)
+{
+    // As the tools do for a restored payroll base: the company establishment points at the target, and
+    // takes its code where it had the archive's.
+    TQELPaieDatabase &paie = *FEnv.BasePaie(CodeDossier);
+    QList<QPair<QVariant, QString>> etablissements;
+    {
+        const auto q = paie.CreerQuery(
+            u"SELECT ETAB_ID, ETAB_MATRICULE FROM ETABLISSEMENT WHERE ETAB_B_ENTREPRISE = TRUE"_s);
+        for (q->First(); !q->Eof(); q->Next())
+            etablissements.append(
+                {q->FieldByName(u"ETAB_ID"_s)->AsVariant(), q->FieldByName(u"ETAB_MATRICULE"_s)->AsString()});
+    }
+    for (const auto &[id, matricule] : std::as_const(etablissements))
+        paie.ExecuterSQL(
+            u"UPDATE ETABLISSEMENT SET ADR_ID = :ADR, ETAB_MATRICULE = :MAT WHERE ETAB_ID = :ID"_s,
+            {{u"ADR"_s, AdresseIdDossier.toLongLong()},
+             {u"MAT"_s, matricule == CodeArchive ? CodeDossier : matricule},
+             {u"ID"_s, id}});
 }
 
 bool TRestaure::TerminerRestauration(const QString &CodeDossier)
@@ -565,7 +592,8 @@ bool TRestaure::RestaurationDossier(const QString &NomCheminFichier, const QStri
     DossierPrive::Balayer(CheminDecompression, PrefixeRestauration);
     const QString extraction = DossierPrive::Creer(CheminDecompression, PrefixeRestauration);
     const auto menage = qScopeGuard([&extraction] { QDir(extraction).removeRecursively(); });
-    ExtraireSauvegarde(NomCheminFichier, extraction, a);
+    if (!ExtraireSauvegarde(NomCheminFichier, extraction, a))
+        return false;
     const QString dumpPaie = Dossier(extraction, NomDumpPaie(a));
     const QString dumpDsn = Dossier(extraction, NomDumpDsn(a));
     const QString avancement = Dossier(extraction, NomAvancement(a));
@@ -625,8 +653,6 @@ bool TRestaure::RestaurationDossier(const QString &NomCheminFichier, const QStri
     // Nothing was touched so far. The progress rows are read before any base changes.
     if (!QFileInfo::exists(avancement))
         throw Exception(u"Aucun fichier .svd dans la sauvegarde : \"%1\""_s.arg(NomCheminFichier));
-    if (!QFileInfo::exists(dumpPaie))
-        throw Exception(u"Aucune base de paie dans la sauvegarde : \"%1\""_s.arg(NomCheminFichier));
     QByteArray lignes;
     {
         const std::unique_ptr<TDataSet> table = ChargerMemTableCSV(avancement);
@@ -641,28 +667,48 @@ bool TRestaure::RestaurationDossier(const QString &NomCheminFichier, const QStri
     // restore lock) and with the progress rows the supervisor base still owes, so that the switch of
     // the bases brings them all at once: a restore killed after it is completed by the next start. The
     // company establishment's code follows the dossier's only where it was the archive's dossier code:
-    // a code of its own (its DSN and reports name it) stays.
+    // a code of its own (its DSN and reports name it) stays. An archive may lack either dump: that base
+    // of the dossier stays as it is, and the tools bring the rows owed into the payroll base with the
+    // DSN base they restore; without either, the progress rows alone are restored, in one transaction.
+    const bool avecPaie = QFileInfo::exists(dumpPaie);
     const bool avecDsn = QFileInfo::exists(dumpDsn);
-    bool reponse = outils.RestaurerBases(dumpPaie, BasePaie(t), avecDsn ? dumpDsn : QString(), BaseDsn(t),
-                                         QString::number(AdresseIdDossier.toLongLong()), a,
-                                         QString::fromLatin1(lignes.toHex()));
-    if (ReponseService())
-        reponse = ReponseService()(reponse);
-    if (!reponse) {
-        // No success said does not mean nothing was done: a service that stops right after swapping the
-        // bases leaves the dossier with the archive's data, which the progress rows loaded with them
-        // tell (both bases are swapped together or neither).
-        if (!BasesRemplacees(t, QString::fromLatin1(QByteArray::number(AdresseIdDossier.toLongLong())),
-                             lignes.toHex()))
-            return false;
-        FSansReponse = true;
-        QELLog::Signaler(
-            u"Restauration du dossier %1 : le service n'a pas confirmé la restauration, mais les "
-            "bases du dossier sont celles de la sauvegarde."_s.arg(t));
+    if (avecPaie || avecDsn) {
+        bool reponse = outils.RestaurerBases(
+            avecPaie ? dumpPaie : dumpDsn, avecPaie ? BasePaie(t) : BaseDsn(t),
+            avecPaie && avecDsn ? dumpDsn : QString(), BaseDsn(t),
+            QString::number(AdresseIdDossier.toLongLong()), a, QString::fromLatin1(lignes.toHex()));
+        if (ReponseService())
+            reponse = ReponseService()(reponse);
+        if (!reponse) {
+            // No success said does not mean nothing was done: a service that stops right after swapping
+            // the bases leaves the dossier with the archive's data, which the progress rows loaded with
+            // them tell (the bases are swapped together with those rows or not at all).
+            if (!BasesRemplacees(t, QString::fromLatin1(QByteArray::number(AdresseIdDossier.toLongLong())),
+                                 lignes.toHex()))
+                return false;
+            FSansReponse = true;
+            QELLog::Signaler(
+                u"Restauration du dossier %1 : le service n'a pas confirmé la restauration, mais "
+                "les bases du dossier sont celles de la sauvegarde."_s.arg(t));
+        }
+        Etape(u"remplace"_s);
+    } else {
+        FEnv.Superviseur->EnTransaction([&] {
+            RestaurerAvancementDossier(avancement, AdresseIdDossier);
+            Etape(u"avancement"_s);
+        });
     }
-    Etape(u"remplace"_s);
     progression(2);
-    // The bases are the archive's now: whatever happens next, the restore has taken place.
+    // The bases are the archive's now: whatever happens next, the restore has taken place. A payroll
+    // base the restore did not bring is pointed at the target by the program.
+    if (!avecPaie)
+        try {
+            PointerEtablissement(t, AdresseIdDossier, a);
+        } catch (const std::exception &e) {
+            QELLog::Signaler(
+                u"Restauration du dossier %1 : établissement de l'entreprise non mis à jour (%2)"_s.arg(
+                    t, QString::fromUtf8(e.what())));
+        }
     try {
         TerminerRestauration(t);
     } catch (const std::exception &e) {

@@ -132,9 +132,10 @@ public:
     // Sets the dossier's restore lock ("1" while a restore runs, "0" otherwise).
     void ChangerValeurAccesRestau(const QString &CodeDossier, const QString &Valeur);
     // Restores the archive into the dossier CodeDossier (address id AdresseIdDossier) through the folder
-    // CheminDecompression; true on success. Refusals (confirmation, archive, connection, base) answer
-    // false; a version too recent and a damaged archive raise Exception. Either way the dossier's bases
-    // are the old ones unless true.
+    // CheminDecompression; true on success. Refusals (confirmation, an archive that cannot be
+    // extracted, connection, base) answer false; a version too recent and missing entries raise
+    // Exception. Either way the dossier's bases are the old ones unless true. A dump the archive lacks
+    // leaves that base as it is; the other one and the progress rows are restored.
     bool RestaurationDossier(const QString &NomCheminFichier, const QString &CheminDecompression,
                              const QString &CodeDossier, const QString &AdresseIdDossier);
     // The whole restore as the dialog runs it: the dossier's lock checked and set, the restore, then on
@@ -175,9 +176,14 @@ public:
 
 private:
     void RestaurerAvancementDossier(const QString &Fichier, const QString &AdresseIdDossier);
-    // Refuses an archive holding any entry but those of a backup of CodeArchive, then extracts it.
-    void ExtraireSauvegarde(const QString &NomCheminFichier, const QString &Dossier,
+    // Refuses an archive holding any entry but those of a backup of CodeArchive, then extracts it;
+    // false (the reason logged) when the archive is refused or cannot be extracted.
+    bool ExtraireSauvegarde(const QString &NomCheminFichier, const QString &Dossier,
                             const QString &CodeArchive);
+    // Points the dossier's company establishment at its address (a restore that brought no payroll
+    // base), with the dossier's code where it had the archive's.
+    void PointerEtablissement(const QString &CodeDossier, const QString &AdresseIdDossier,
+                              const QString &CodeArchive);
     // Commits the progress rows a swapped payroll base still holds; false when it holds none.
     bool TerminerRestauration(const QString &CodeDossier);
 

@@ -1,9 +1,10 @@
 // What the component's service asks of the assembly it loads. At its start: where its state lives
 // (the restores' journal), and the removal of what a killed predecessor's restores left on the
 // servers. Then, for the connection the calling thread serves: whose program it is (the kernel's
-// SO_PEERCRED uid, to which the session tokens handed out on it are bound), and whether a
+// SO_PEERCRED uid, to which the session tokens handed out on it are bound), whether a
 // collaborator is signed in on it or its database tools are connected (the service holds the
-// program's files only then).
+// program's files only then), and whether its program is still there (a restore's swap waits for
+// the bases' readers only while it is).
 #include "suite/client/CompteSysteme.h"
 #include "suite/client/ConnexionClient.h"
 #include "suite/client/OutilsSql.h"
@@ -49,4 +50,9 @@ extern "C" __attribute__((visibility("default"))) void qel_veyclient_definir_pai
 extern "C" __attribute__((visibility("default"))) bool qel_veyclient_session_ouverte()
 {
     return TConnexionClient::SessionDuFil() != nullptr || TOutilsSql::ConnecteSurLeFil();
+}
+
+extern "C" __attribute__((visibility("default"))) void qel_veyclient_definir_appelant(bool (*Present)())
+{
+    TOutilsSql::DefinirAppelant(Present);
 }

@@ -16,6 +16,7 @@
 #include "suite/client/TraceClient.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -28,6 +29,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <mysqld_error.h>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,12 +67,24 @@ const QString PrefixeJournal = u"restauration-"_s;
 // The tools connected on this thread.
 thread_local int ConnectesDuFil = 0;
 
+// Whether the program whose call the calling thread serves is still there (set by the service).
+bool (*AppelantPresent)() = nullptr;
+
+// The slice of a swap's wait for the sessions reading the bases, in seconds: a swap that a dead
+// program left waiting goes through no later than that.
+constexpr int TrancheBasculement = 1;
+
 bool ProcessusVivant(qint64 Pid)
 {
     return Pid > 0 && (::kill(pid_t(Pid), 0) == 0 || errno == EPERM);
 }
 
 } // namespace
+
+void TOutilsSql::DefinirAppelant(bool (*Present)())
+{
+    AppelantPresent = Present;
+}
 
 void TOutilsSql::DefinirJournal(const QString &Dossier)
 {
@@ -790,8 +804,7 @@ bool TOutilsSql::RestaureBases(const QList<QPair<QString, QString>> &FichiersBas
     bool adresseLue = false;
     const qint64 adresse = Cible.Adresse.toLongLong(&adresseLue);
     if (!Cible.Adresse.isEmpty() &&
-        (!adresseLue || TypeDeLaBase(noms.first()) != tbPaie || !CodeDossier::Valide(Cible.CodeArchive) ||
-         !hexa.match(Cible.Avancement).hasMatch()))
+        (!adresseLue || !CodeDossier::Valide(Cible.CodeArchive) || !hexa.match(Cible.Avancement).hasMatch()))
         return Echec(u"Restauration dans %1 refusée : dossier cible invalide."_s.arg(cibles));
     // A collaborator's restores run one at a time, whatever connections his programs hold.
     const std::optional<TRestaurationDuCollaborateur> seule =
@@ -801,6 +814,13 @@ bool TOutilsSql::RestaureBases(const QList<QPair<QString, QString>> &FichiersBas
     if (!FCodeCollaborateur.isEmpty() && !seule)
         return Echec(u"Restauration dans %1 refusée : une autre restauration du collaborateur %2 est en "
                      "cours."_s.arg(cibles, FCodeCollaborateur));
+    // A restore that brings no payroll base swaps the progress rows it owes into the dossier's one, so
+    // that they are found where a whole restore leaves them.
+    const QString paieSansRestauration = !Cible.Adresse.isEmpty() && TypeDeLaBase(noms.first()) == tbDsn
+                                             ? u"paie_"_s + noms.first().mid(noms.first().indexOf(u'_') + 1)
+                                             : QString();
+    if (!paieSansRestauration.isEmpty() && !BaseAutorisee(paieSansRestauration))
+        return false;
 
     // The structures of the installation, then every dump read whole against its structure: nothing is
     // made on the server before all have passed. No row may hold more than the server takes in one
@@ -919,7 +939,7 @@ bool TOutilsSql::RestaureBases(const QList<QPair<QString, QString>> &FichiersBas
                 FConnexion->Executer(instruction);
             FConnexion->DebutTransaction();
             LireDump(fichier, s.Structure, paquet, FConnexion.get(), travail);
-            if (i == 0 && !Cible.Adresse.isEmpty()) {
+            if (i == 0 && !Cible.Adresse.isEmpty() && s.Type == tbPaie) {
                 const QString code = base.mid(base.indexOf(u'_') + 1);
                 TMariaDBCommande(
                     *FConnexion,
@@ -961,16 +981,58 @@ bool TOutilsSql::RestaureBases(const QList<QPair<QString, QString>> &FichiersBas
                 TMariaDBConnexion::Identifiant(ancienne(base))));
             for (const QString &table : Tables(base))
                 renommages << nom(base, table) + u" TO "_s + nom(ancienne(base), table);
-            for (const QString &table : Tables(nouvelle(base)))
-                renommages << nom(nouvelle(base), table) + u" TO "_s + nom(base, table);
+            for (const QString &table : Tables(nouvelle(base))) {
+                const bool enAttente = !paieSansRestauration.isEmpty() && base == noms.first() &&
+                                       table.compare(TableEnAttente, Qt::CaseInsensitive) == 0;
+                renommages << nom(nouvelle(base), table) + u" TO "_s +
+                                  nom(enAttente ? paieSansRestauration : base, table);
+            }
         }
-        if (!renommages.isEmpty())
-            FConnexion->Executer(u"RENAME TABLE "_s + renommages.join(u", "_s));
+        if (!paieSansRestauration.isEmpty())
+            // What an earlier restore left there (emptied, where the account could not drop it) goes
+            // with the replaced DSN tables.
+            for (const QString &table : Tables(paieSansRestauration))
+                if (table.compare(TableEnAttente, Qt::CaseInsensitive) == 0)
+                    renommages.prepend(nom(paieSansRestauration, table) + u" TO "_s +
+                                       nom(ancienne(noms.first()), TableEnAttente + u"_PAIE"_s));
+        if (!renommages.isEmpty() && !Basculer(u"RENAME TABLE "_s + renommages.join(u", "_s)))
+            return Echec(u"Restauration dans %1 abandonnée : le programme qui l'a demandée s'est arrêté ; "
+                         "les bases existantes sont conservées."_s.arg(cibles));
     } catch (const std::exception &e) {
         return Echec(u"Restauration dans %1 impossible : les bases existantes sont conservées."_s.arg(cibles),
                      QString::fromUtf8(e.what()));
     }
     return true;
+}
+
+bool TOutilsSql::Basculer(const QString &Renommage)
+{
+    // The swap waits for the sessions that read the bases' tables as long as any statement of the tools
+    // waits for a lock, but a slice at a time, and goes on waiting only while the program that asked
+    // for it is there: a program killed during that wait must find its dossier as it was, not swapped
+    // later by the session it left behind (the service's, or its own, which the server ends only once
+    // its statement is over).
+    const int delai = FConnexion->Parametres().DelaiVerrou;
+    const auto delaiOrdinaire = qScopeGuard([this, delai] {
+        try {
+            FConnexion->Executer(u"SET SESSION lock_wait_timeout = %1"_s.arg(delai));
+        } catch (...) {
+        }
+    });
+    FConnexion->Executer(u"SET SESSION lock_wait_timeout = %1"_s.arg(TrancheBasculement));
+    QElapsedTimer attente;
+    attente.start();
+    for (;;) {
+        try {
+            FConnexion->Executer(Renommage);
+            return true;
+        } catch (const EMariaDBError &e) {
+            if (e.Code() != ER_LOCK_WAIT_TIMEOUT || attente.elapsed() >= qint64(delai) * 1000)
+                throw;
+        }
+        if (AppelantPresent && !AppelantPresent())
+            return false;
+    }
 }
 
 bool TOutilsSql::isBaseExiste(const QString &NomBase)

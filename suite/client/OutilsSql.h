@@ -44,7 +44,8 @@ class TMariaDBConnexion;
 // What makes a restored payroll base the target dossier's, applied to its working copy before the swap
 // so that the swap brings it too: its company establishment points to the target's address (and takes
 // the target's code where its code was the archive's), its restore lock is set, and the progress rows
-// the supervisor base is still owed wait in its table QEL_RESTAU_AVANCEMENT.
+// the supervisor base is still owed wait in its table QEL_RESTAU_AVANCEMENT. A restore without payroll
+// base (a DSN base alone) brings only that table, in the DSN base.
 struct TCibleDossier
 {
     // The target's address id; empty: none of this.
@@ -67,6 +68,10 @@ public:
     // process killed in the middle (the component's service) finds them at its next start; unset,
     // nothing is noted and the leftovers wait for the next ConnectMaintenance on that server.
     static void DefinirJournal(const QString &Dossier);
+    // Tells whether the program whose call the calling thread serves is still connected (the service
+    // sets it); unset, the tools run inside the program, there as long as they run. A restore's swap
+    // waits for readers only while it is.
+    static void DefinirAppelant(bool (*Present)());
     // Drops, with the system account, what the restores the journal names left (working bases,
     // accounts, option files), once the server has freed their dead session's lock; at the start of
     // the process that keeps the journal, before it serves anyone.
@@ -85,7 +90,7 @@ public:
     bool Restaure(const QString &Fichier, const QString &NomBase);
     // Restores several bases together, each from its file (file, base): all are loaded into new bases
     // first, then swapped in by one statement; any failure leaves every existing base as it was. Cible,
-    // when it names an address, applies to the first base, a dossier's payroll base.
+    // when it names an address, applies to the first base.
     bool RestaureBases(const QList<QPair<QString, QString>> &FichiersBases, const TCibleDossier &Cible = {});
     bool isBaseExiste(const QString &NomBase);
     bool supprime(const QString &NomBase);
@@ -107,6 +112,9 @@ private:
     // server refused.
     bool SupprimerCompteRestauration(const QString &Suffixe, const QString &Hote = QString());
     QStringList Tables(const QString &NomBase);
+    // Runs the swap of a restore, waiting for the bases' readers while the calling program is there;
+    // false when it left first (nothing swapped).
+    bool Basculer(const QString &Renommage);
     // Removes the leftovers of a tool whose process was killed: working bases of a restore whose session
     // no longer holds their lock, and what earlier versions left (accounts of their restores, option
     // files that held a password for the client programs).

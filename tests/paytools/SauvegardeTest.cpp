@@ -543,8 +543,9 @@ TEST_F(SauvegardeTest, RefusLaissentLeDossierIntact)
 
 // A restore killed at several points: before any base is touched, with the progress rows changed in
 // their open transaction, and once both bases are loaded while the swap waits for a reader of the
-// dossier. The dossier stays as it was, no working base outlives the next start of the tools, and the
-// lock that the killed process left does not stop the next restore.
+// dossier (no swap goes through once its program is gone). The dossier stays as it was, no working
+// base outlives the next start of the tools, and the lock that the killed process left does not stop
+// the next restore.
 TEST_F(SauvegardeTest, RestaurationTueeLaisseLeDossierIntact)
 {
     const QString archive = Sauvegarder(FCodeA, 11);
@@ -590,8 +591,19 @@ TEST_F(SauvegardeTest, RestaurationTueeLaisseLeDossierIntact)
         EXPECT_TRUE(DroitsDeTravail().isEmpty());
         ASSERT_EQ(::kill(pid_t(aide.processId()), SIGKILL), 0);
         aide.waitForFinished();
-        // The server ends the dead program's session (here at once), then the reader lets go.
-        FAdmin.Executer(u"KILL "_s + sessions.first());
+        // Nobody ends the dead program's session but the server, which sees its program gone while the
+        // swap waits; the reader lets go only once that session is gone, so that nothing can run the
+        // swap any more. A session still there long after is a swap that would go through once the
+        // reader lets go.
+        montre.restart();
+        while (
+            !Lignes(FAdmin, u"SELECT ID FROM information_schema.PROCESSLIST WHERE ID = "_s + sessions.first())
+                 .isEmpty() &&
+            montre.elapsed() < 30000)
+            QThread::msleep(50);
+        EXPECT_TRUE(
+            Lignes(FAdmin, u"SELECT ID FROM information_schema.PROCESSLIST WHERE ID = "_s + sessions.first())
+                .isEmpty());
         lecteur.Annuler();
     }
 
@@ -877,7 +889,7 @@ TEST_F(SauvegardeTest, SauvegardeProtegeeParMotDePasse)
     for (const QString &faux : {QString(), u"autre"_s}) {
         TRestaure restaure(FOuvertes->Environnement());
         restaure.MotDePasse = faux;
-        EXPECT_THROW(restaure.Restaurer(archive, travail.path(), FCodeB, u"22"_s), Exception);
+        EXPECT_EQ(restaure.Restaurer(archive, travail.path(), FCodeB, u"22"_s), TRestaure::irEchec);
         EXPECT_EQ(Etat(FCodeB, 22), avantB);
     }
     EXPECT_TRUE(FMessages.contains(u"Mot de passe de l'archive incorrect !"_s))
@@ -919,7 +931,10 @@ TEST_F(SauvegardeTest, FenetresAvecMotDePasse)
     fenetre.Preparer(u"22"_s);
     fenetre.EditChemin()->setText(archive);
     motDePasse = u"faux"_s;
-    EXPECT_THROW(fenetre.Valider(), Exception);
+    messages.clear();
+    fenetre.Valider();
+    EXPECT_EQ(messages,
+              QStringList{u"Echec de la restauration ! Les données du dossier n'ont pas été modifiées."_s});
     EXPECT_EQ(Etat(FCodeB, 22), avantB);
     messages.clear();
     motDePasse = u"Sésame 42"_s;
@@ -1294,4 +1309,177 @@ TEST_F(SauvegardeTest, TableOuColonneHorsStructureArreteLaSauvegarde)
         EXPECT_EQ(LireTout(archive), precedente) << c.Nom.toStdString();
     }
     Sauvegarder(FCodeA, 11);
+}
+
+// An archive that cannot be extracted (protected and opened without or with another password, holding
+// an entry a backup never holds, an entry beyond the size limits) is a failed restore, not an error:
+// the restore answers a failure, the window says "Echec de la restauration !", and the dossier, its
+// lock and the extraction folder are as they were.
+TEST_F(SauvegardeTest, UneExtractionImpossibleEstUnEchecDeLaRestauration)
+{
+    const QString archive = Sauvegarder(FCodeA, 11);
+    const QString protegee = FDossier.filePath(u"protegee.aps"_s);
+    {
+        TSauve sauve(FOuvertes->Environnement());
+        sauve.MotDePasse = u"Clé 7"_s;
+        ASSERT_TRUE(sauve.CreerFichierAps(FCodeA, protegee, u"11"_s));
+    }
+    QTemporaryDir source;
+    ASSERT_TRUE(QELZip::ExtraireArchive(archive, source.path(), {}, false));
+    EcrireTout(source.filePath(u"installe.sh"_s), "true\n");
+    const QString enPlus = FDossier.filePath(u"en-plus.aps"_s);
+    QELZip::ArchiverFichiers(enPlus, {source.path() + u"/*"_s}, {}, {}, false);
+    TLimitesExtraction petites;
+    petites.TailleEntree = 64;
+    struct Cas
+    {
+        const char *Nom;
+        QString Archive, MotDePasse;
+        TLimitesExtraction Limites;
+    };
+    const QList<Cas> cas{{"sans mot de passe", protegee, {}, {}},
+                         {"autre mot de passe", protegee, u"autre"_s, {}},
+                         {"entrée en plus", enPlus, {}, {}},
+                         {"entrée trop grande", archive, {}, petites}};
+    const QStringList avant = Etat(FCodeB, 22);
+    QTemporaryDir travail;
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.Nom);
+        TRestaure restaure(FOuvertes->Environnement());
+        restaure.MotDePasse = c.MotDePasse;
+        restaure.LimitesExtraction = c.Limites;
+        try {
+            EXPECT_EQ(restaure.Restaurer(c.Archive, travail.path(), FCodeB, u"22"_s), TRestaure::irEchec);
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << e.what();
+        }
+        EXPECT_EQ(Etat(FCodeB, 22), avant);
+        EXPECT_EQ(Verrou(FCodeB), QStringList{u"0"_s});
+        EXPECT_TRUE(QDir(travail.path()).isEmpty());
+    }
+
+    QStringList messages;
+    TServicesSauvegarde services;
+    services.Environnement = [this] { return FOuvertes->Environnement(); };
+    services.Message = [&](const QString &Texte, bool) { messages << Texte; };
+    services.Question = [](const QString &) { return true; };
+    services.DemanderMotDePasse = [](bool &Ok) {
+        Ok = true;
+        return u"autre"_s;
+    };
+    for (const QString &a : {protegee, enPlus}) {
+        TFormRestaure fenetre(services, {{FCodeA, u"11"_s}, {FCodeB, u"22"_s}});
+        fenetre.Preparer(u"22"_s);
+        fenetre.EditChemin()->setText(a);
+        try {
+            fenetre.Valider();
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+    const QString echec = u"Echec de la restauration ! Les données du dossier n'ont pas été modifiées."_s;
+    EXPECT_EQ(messages, (QStringList{echec, echec}));
+    EXPECT_EQ(Etat(FCodeB, 22), avant);
+}
+
+// An archive without the payroll dump restores the DSN base and the progress rows and leaves the
+// payroll base as it was (its company establishment pointed at the target); one without either dump
+// restores the progress rows alone; one without the DSN dump leaves the DSN base as it was. Killed once its
+// DSN base is swapped in, such a restore is completed by the dossier's next opening, even where an earlier
+// restore left its emptied table of owed rows.
+TEST_F(SauvegardeTest, SansDumpDePaieLaBaseDsnEtLAvancementSontRestaures)
+{
+    const QString archive = Sauvegarder(FCodeA, 11);
+    const QStringList dsnA = Contenu(FAdmin, SauvegardeDossier::BaseDsn(FCodeA));
+    QTemporaryDir source;
+    ASSERT_TRUE(QELZip::ExtraireArchive(archive, source.path(), {}, false));
+    ASSERT_TRUE(QFile::remove(source.filePath(u"paie_"_s + FCodeA + u".sql.gz"_s)));
+    const QString sansPaie = FDossier.filePath(u"sans-paie.aps"_s);
+    QELZip::ArchiverFichiers(sansPaie, {source.path() + u"/*"_s}, {}, {}, false);
+    ASSERT_TRUE(QFile::remove(source.filePath(u"dsn_"_s + FCodeA + u".sql.gz"_s)));
+    const QString sansBase = FDossier.filePath(u"sans-base.aps"_s);
+    QELZip::ArchiverFichiers(sansBase, {source.path() + u"/*"_s}, {}, {}, false);
+    QTemporaryDir sourceSansDsn;
+    ASSERT_TRUE(QELZip::ExtraireArchive(archive, sourceSansDsn.path(), {}, false));
+    ASSERT_TRUE(QFile::remove(sourceSansDsn.filePath(u"dsn_"_s + FCodeA + u".sql.gz"_s)));
+    const QString sansDsn = FDossier.filePath(u"sans-dsn.aps"_s);
+    QELZip::ArchiverFichiers(sansDsn, {sourceSansDsn.path() + u"/*"_s}, {}, {}, false);
+
+    const QString paieB = SauvegardeDossier::BasePaie(FCodeB);
+    const QString dsnB = SauvegardeDossier::BaseDsn(FCodeB);
+    // B's company establishment carries A's code: it takes B's.
+    FAdmin.Executer(u"UPDATE %1.ETABLISSEMENT SET ETAB_MATRICULE = '%2', ADR_ID = 99 WHERE ETAB_ID = 1"_s.arg(
+        paieB, FCodeA));
+    const QStringList dsnAvant = Contenu(FAdmin, dsnB);
+    const auto paieAttendue = [&] {
+        FAdmin.Executer(
+            u"UPDATE %1.ETABLISSEMENT SET ETAB_MATRICULE = '%2', ADR_ID = 22 WHERE ETAB_ID = 1"_s.arg(
+                paieB, FCodeB));
+        const QStringList attendue = Contenu(FAdmin, paieB);
+        FAdmin.Executer(
+            u"UPDATE %1.ETABLISSEMENT SET ETAB_MATRICULE = '%2', ADR_ID = 99 WHERE ETAB_ID = 1"_s.arg(
+                paieB, FCodeA));
+        return attendue;
+    }();
+    QTemporaryDir travail;
+    const auto restaurer = [&](const QString &Archive) {
+        TRestaure restaure(FOuvertes->Environnement());
+        restaure.Question = [](const QString &) { return true; };
+        QList<int> positions;
+        restaure.Progression = [&](int P) { positions << P; };
+        const TRestaure::TIssue issue = restaure.Restaurer(Archive, travail.path(), FCodeB, u"22"_s);
+        EXPECT_EQ(positions, (QList<int>{1, 2, 3, 4}));
+        return issue;
+    };
+
+    EXPECT_EQ(restaurer(sansBase), TRestaure::irRestaure);
+    EXPECT_EQ(Contenu(FAdmin, paieB), paieAttendue);
+    EXPECT_EQ(Contenu(FAdmin, dsnB), dsnAvant);
+    EXPECT_EQ(Avancement(22), Avancement(11));
+
+    FAdmin.Executer(u"UPDATE %1.ETABLISSEMENT SET ETAB_MATRICULE = '%2', ADR_ID = 99 WHERE ETAB_ID = 1"_s.arg(
+        paieB, FCodeA));
+    FAdmin.Executer(u"DELETE FROM %1.AVANCEMENT_DOSSIER WHERE ADR_ID = 22"_s.arg(FBases->Sup.Nom()));
+    EXPECT_EQ(restaurer(sansPaie), TRestaure::irRestaure);
+    EXPECT_EQ(Contenu(FAdmin, paieB), paieAttendue);
+    EXPECT_EQ(Contenu(FAdmin, dsnB), dsnA);
+    EXPECT_EQ(Avancement(22), Avancement(11));
+    EXPECT_FALSE(AvancementEnAttente(FCodeB));
+    EXPECT_TRUE(BasesDeTravail(FAdmin, FCodeA.mid(2)).isEmpty());
+
+    // Without the DSN dump: the payroll base is A's under B's identity, the DSN base stays.
+    FAdmin.Executer(u"DELETE FROM %1.AVANCEMENT_DOSSIER WHERE ADR_ID = 22"_s.arg(FBases->Sup.Nom()));
+    FAdmin.Executer(u"INSERT INTO %1.DSN (ANTICIPEE, CHAMP) VALUES (1, 'B')"_s.arg(dsnB));
+    const QStringList dsnGardee = Contenu(FAdmin, dsnB);
+    EXPECT_EQ(restaurer(sansDsn), TRestaure::irRestaure);
+    EXPECT_EQ(Identite(FCodeB), (QStringList{u"1|22|"_s + FCodeB, u"2|0|ATELIER"_s}));
+    EXPECT_EQ(Contenu(FAdmin, paieB).filter(u"LIGNE_BULLETIN:"_s), QStringList{u"LIGNE_BULLETIN:3"_s});
+    EXPECT_EQ(Contenu(FAdmin, dsnB), dsnGardee);
+    EXPECT_EQ(Avancement(22), Avancement(11));
+
+    // Killed right after the swap, with an emptied table of owed rows in the payroll base.
+    FAdmin.Executer(u"DELETE FROM %1.DSN"_s.arg(dsnB));
+    FAdmin.Executer(u"DELETE FROM %1.AVANCEMENT_DOSSIER WHERE ADR_ID = 22"_s.arg(FBases->Sup.Nom()));
+    FAdmin.Executer(
+        u"CREATE TABLE %1.QEL_RESTAU_AVANCEMENT (ADR_ID BIGINT NOT NULL, LIGNES LONGTEXT NOT NULL)"_s.arg(
+            paieB));
+    QProcess aide;
+    aide.start(CheminEssai("AIDE_RESTAURATION_DOSSIER"), {FBases->Sup.Nom(), FBases->Commun.Nom(), FCodeB,
+                                                          u"22"_s, sansPaie, travail.path(), u"remplace"_s});
+    ASSERT_TRUE(aide.waitForFinished(60000));
+    EXPECT_EQ(aide.exitStatus(), QProcess::CrashExit) << aide.readAllStandardError().toStdString();
+    EXPECT_EQ(Contenu(FAdmin, dsnB), dsnA);
+    EXPECT_TRUE(Avancement(22).isEmpty());
+    EXPECT_TRUE(AvancementEnAttente(FCodeB));
+    // The server frees the killed session's lock once it notices the connection closed.
+    QElapsedTimer montre;
+    montre.start();
+    TRestaure reprise(FOuvertes->Environnement());
+    bool repris = false;
+    while (!(repris = reprise.ReprendreRestauration(FCodeB)) && montre.elapsed() < 30000)
+        QThread::msleep(50);
+    EXPECT_TRUE(repris);
+    EXPECT_EQ(Avancement(22), Avancement(11));
+    EXPECT_FALSE(AvancementEnAttente(FCodeB));
+    EXPECT_EQ(Verrou(FCodeB), QStringList{u"0"_s});
 }

@@ -203,6 +203,10 @@ int main(int argc, char **argv)
         if (auto definir =
                 reinterpret_cast<TDefinirQuestion>(::dlsym(module, "qel_veyclient_definir_question")))
             definir(&TSessionService::Question);
+        // A restore's swap waits for the bases' readers only while its program is there.
+        if (auto definir =
+                reinterpret_cast<void (*)(bool (*)())>(::dlsym(module, "qel_veyclient_definir_appelant")))
+            definir(&TSessionService::AppelantPresent);
         // Sessions bound to their peer's uid, deposits only for a signed-in collaborator.
         auto definirPair = reinterpret_cast<void (*)(qint64)>(::dlsym(module, "qel_veyclient_definir_pair"));
         auto sessionOuverte = reinterpret_cast<bool (*)()>(::dlsym(module, "qel_veyclient_session_ouverte"));

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -627,6 +628,18 @@ TMessageFil TSessionService::Question(const TMessageFil &Question)
     if (!reponse)
         throw EFil("connexion fermée pendant une question au programme");
     return *reponse;
+}
+
+bool TSessionService::AppelantPresent()
+{
+    if (SocketCourante < 0)
+        return true;
+    // The program waits for the answer and sends nothing meanwhile: an end of its connection is all
+    // there is to see.
+    pollfd attente{SocketCourante, POLLRDHUP, 0};
+    if (::poll(&attente, 1, 0) <= 0)
+        return true;
+    return !(attente.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL));
 }
 
 void TSessionService::Servir()

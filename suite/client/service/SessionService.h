@@ -88,6 +88,9 @@ public:
     // A question to the program of the call the calling thread is serving (FichiersFil and
     // RequeteFil::Question); [false] when there is none.
     static FilService::TMessageFil Question(const FilService::TMessageFil &Question);
+    // Whether the program of the call the calling thread is serving still holds its connection (true
+    // when the thread serves none). Never reads from it.
+    static bool AppelantPresent();
     // One request's answer (for the tests, which talk to a session without a socket).
     FilService::TMessageFil Traiter(const FilService::TMessageFil &Requete);
 

@@ -13,10 +13,12 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDeadlineTimer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtEndian>
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <thread>
@@ -37,11 +39,12 @@ const QString TypeOutils = u"QELVeyClientCOM.Outils.Sql.QELOutilsSql"_s;
 const QString TypeFiltre = u"QELVeyClientCOM.Outils.Sql.QELFiltreRestauration"_s;
 const QString AutreUtilisateur = u"qelessai"_s;
 
-// Waits for Condition, a minute at most on a loaded machine (a bound on a hang, never a measure).
+// Waits for Condition, a minute at most on a loaded machine (a bound on a hang, never a measure), or
+// Ms where a longer wait would be the fault itself.
 template<typename F>
-bool Attendre(F &&Condition)
+bool Attendre(F &&Condition, qint64 Ms = 60000)
 {
-    const QDeadlineTimer fin(60000);
+    const QDeadlineTimer fin(Ms);
     while (!Condition()) {
         if (fin.hasExpired())
             return false;
@@ -433,7 +436,7 @@ TRestaurationPrete Preparer(TFil &Fil, const QString &Serveur, const QString &Ba
                     {ComptesCollaborateurs::NomCompte(BaseClient, u"A"_s), u"-"_s, Serveur});
     if (connecte != TMessageFil{true, true})
         throw std::runtime_error("ConnectMaintenance refusé");
-    const TMessageFil depot = Fil.Deposer(u"paie_D1.sql"_s, Dump, true);
+    const TMessageFil depot = Fil.Deposer(Base + u".sql"_s, Dump, true);
     const TObjetFil filtre = Fil.Creer(TypeFiltre);
     Fil.Demander({RequeteFil::Ecrire, filtre, u"fichier"_s, false, Texte(depot)});
     Fil.Demander({RequeteFil::Ecrire, filtre, u"nomBase"_s, false, Base});
@@ -454,6 +457,58 @@ TMessageFil Restaurer(TFil &Fil, const QString &Serveur, const QString &BaseClie
 {
     return Restaurer(Fil, Preparer(Fil, Serveur, BaseClient, Dump, Base));
 }
+
+// A restore of A's dossier Code through the service, on a thread of its own, from an archive of a base
+// without rows (the restore makes every table of the structure), once its swap waits for a reader of
+// the base; the service is killed at the end when it still runs.
+class TRestaurationEnAttente
+{
+public:
+    TRestaurationEnAttente(TService &Service, TMariaDBConnexion &Serveur, const QString &Adresse,
+                           const QString &BaseClient, const QString &Code)
+        : FService(Service)
+    {
+        FFil = std::thread([this, &Service, Adresse, BaseClient, Code] {
+            try {
+                TFil fil(Service.Socket());
+                FProgramme = fil.Socket();
+                if (fil.ConnecterA(Adresse, BaseClient))
+                    Restaurer(fil, Adresse, BaseClient,
+                              "-- Sauvegarde de la base `paie_" + Code.toUtf8() +
+                                  "`\n-- Sauvegarde terminée\n",
+                              u"paie_"_s + Code);
+            } catch (const std::exception &) {
+                // The service, or the program's connection, is cut under it.
+            }
+        });
+        Attendre([&] {
+            FSessions = SessionsEnCours(Serveur, u"RENAME TABLE `paie_"_s + Code + u'`');
+            return !FSessions.isEmpty();
+        });
+    }
+    ~TRestaurationEnAttente()
+    {
+        if (FFil.joinable()) {
+            FService.Tuer();
+            FFil.join();
+        }
+    }
+    // The server session of the waiting swap; empty when none came.
+    QString Session() const { return FSessions.value(0); }
+    // The program leaves: its connection to the service closes.
+    void Partir()
+    {
+        ::shutdown(FProgramme, SHUT_RDWR);
+        FFil.join();
+    }
+    void Terminer() { FFil.join(); }
+
+private:
+    TService &FService;
+    std::thread FFil;
+    std::atomic<int> FProgramme{-1};
+    QStringList FSessions;
+};
 
 } // namespace
 
@@ -688,42 +743,27 @@ TEST_F(AttaquesLimitesServiceTest, UnServiceTueEnPleineRestaurationEstNettoyeASo
     };
     CreerBaseDossier(serveur, u"paie_D1"_s, CheminEssai("COMMON_DIR"));
     const auto effacer = qScopeGuard([&] { serveur.Executer(u"DROP DATABASE IF EXISTS paie_D1"_s); });
-    // An archive of a base without rows: the restore makes every table of the structure.
-    const QByteArray dump = "-- Sauvegarde de la base `paie_D1`\n-- Sauvegarde terminée\n";
     // A reader of the base holds it: the restore loads its working base, then waits to swap.
     TMariaDBConnexion lecteur;
     ConnecterServeur(lecteur);
     lecteur.DebutTransaction();
     LignesSql(lecteur, u"SELECT * FROM paie_D1.ETABLISSEMENT"_s);
     const qint64 pid = service.Pid();
-    std::thread restauration([&] {
-        try {
-            TFil fil(service.Socket());
-            if (fil.ConnecterA(FServeur, FBase.Nom()))
-                Restaurer(fil, FServeur, FBase.Nom(), dump);
-        } catch (const std::exception &) {
-            // The service is killed under it.
-        }
-    });
-    const auto fin = qScopeGuard([&] {
-        if (restauration.joinable()) {
-            service.Tuer();
-            restauration.join();
-        }
-    });
-    QStringList renommage;
-    ASSERT_TRUE(Attendre([&] {
-        renommage = SessionsEnCours(serveur, u"RENAME TABLE `paie_D1`"_s);
-        return !renommage.isEmpty();
-    }));
+    TRestaurationEnAttente restauration(service, serveur, FServeur, FBase.Nom(), u"D1"_s);
+    ASSERT_FALSE(restauration.Session().isEmpty());
     const QStringList travail = restes(basesTravail);
     ASSERT_EQ(travail.size(), 2);
     ASSERT_EQ(depots(pid).size(), 1);
 
     service.Tuer();
-    restauration.join();
-    // The server ends the dead service's session (here at once), then the reader lets go.
-    serveur.Executer(u"KILL "_s + renommage.first());
+    restauration.Terminer();
+    // The server ends the dead service's session itself (it sees its client gone while the swap waits);
+    // the reader lets go only then, so that nothing can run the swap any more.
+    EXPECT_TRUE(Attendre([&] {
+        return LignesSql(serveur, u"SELECT ID FROM information_schema.PROCESSLIST WHERE ID = "_s +
+                                      restauration.Session())
+            .isEmpty();
+    }));
     lecteur.Annuler();
     ASSERT_EQ(restes(basesTravail), travail);
     ASSERT_EQ(depots(pid).size(), 1);
@@ -760,4 +800,38 @@ TEST_F(AttaquesLimitesServiceTest, LeJournalDuServiceNEstQuASonCompte)
         ASSERT_TRUE(lu.open(QIODevice::ReadOnly));
         EXPECT_EQ(lu.readAll().startsWith("avant\n"), existant);
     }
+}
+
+// A program that leaves while its restore's swap waits for a reader of the base (its connection to the
+// service closed): the service's session outlives it, so the service itself stops the swap, and the base
+// stays as it was once the reader lets go.
+TEST_F(AttaquesLimitesServiceTest, UnBasculementSArreteQuandSonProgrammePart)
+{
+    TService service(FCompte, {});
+    TMariaDBConnexion serveur;
+    ConnecterServeur(serveur);
+    CreerBaseDossier(serveur, u"paie_D3"_s, CheminEssai("COMMON_DIR"));
+    const auto effacer = qScopeGuard([&] { serveur.Executer(u"DROP DATABASE IF EXISTS paie_D3"_s); });
+    serveur.Executer(
+        u"INSERT INTO paie_D3.SALARIE (SAL_MATRICULE, SAL_NOM_NAISSANCE) VALUES ('S1', 'Courant')"_s);
+    TMariaDBConnexion lecteur;
+    ConnecterServeur(lecteur);
+    lecteur.DebutTransaction();
+    LignesSql(lecteur, u"SELECT * FROM paie_D3.SALARIE"_s);
+    TRestaurationEnAttente restauration(service, serveur, FServeur, FBase.Nom(), u"D3"_s);
+    ASSERT_FALSE(restauration.Session().isEmpty());
+    restauration.Partir();
+    // The restore ends in the service while the reader still holds the base (its working bases go as it
+    // ends), well within the minute its session would wait for the reader; nothing is left to swap.
+    EXPECT_TRUE(Attendre(
+        [&] {
+            return LignesSql(serveur,
+                             u"SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME "
+                             "LIKE 'paie\\_D3\\_qel%'"_s)
+                .isEmpty();
+        },
+        30000));
+    lecteur.Annuler();
+    EXPECT_EQ(LignesSql(serveur, u"SELECT SAL_NOM_NAISSANCE FROM paie_D3.SALARIE"_s),
+              QStringList{u"Courant"_s});
 }

@@ -9,7 +9,12 @@
 #include "tests/support/CheminsEssai.h"
 #include "tests/support/TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QScopeGuard>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -250,6 +255,86 @@ TEST_F(MajStructureBaseTest, UneRestaurationInterrompueAChaqueEtapeRemplaceLesDe
             true);
         ASSERT_TRUE(restes.Suivant());
         EXPECT_EQ(restes.Texte(0), u"0"_s) << base.toStdString();
+    }
+}
+
+// The swap of a restore waits for a reader of the base while the program that asked for it is there,
+// and goes through once the reader lets go; once that program is gone (the service sees its connection
+// close), the swap stops waiting and the base stays as it was, whenever the reader lets go.
+TEST_F(MajStructureBaseTest, UnBasculementNAttendSesLecteursQueTantQueSonProgrammeEstLa)
+{
+    Peupler();
+    const QString commun = CheminEssai("TEST_DATA_DIR") + u"/client/commun-v1"_s;
+    TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
+    admin.DefinirAdresse(u"REPERTOIRE_COMMUN"_s, commun);
+    const QString paie = FBaseDossier;
+    const auto salarie = [&](const QString &Nom) {
+        FServeurTest.Executer(u"DROP DATABASE IF EXISTS %1"_s.arg(TMariaDBConnexion::Identifiant(paie)));
+        CreerBaseDossier(FServeurTest, paie, commun);
+        FServeurTest.Executer(u"INSERT INTO %1.SALARIE (SAL_MATRICULE, SAL_NOM) VALUES ('S1', %2)"_s.arg(
+            paie, FServeurTest.Litteral(Nom)));
+    };
+    const auto nom = [&] {
+        TMariaDBResultat r(FServeurTest, u"SELECT SAL_NOM FROM %1.SALARIE"_s.arg(paie), true);
+        QString n = r.Suivant() ? r.Texte(0) : QString();
+        while (r.Suivant()) {
+        }
+        return n;
+    };
+    salarie(u"Archivé"_s);
+    TOutilsSql outils;
+    ASSERT_TRUE(outils.ConnectMaintenance(FCompte.Login, FCompte.Password, FServeur))
+        << outils.ErrMsgComplet().toStdString();
+    ASSERT_TRUE(outils.Sauvegarde(paie, FDossier.path(), u"paie.sql.gz"_s))
+        << outils.ErrMsgComplet().toStdString();
+
+    static std::atomic<bool> present{true};
+    TOutilsSql::DefinirAppelant([] { return present.load(); });
+    const auto sansAppelant = qScopeGuard([] { TOutilsSql::DefinirAppelant(nullptr); });
+    for (const bool part : {false, true}) {
+        SCOPED_TRACE(part ? "program gone" : "program there");
+        salarie(u"Courant"_s);
+        present = true;
+        TMariaDBConnexion lecteur;
+        lecteur.Connecter(FBase.Parametres());
+        lecteur.DebutTransaction();
+        {
+            TMariaDBResultat r(lecteur, u"SELECT * FROM %1.SALARIE"_s.arg(paie), true);
+            while (r.Suivant()) {
+            }
+        }
+        std::atomic<bool> restauree{false}, fini{false};
+        std::thread fil([&] {
+            restauree = outils.RestaureBases({{FDossier.filePath(u"paie.sql.gz"_s), paie}});
+            fini = true;
+        });
+        // The swap waits for the reader, longer than a slice of its wait.
+        const QString attente =
+            u"SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE %1"_s.arg(
+                FServeurTest.Litteral(u"RENAME TABLE "_s + TMariaDBConnexion::Identifiant(paie) + u"%"_s));
+        const auto renommages = [&] {
+            TMariaDBResultat r(FServeurTest, attente, true);
+            return r.Suivant() ? r.Texte(0).toInt() : 0;
+        };
+        QElapsedTimer montre;
+        montre.start();
+        while (renommages() == 0 && montre.elapsed() < 60000)
+            QThread::msleep(20);
+        EXPECT_EQ(renommages(), 1);
+        QThread::msleep(1500);
+        if (part) {
+            // The restore ends while the reader still holds the base: nothing is left to swap it later
+            // (the tools' own lock delay is a minute).
+            present = false;
+            montre.restart();
+            while (!fini && montre.elapsed() < 30000)
+                QThread::msleep(20);
+            EXPECT_TRUE(fini.load());
+        }
+        lecteur.Annuler();
+        fil.join();
+        EXPECT_EQ(restauree.load(), !part) << outils.ErrMsgComplet().toStdString();
+        EXPECT_EQ(nom(), part ? u"Courant"_s : u"Archivé"_s);
     }
 }
 

@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QThread>
 #include <QtEndian>
 
 #include <cstdio>
 
+#include <atomic>
 #include <cmath>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -293,4 +297,49 @@ TEST(SessionServiceTest, FichiersSeulementParLeFil)
     QFile relu(secret);
     ASSERT_TRUE(relu.open(QIODevice::ReadOnly));
     EXPECT_EQ(relu.readAll(), QByteArray("password=secret\n"));
+}
+
+// A call the service serves sees its program leave while it runs (a restore's swap stops waiting for
+// the bases' readers then); the thread that serves no call answers that its caller is there.
+TEST(SessionServiceTest, UnAppelServiVoitSonProgrammePartir)
+{
+    TRegistreService registre;
+    TTypeNet &type = registre.DeclarerType(u"Essai.Attente"_s);
+    type.Constructeur({}, [&type](std::span<TValeurNet>) { return std::make_shared<TObjetNet>(type); });
+    std::atomic<bool> commence{false}, presentAuDebut{false}, partiVu{false};
+    type.Methode(u"Attendre"_s, {}, [&](TObjetNet &, std::span<TValeurNet>) -> TValeurNet {
+        presentAuDebut = TSessionService::AppelantPresent();
+        commence = true;
+        QElapsedTimer montre;
+        montre.start();
+        while (TSessionService::AppelantPresent() && montre.elapsed() < 30000)
+            QThread::msleep(10);
+        partiVu = !TSessionService::AppelantPresent();
+        return true;
+    });
+    int paire[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, paire), 0);
+    ASSERT_TRUE(TSessionService::Admettre(paire[0]));
+    std::thread fil([&] {
+        TSessionService session(paire[0], registre);
+        session.Servir();
+    });
+    Envoyer(paire[1], {RequeteFil::Creer, u"Essai.Attente"_s, qint64(NumeroSignature({}))});
+    const std::optional<TMessageFil> cree = Recevoir(paire[1]);
+    if (cree && cree->size() == 2 && std::holds_alternative<TObjetFil>(cree->at(1))) {
+        Envoyer(paire[1], {RequeteFil::Appeler, std::get<TObjetFil>(cree->at(1)), u"Attendre"_s,
+                           qint64(NumeroSignature({}))});
+        QElapsedTimer montre;
+        montre.start();
+        while (!commence && montre.elapsed() < 30000)
+            QThread::msleep(10);
+    } else {
+        ADD_FAILURE() << "object not created";
+    }
+    ::close(paire[1]);
+    fil.join();
+    EXPECT_TRUE(commence);
+    EXPECT_TRUE(presentAuDebut);
+    EXPECT_TRUE(partiVu);
+    EXPECT_TRUE(TSessionService::AppelantPresent());
 }
