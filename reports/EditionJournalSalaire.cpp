@@ -109,11 +109,12 @@ TGrilleJournal CalculerGrilleJournal(const TLignesMontants &L)
     if (l2[3] == Currency())
         l2[3] = F(C::Mt1, 3400, 3499);
     l2[4] = F(C::Mt1, 3300, 3399);
-    // The bases line reads the contributions' bases: a provident fund's amount is no base.
-    l2[5] = F(C::Mt1, 3500, 3899);
+    // The bases line's two provident columns print the first provident line's employee amount (amount 3),
+    // not its base: the figure the journal has always printed there.
+    l2[5] = F(C::Mt3, 3500, 3899);
     l2[6] = FR(C::Mt1, {Fourchette(4200, 4299)});
     l2[7] = FR(C::Mt1, {Fourchette(4300, 4399)});
-    l2[8] = F(C::Mt1, 4800, 4899);
+    l2[8] = F(C::Mt3, 4800, 4899);
     l2[9] = F(C::Mt1, 4910, 4999);
     l2[10] = FL(C::Mt1, {5080, 5200}) + FL(C::Mt1, {5081, 5082, 5201, 5202, 5203}) + k;
     l2[11] = FL(C::Mt1, {5220}) + FL(C::Mt1, {5221, 5222, 5223, 5225}) + k;

@@ -31,6 +31,7 @@
 #include "dal/StructureBase.h"
 #include "dal/engines/MariaDBConnexion.h"
 #include "suite/client/BaseClient.h"
+#include "tests/support/CheminsEssai.h"
 
 #include <benchmark/benchmark.h>
 
@@ -55,7 +56,7 @@ void Creer(TMariaDBConnexion &Cnx, const QString &Nom, const QString &Structure)
 {
     Cnx.Executer(u"DROP DATABASE IF EXISTS %1; CREATE DATABASE %1; USE %1"_s.arg(Nom));
     TStructureBase s;
-    s.ChargerFichier(QStringLiteral(QEL_COMMON_DIR) + u"/base/"_s + Structure);
+    s.ChargerFichier(CheminEssai("COMMON_DIR") + u"/base/"_s + Structure);
     for (const QString &instruction : BaseClient::InstructionsCreation(s))
         Cnx.Executer(instruction);
 }
@@ -65,7 +66,7 @@ std::unique_ptr<TQELDataBase> Ouvrir(const QString &Nom, const QString &Structur
     const TMariaDBParametres p = Parametres();
     return std::unique_ptr<TQELDataBase>(
         QELBdd::CreerConnexionMariaDB(Nom, p.Hote, QString::number(p.Port), p.Utilisateur, p.MotDePasse,
-                                      QStringLiteral(QEL_COMMON_DIR) + u"/base"_s, Structure, true));
+                                      CheminEssai("COMMON_DIR") + u"/base"_s, Structure, true));
 }
 
 // Both bases made and filled once.

@@ -2,6 +2,7 @@
 // proxy, beside Qt's by-name dispatch on a QObject doing the same work.
 #include "bench/bridge/Bench.h"
 #include "bench/bridge/CompteurQt.h"
+#include "tests/support/CheminsEssai.h"
 
 #include <QVariant>
 #include <benchmark/benchmark.h>
@@ -14,7 +15,7 @@ std::shared_ptr<NET::Bench::Compteur> Proxy()
 {
     static std::shared_ptr<NET::Bench::Compteur> proxy = [] {
         NET::Bench::InitialiserUnite();
-        TMiddle::AddAssembly(QStringLiteral(QEL_ASSEMBLY_BENCH));
+        TMiddle::AddAssembly(CheminEssai("ASSEMBLY_BENCH"));
         auto compteur = NET::Bench::Compteur::Create();
         compteur->SetNom(u"Dossier 0042"_s);
         return compteur;

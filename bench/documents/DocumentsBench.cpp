@@ -83,6 +83,7 @@
 #include "documents/RequeteDocuments.h"
 #include "platform/dataset/Field.h"
 #include "suite/client/BaseClient.h"
+#include "tests/support/CheminsEssai.h"
 #include "tools/demo/DocumentsDemo.h"
 
 #include <benchmark/benchmark.h>
@@ -112,7 +113,7 @@ struct TDonnees
                      "CHARACTER SET utf8mb4; USE qel_bench_documents"_s);
         cnx.ChangerBase(Base);
         TStructureBase s;
-        s.ChargerFichier(QStringLiteral(QEL_COMMON_DIR) + u"/base/DB_C_PAIEQEL.STRUCT"_s);
+        s.ChargerFichier(CheminEssai("COMMON_DIR") + u"/base/DB_C_PAIEQEL.STRUCT"_s);
         for (const QString &i : BaseClient::InstructionsCreation(s))
             cnx.Executer(i);
         DocumentsDemo::PeuplerCommune(cnx);
@@ -129,7 +130,7 @@ struct TDonnees
                                  .arg(NbContratsMax));
         const TMariaDBParametres p = ServeurBench::Parametres();
         base.reset(QELBdd::CreerConnexionMariaDB(Base, p.Hote, QString::number(p.Port), p.Utilisateur,
-                                                 p.MotDePasse, QStringLiteral(QEL_COMMON_DIR) + u"/base"_s,
+                                                 p.MotDePasse, CheminEssai("COMMON_DIR") + u"/base"_s,
                                                  u"DB_C_PAIEQEL.STRUCT"_s, false));
         base->SetDatabaseName(Base);
         base->Open();

@@ -42,6 +42,7 @@
 #include "base/QELParametre.h"
 #include "base/UtilsGeneraux.h"
 #include "bench/PicMemoire.h"
+#include "bench/VerificationBench.h"
 #include "core/ConfigSuperviseur.h"
 #include "core/ParamDossier.h"
 #include "core/QELPaieDatabase.h"
@@ -398,6 +399,8 @@ void Mesurer(benchmark::State &State, int (*Imprimer)(TDonnees &, int, const QSt
         State.SkipWithError(erreur.toUtf8().constData());
         return;
     }
+    if (!VerificationBench::Mesurer(State))
+        return;
     const QString pdf = d.Dossier.filePath(u"mesure.pdf"_s);
     // The check made both files: the peak is the timed run's own (what the setup left resident included).
     const PicMemoire::TPicMemoire pic;

@@ -19,6 +19,8 @@
 #include "platform/dotnet/Right.h"
 #include "platform/dotnet/Systeme.h"
 #include "suite/client/BaseClient.h"
+#include "suite/client/CompteSysteme.h"
+#include "tests/support/CheminsEssai.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,7 +40,7 @@ const QString Code = u"BENCHSVG"_s;
 
 QString Structure(const QString &Nom)
 {
-    return QStringLiteral(QEL_COMMON_DIR) + u"/base/"_s + Nom;
+    return CheminEssai("COMMON_DIR") + u"/base/"_s + Nom;
 }
 
 void CreerBase(TMariaDBConnexion &Cnx, const QString &Base, const QString &Fichier)
@@ -67,6 +69,7 @@ struct TDossier
 
     TDossier()
     {
+        ServeurBench::Exiger();
         TMariaDBConnexion cnx;
         cnx.Connecter(P);
         CreerBase(cnx, u"bench_svg_sup"_s, u"DB_C_SUPERVISEUR_PAIE.STRUCT"_s);
@@ -77,6 +80,18 @@ struct TDossier
         cnx.Executer(
             u"INSERT INTO PARAMETRE (PAR_SECTION, PAR_ENTREE, PAR_VAL) VALUES ('VERSION', 'VERSION_BASE', "
             "'2')"_s);
+        // The backup connects as the installation's administration account, as the program does: the
+        // account file names the server's account and the component's base, whose common folder holds the
+        // structure files.
+        cnx.Executer(u"DROP DATABASE IF EXISTS bench_svg_cli"_s);
+        BaseClient::CreerBase(cnx, u"bench_svg_cli"_s);
+        cnx.Executer(
+            u"INSERT INTO bench_svg_cli.SERVEUR (SRV_CLE, SRV_ADRESSE) VALUES ('REPERTOIRE_COMMUN', %1)"_s
+                .arg(cnx.Litteral(CheminEssai("COMMON_DIR"))));
+        const QString compte = Dossier.filePath(u"compte.conf"_s);
+        CompteSysteme::Ecrire(compte,
+                              {P.Utilisateur, P.MotDePasse, {}, Serveur(), u"bench_svg_cli"_s, {}, {}});
+        qputenv("QEL_VEYCLIENT_CONFIG", QFile::encodeName(compte));
         CreerBase(cnx, SauvegardeDossier::BaseDsn(Code), u"DSN.STRUCT"_s);
         CreerBase(cnx, SauvegardeDossier::BasePaie(Code), u"DB_PAIE.STRUCT"_s);
         cnx.Executer(
@@ -106,12 +121,14 @@ struct TDossier
                                                   Structure(u"DB_PAIE.STRUCT"_s), Connexion(P));
     }
 
+    QString Serveur() const { return u"%1:%2"_s.arg(P.Hote).arg(P.Port == 0 ? 3306 : P.Port); }
+
     TEnvironnementSauvegarde Environnement()
     {
         TEnvironnementSauvegarde env;
         env.Utilisateur = P.Utilisateur;
         env.MotDePasse = P.MotDePasse;
-        env.Serveur = u"%1:%2"_s.arg(P.Hote).arg(P.Port == 0 ? 3306 : P.Port);
+        env.Serveur = Serveur();
         env.Superviseur = Sup.get();
         env.Commune = Commune.get();
         env.BasePaie = [this](const QString &) { return Paie.get(); };
@@ -133,7 +150,7 @@ void BM_Sauvegarde(benchmark::State &State)
     const QString archive = d.Dossier.filePath(Code + u".aps"_s);
     for (auto _ : State)
         if (!sauve.CreerFichierAps(Code, archive, u"1"_s))
-            State.SkipWithError("sauvegarde en échec");
+            State.SkipWithError((u"sauvegarde en échec : "_s + sauve.Erreur()).toStdString().c_str());
     State.counters["octets"] = double(QFile(archive).size());
 }
 BENCHMARK(BM_Sauvegarde)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -178,14 +195,14 @@ int main(int argc, char **argv)
         qputenv("QEL_VEYCLIENT_SERVICE", "interne");
     NET::InitialiserUnite();
     NET::QELVeyClientCOM::InitialiserUnite();
-    TMiddle::AddAssembly(QStringLiteral(QEL_ASSEMBLY_CLIENT));
+    TMiddle::AddAssembly(CheminEssai("ASSEMBLY_CLIENT"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     TMariaDBConnexion cnx;
     cnx.Connecter(ServeurBench::Parametres());
-    for (const QString &base : {u"bench_svg_sup"_s, u"bench_svg_commune"_s, SauvegardeDossier::BasePaie(Code),
-                                SauvegardeDossier::BaseDsn(Code)})
+    for (const QString &base : {u"bench_svg_sup"_s, u"bench_svg_commune"_s, u"bench_svg_cli"_s,
+                                SauvegardeDossier::BasePaie(Code), SauvegardeDossier::BaseDsn(Code)})
         cnx.Executer(u"DROP DATABASE IF EXISTS %1"_s.arg(TMariaDBConnexion::Identifiant(base)));
     return 0;
 }

@@ -3,6 +3,7 @@
 // pages and that both print every line of the list in order (the peer's PDF read back by pdftotext).
 // Run under QT_QPA_PLATFORM=offscreen.
 #include "base/PrivateTemp.h"
+#include "bench/VerificationBench.h"
 #include "platform/report/ExportPDF.h"
 #include "platform/report/MiseEnPageTexte.h"
 #include "platform/report/Rapport.h"
@@ -107,7 +108,7 @@ const QString &Controle()
 bool Verifier(benchmark::State &State)
 {
     if (Controle().isEmpty())
-        return true;
+        return VerificationBench::Mesurer(State);
     State.SkipWithError(Controle().toStdString().c_str());
     return false;
 }

@@ -466,9 +466,9 @@ QString ConditionFourchettes(const QString &Rubriques)
     return u"("_s + c.join(u" OR "_s) + u")"_s;
 }
 
-// The 36 rows of the individual and tax sheets: a sum, a first value (the largest of the month's values
-// stands in for it: one value a month here), the number of payslips.
-QString SommesFiches()
+// The 36 rows of the individual and tax sheets by contract and month: a sum, a first value (the largest
+// of the month's values stands in for it: one value a month here), the number of payslips.
+QStringList SommesFiches()
 {
     QStringList s;
     for (const TTypeCalcul &l : LignesFicheFiscIndiv()) {
@@ -487,7 +487,25 @@ QString SommesFiches()
             break;
         }
     }
-    return s.join(u", "_s);
+    return s;
+}
+
+// The tax sheet's rows by establishment and month: as the sheet adds them up, each contract's month
+// (its first values among them) summed over the establishment's contracts; the payslips' count stays a
+// whole number.
+QString RequeteFicheFiscale(const QString &Source)
+{
+    const QStringList sommes = SommesFiches();
+    QStringList contrat, etablissement;
+    for (qsizetype i = 0; i < sommes.size(); ++i) {
+        contrat << u"%1 AS V%2"_s.arg(sommes[i]).arg(i);
+        etablissement
+            << (sommes[i].startsWith(u"COUNT("_s) ? u"CAST(SUM(V%1) AS SIGNED)"_s : u"SUM(V%1)"_s).arg(i);
+    }
+    return u"SELECT ETAB_ID, MOIS, %1 FROM (SELECT C.ETAB_ID, C.CTT_ID, LEFT(B.BUL_DATE_DEB, 6) AS MOIS, %2 "
+           "FROM %3 WHERE B.BUL_DATE_DEB >= :DEB AND B.BUL_DATE_FIN <= :FIN GROUP BY C.ETAB_ID, C.CTT_ID, "
+           "LEFT(B.BUL_DATE_DEB, 6)) F GROUP BY ETAB_ID, MOIS"_s.arg(etablissement.join(u", "_s),
+                                                                     contrat.join(u", "_s), Source);
 }
 
 // The eight amounts of the reductions' rows (rubriques as the reports give them, "a:b;c", and column).
@@ -700,7 +718,7 @@ std::vector<TEdition> Editions()
              return u"SELECT C.ETAB_ID, C.CTT_ID, S.SAL_MATRICULE, S.SAL_NOM_NAISSANCE, LEFT(B.BUL_DATE_DEB, "
                     "6), %1 FROM %2 WHERE B.BUL_DATE_DEB >= :DEB AND B.BUL_DATE_FIN <= :FIN GROUP BY "
                     "C.ETAB_ID, C.CTT_ID, S.SAL_MATRICULE, S.SAL_NOM_NAISSANCE, LEFT(B.BUL_DATE_DEB, 6)"_s
-                        .arg(SommesFiches(), Jointure);
+                        .arg(SommesFiches().join(u", "_s), Jointure);
          },
          Annee2024,
          {},
@@ -708,11 +726,7 @@ std::vector<TEdition> Editions()
         // Its text peer prints on the report's page: landscape, 10 mm margins, 8-point body.
         {"FicheFiscale",
          Charger<TFormFicheFiscale>,
-         [] {
-             return u"SELECT C.ETAB_ID, LEFT(B.BUL_DATE_DEB, 6), %1 FROM %2 WHERE B.BUL_DATE_DEB >= :DEB AND "
-                    "B.BUL_DATE_FIN <= :FIN GROUP BY C.ETAB_ID, LEFT(B.BUL_DATE_DEB, 6)"_s.arg(SommesFiches(),
-                                                                                               Jointure);
-         },
+         [] { return RequeteFicheFiscale(Jointure); },
          Annee2024,
          {},
          true,

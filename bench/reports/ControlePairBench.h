@@ -3,6 +3,7 @@
 // What every report benchmark checks once before it times anything: that its peer computes the
 // figures the report prints. A fast peer that adds up something else proves nothing, so a benchmark
 // whose peer differs stops with the first difference.
+#include "bench/VerificationBench.h"
 #include "platform/report/Rapport.h"
 
 #include <QRegularExpression>
@@ -105,7 +106,8 @@ inline QString ComparerInclus(const std::vector<qint64> &Rapport, const std::vec
 }
 
 // Runs Controle once per process and key (a report and its size): true to go on timing; false after
-// the benchmark was stopped with the difference found, which bench/comparer.py then reports.
+// the benchmark was stopped with the difference found, which bench/comparer.py then reports, or in the
+// check mode once the check has passed.
 template<class F>
 bool Verifier(benchmark::State &State, const QString &Cle, F &&Controle)
 {
@@ -114,7 +116,7 @@ bool Verifier(benchmark::State &State, const QString &Cle, F &&Controle)
     if (f == faits.end())
         f = faits.emplace(Cle, Controle()).first;
     if (f->second.isEmpty())
-        return true;
+        return VerificationBench::Mesurer(State);
     State.SkipWithError(
         (u"the peer's figures differ from the report's (%1): "_s.arg(Cle) + f->second).toStdString().c_str());
     return false;

@@ -521,12 +521,6 @@ bool Verifier(benchmark::State &state, TDonnees &D, int N)
         const std::pair<QString, std::vector<TEtabPair>> pairs[] = {{u"grouped lines"_s, FiguresLignes(base)},
                                                                     {u"52 sums"_s, FiguresSQL(base)}};
         for (const auto &[nom, figures] : pairs) {
-            QStringList l;
-            for (double v : figures.at(0).Contrats.at(0).Cellules)
-                l << QString::number(v, 'f', 2);
-            qWarning("%s: %s", qPrintable(nom), qPrintable(l.join(u" "_s)));
-        }
-        for (const auto &[nom, figures] : pairs) {
             QString e = ControlePairBench::ComparerSuites(imprimes, MontantsAttendus(figures));
             if (e.isEmpty() && effectifs != EffectifsAttendus(figures))
                 e = u"men and women printed %1, the peer's %2"_s.arg(

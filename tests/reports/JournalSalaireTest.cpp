@@ -38,9 +38,11 @@ TEST_F(JournalSalaire, EachContractsCellsAreItsPrintableLinesOfThePeriod)
         EXPECT_NEAR(cell(3, 13), SommeSQL(ctt, u"LB_R_MT_3"_s, 5000, 5000), 1e-6) << ctt;
         EXPECT_NEAR(cell(4, 9), SommeSQL(ctt, u"LB_R_MT_6"_s, 4500, 4899), 1e-6) << ctt;
         EXPECT_NE(cell(1, 2), 0);
-        // The bases line holds the health contribution's base, not its amount; every deduction of the
-        // demo's payslips has its column, so that the employee's line adds up to "Total Retenues".
-        EXPECT_NEAR(cell(2, 9), SommeSQL(ctt, u"LB_R_MT_1"_s, 4800, 4899), 1e-6) << ctt;
+        // The bases line's health column prints the contribution's employee amount (one rubrique in the
+        // range here); every deduction of the demo's payslips has its column, so that the employee's
+        // line adds up to "Total Retenues".
+        EXPECT_NEAR(cell(2, 9), SommeSQL(ctt, u"LB_R_MT_3"_s, 4800, 4899), 1e-6) << ctt;
+        EXPECT_NE(cell(2, 9), 0) << ctt;
         EXPECT_NE(cell(3, 4), 0) << ctt;
         double retenues = 0;
         for (int c = 1; c <= 12; ++c)

@@ -121,6 +121,9 @@ TEST(GrilleJournal, CellsOfAContractFromItsLines)
         {2100, 2360, 0, -160, 0, 300},
         {2200, 3864, 0, -40, 0, 330},
         {3100, 2360, 0, -90, 0, 140},
+        {3500, 2360, 0, -25, 0, 40},
+        {3600, 3864, 0, -5, 0, 8},
+        {4850, 2360, 0, -33, 0, 35},
         {5000, 0, 0, -480},
         {5080, 0, 6.8},
         {5100, 0, 0, 1900},
@@ -164,6 +167,14 @@ TEST(GrilleJournal, CellsOfAContractFromItsLines)
     EXPECT_EQ(cell(4, 2), 330);
     EXPECT_EQ(cell(4, 4), 140);
     EXPECT_EQ(cell(4, 11), 0.5);
+    // The provident columns: on the bases line the first provident line's employee amount, not its base
+    // nor the sum of the range; the deductions lines sum the range.
+    EXPECT_EQ(cell(2, 6), -25);
+    EXPECT_EQ(cell(2, 9), -33);
+    EXPECT_EQ(cell(3, 6), -30);
+    EXPECT_EQ(cell(4, 6), 48);
+    EXPECT_EQ(cell(3, 9), -33);
+    EXPECT_EQ(cell(4, 9), 35);
 
     // No line: every cell empty.
     const TGrilleJournal vide = CalculerGrilleJournal(TLignesMontants());
