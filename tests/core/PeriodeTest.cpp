@@ -1,6 +1,10 @@
 #include "base/QELException.h"
 #include "core/GestionPeriode.h"
 #include "tests/core/SuperviseurEssai.h"
+#include "tests/dal/ConduitePannes.h"
+
+#include <QScopeGuard>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -202,4 +206,138 @@ TEST_F(PeriodeBases, ListeDesPeriodesEtPeriodeCourante)
     Dossier(u"INSERT INTO PARAM_DOSSIER VALUES ('BLOQUE_ACCES_RESTAU', '1')"_s);
     TGestionRestauration::RecupValeurAccesRestau(code, valeur);
     EXPECT_EQ(valeur, u"1"_s);
+}
+
+// The month's close run by the failure driver, the bases copied back before each run and the server's
+// base objects kept from run to run (as a user closing again after a failure does).
+class ValidationPannes : public PeriodeBases
+{
+protected:
+    const QStringList FTablesDossier{u"CONTRAT"_s, u"VALEUR_REFERENCE"_s, u"PARAM_DOSSIER"_s, u"TAXE"_s,
+                                     u"DONNEES_SUPERVISEUR_BULLETIN"_s};
+    const QStringList FTablesSup{u"AVANCEMENT_DOSSIER"_s};
+    // Auto-increment keys: a rolled back insert still uses up its value.
+    const QStringList FCles{u"AD_ID"_s, u"VR_ID"_s, u"DSB_ID"_s, u"TAX_ID"_s};
+
+    static void Copier(const ServeurMariaDB::BaseTemporaire &Base, const QStringList &Tables, bool Retour)
+    {
+        TMariaDBConnexion cnx;
+        cnx.Connecter(Base.Parametres());
+        for (const QString &t : Tables) {
+            const QString copie = t + u"_COPIE"_s;
+            if (Retour) {
+                cnx.Executer(u"DELETE FROM %1"_s.arg(t));
+                cnx.Executer(u"INSERT INTO %1 SELECT * FROM %2"_s.arg(t, copie));
+            } else {
+                cnx.Executer(u"CREATE TABLE %1 AS SELECT * FROM %2"_s.arg(copie, t));
+            }
+        }
+    }
+
+    ConduitePannes::TRoute Route(QStringList &Messages)
+    {
+        Effectif(5);
+        Copier(bases.Dossier, FTablesDossier, false);
+        Copier(bases.Sup, FTablesSup, false);
+        ConduitePannes::TRoute route;
+        route.Nom = u"validation de la période"_s;
+        route.Preparer = [this] {
+            Copier(bases.Dossier, FTablesDossier, true);
+            Copier(bases.Sup, FTablesSup, true);
+        };
+        route.Rouler = [this, &Messages] {
+            try {
+                TGestionPeriode::ValiderPeriode(code, 78, u"202401"_s);
+            } catch (const Exception &e) {
+                Messages << e.Message();
+                throw;
+            }
+            return true;
+        };
+        route.Empreintes = [this] {
+            ConduitePannes::TEmpreintes e =
+                ConduitePannes::EmpreintesMariaDB(bases.Dossier.Parametres(), FTablesDossier, FCles);
+            e.insert(ConduitePannes::EmpreintesMariaDB(bases.Sup.Parametres(), FTablesSup, FCles));
+            return e;
+        };
+        route.TransactionsOuvertes = [this] {
+            return ConduitePannes::VerrousRestes(bases.Dossier.Parametres(), FTablesDossier) +
+                   ConduitePannes::VerrousRestes(bases.Sup.Parametres(), FTablesSup);
+        };
+        // Later saves on the same base objects, one on each base.
+        route.SauverApres = [this]() -> QString {
+            TGestionPeriode::CalculerEtSauvegarderMasseSalariale(code, u"202401"_s);
+            TGestionPeriode::MiseAJourAvancementDossier(77, u"202402"_s);
+            if (LireDossier(u"SELECT PD_VALEUR FROM PARAM_DOSSIER WHERE PD_CLE = 'MASSE_SALARIALE'"_s) !=
+                u"1000,00"_s)
+                return u"la masse salariale n'est pas relue"_s;
+            if (Courantes(77) != u"202401,202402*"_s)
+                return u"la période en cours n'est pas relue"_s;
+            return {};
+        };
+        return route;
+    }
+};
+
+// Both bases on one server reached with one account: one transaction holds the close, so any failed
+// step leaves both bases as before with a message saying so, and closing again gives the clean close.
+TEST_F(ValidationPannes, SessionCommuneQuelleQueSoitLaPanne)
+{
+    QStringList messages;
+    const ConduitePannes::TCompteRendu rendu = ConduitePannes::Conduire(Route(messages));
+    EXPECT_GE(rendu.Etapes, 10);
+    EXPECT_EQ(rendu.Validations, 1);
+    EXPECT_TRUE(rendu.Fautes.isEmpty()) << rendu.Fautes.join(u'\n').toStdString();
+    EXPECT_TRUE(rendu.EtatsDits.isEmpty()) << rendu.EtatsDits.join(u'\n').toStdString();
+    EXPECT_FALSE(messages.isEmpty());
+    for (const QString &m : messages)
+        EXPECT_TRUE(m.startsWith(u"La validation de la période janvier 2024 n'a pas abouti : rien n'a été "
+                                 "modifié, janvier 2024 reste la période en cours."_s))
+            << m.toStdString();
+}
+
+// The dossier base reached with another account (as on another server): the supervisor base is
+// written after the dossier's commit. A failure there says that the dossier is validated and that the
+// rest follows; the dossier's next opening completes it into the clean close's tables, and so does a
+// second validation, which never resets the contracts or carries the values again.
+TEST_F(ValidationPannes, DeuxComptesQuelleQueSoitLaPanne)
+{
+    const QString compte = u"qd"_s + QUuid::createUuid().toString(QUuid::Id128).left(14);
+    const QString motDePasse = QUuid::createUuid().toString(QUuid::Id128);
+    Sup(u"CREATE USER '%1'@'%' IDENTIFIED BY '%2'"_s.arg(compte, motDePasse));
+    const auto supprimer = qScopeGuard([&] { Sup(u"DROP USER '%1'@'%'"_s.arg(compte)); });
+    Sup(u"GRANT ALL ON %1.* TO '%2'@'%'"_s.arg(TMariaDBConnexion::Identifiant(bases.Dossier.Nom()), compte));
+    TQELBddConnexion dossiers = BasesSuperviseur::Connexion(bases.Dossier);
+    dossiers.Utilisateur = compte;
+    dossiers.MotDePasse = motDePasse;
+    serveur->DefinirServeurs(BasesSuperviseur::Connexion(bases.Commun), dossiers);
+
+    QStringList messages;
+    ConduitePannes::TRoute route = Route(messages);
+    int dits = 0;
+    route.EtatDit = [&](const QString &Erreur, const ConduitePannes::TEmpreintes &Etat,
+                        const ConduitePannes::TEmpreintes &, const ConduitePannes::TEmpreintes &Apres) {
+        if (!Erreur.contains(u"La période janvier 2024 est validée dans le dossier, mais l'avancement des "
+                             "dossiers n'a pas pu être mis à jour : il le sera à la prochaine ouverture du "
+                             "dossier."_s))
+            return false;
+        // The contracts and carried values are those of the clean close already.
+        for (const QString &t : {u"CONTRAT"_s, u"VALEUR_REFERENCE"_s, u"TAXE"_s})
+            if (Etat.value(t) != Apres.value(t))
+                return false;
+        // The dossier's next opening completes it, or a second validation does, in turn.
+        if (++dits % 2 == 1) {
+            const auto du = TGestionPeriode::TerminerAvancementDu(code);
+            if (!du || du->Periode != u"202402"_s)
+                return false;
+        } else {
+            TGestionPeriode::ValiderPeriode(code, 78, u"202401"_s);
+        }
+        return route.Empreintes() == Apres;
+    };
+    const ConduitePannes::TCompteRendu rendu = ConduitePannes::Conduire(route);
+    EXPECT_GE(rendu.Etapes, 10);
+    EXPECT_EQ(rendu.Validations, 2);
+    EXPECT_TRUE(rendu.Fautes.isEmpty()) << rendu.Fautes.join(u'\n').toStdString();
+    EXPECT_FALSE(rendu.EtatsDits.isEmpty());
 }
