@@ -1,7 +1,7 @@
 #include "base/QELException.h"
 #include "core/GestionPeriode.h"
+#include "tests/core/RoutePannesEssai.h"
 #include "tests/core/SuperviseurEssai.h"
-#include "tests/dal/ConduitePannes.h"
 
 #include <QScopeGuard>
 #include <QUuid>
@@ -208,74 +208,20 @@ TEST_F(PeriodeBases, ListeDesPeriodesEtPeriodeCourante)
     EXPECT_EQ(valeur, u"1"_s);
 }
 
-// The month's close run by the failure driver, the bases copied back before each run and the server's
-// base objects kept from run to run (as a user closing again after a failure does).
+// The month's close and the other writes of a period, each run by the failure driver.
 class ValidationPannes : public PeriodeBases
 {
 protected:
-    const QStringList FTablesDossier{u"CONTRAT"_s, u"VALEUR_REFERENCE"_s, u"PARAM_DOSSIER"_s, u"TAXE"_s,
-                                     u"DONNEES_SUPERVISEUR_BULLETIN"_s};
-    const QStringList FTablesSup{u"AVANCEMENT_DOSSIER"_s};
-    // Auto-increment keys: a rolled back insert still uses up its value.
-    const QStringList FCles{u"AD_ID"_s, u"VR_ID"_s, u"DSB_ID"_s, u"TAX_ID"_s};
-
-    static void Copier(const ServeurMariaDB::BaseTemporaire &Base, const QStringList &Tables, bool Retour)
-    {
-        TMariaDBConnexion cnx;
-        cnx.Connecter(Base.Parametres());
-        for (const QString &t : Tables) {
-            const QString copie = t + u"_COPIE"_s;
-            if (Retour) {
-                cnx.Executer(u"DELETE FROM %1"_s.arg(t));
-                cnx.Executer(u"INSERT INTO %1 SELECT * FROM %2"_s.arg(t, copie));
-            } else {
-                cnx.Executer(u"CREATE TABLE %1 AS SELECT * FROM %2"_s.arg(copie, t));
-            }
-        }
-    }
+    const RoutePannes::TTables FTables{{u"CONTRAT"_s, u"VALEUR_REFERENCE"_s, u"PARAM_DOSSIER"_s, u"TAXE"_s,
+                                        u"DONNEES_SUPERVISEUR_BULLETIN"_s},
+                                       {u"AVANCEMENT_DOSSIER"_s}};
 
     ConduitePannes::TRoute Route(QStringList &Messages)
     {
         Effectif(5);
-        Copier(bases.Dossier, FTablesDossier, false);
-        Copier(bases.Sup, FTablesSup, false);
-        ConduitePannes::TRoute route;
-        route.Nom = u"validation de la période"_s;
-        route.Preparer = [this] {
-            Copier(bases.Dossier, FTablesDossier, true);
-            Copier(bases.Sup, FTablesSup, true);
-        };
-        route.Rouler = [this, &Messages] {
-            try {
-                TGestionPeriode::ValiderPeriode(code, 78, u"202401"_s);
-            } catch (const Exception &e) {
-                Messages << e.Message();
-                throw;
-            }
-            return true;
-        };
-        route.Empreintes = [this] {
-            ConduitePannes::TEmpreintes e =
-                ConduitePannes::EmpreintesMariaDB(bases.Dossier.Parametres(), FTablesDossier, FCles);
-            e.insert(ConduitePannes::EmpreintesMariaDB(bases.Sup.Parametres(), FTablesSup, FCles));
-            return e;
-        };
-        route.TransactionsOuvertes = [this] {
-            return ConduitePannes::VerrousRestes(bases.Dossier.Parametres(), FTablesDossier) +
-                   ConduitePannes::VerrousRestes(bases.Sup.Parametres(), FTablesSup);
-        };
-        // Later saves on the same base objects, one on each base.
-        route.SauverApres = [this]() -> QString {
-            TGestionPeriode::CalculerEtSauvegarderMasseSalariale(code, u"202401"_s);
-            TGestionPeriode::MiseAJourAvancementDossier(77, u"202402"_s);
-            if (LireDossier(u"SELECT PD_VALEUR FROM PARAM_DOSSIER WHERE PD_CLE = 'MASSE_SALARIALE'"_s) !=
-                u"1000,00"_s)
-                return u"la masse salariale n'est pas relue"_s;
-            if (Courantes(77) != u"202401,202402*"_s)
-                return u"la période en cours n'est pas relue"_s;
-            return {};
-        };
-        return route;
+        return RoutePannes::Route(
+            u"validation de la période"_s, bases, code, FTables,
+            [this] { TGestionPeriode::ValiderPeriode(code, 78, u"202401"_s); }, Messages);
     }
 };
 
@@ -284,16 +230,30 @@ protected:
 TEST_F(ValidationPannes, SessionCommuneQuelleQueSoitLaPanne)
 {
     QStringList messages;
-    const ConduitePannes::TCompteRendu rendu = ConduitePannes::Conduire(Route(messages));
-    EXPECT_GE(rendu.Etapes, 10);
+    RoutePannes::Verifier(Route(messages), messages,
+                          u"La validation de la période janvier 2024 n'a pas abouti : rien n'a été modifié, "
+                          "janvier 2024 reste la période en cours.\r\n"_s,
+                          1);
+}
+
+// A period's creation (its progress row and its payslip tracking rows) and the tracking rows' update.
+TEST_F(ValidationPannes, CreationEtSuiviQuelleQueSoitLaPanne)
+{
+    Dossier(u"INSERT INTO BULLETINS_ANNULES_OU_OUBLIES (CTT_ID, BAO_PERIODE_BULLETIN_ANNULATION) VALUES (2, "
+            "'202403')"_s);
+    Dossier(u"INSERT INTO DONNEES_SUPERVISEUR_BULLETIN (DSB_PERIODE, CTT_ID) VALUES ('202401', 4)"_s);
+    QStringList messages;
+    RoutePannes::Verifier(
+        RoutePannes::Route(
+            u"création d'une période"_s, bases, code, FTables,
+            [this] { TGestionPeriode::CreerPeriode(code, 78, u"202403"_s); }, messages),
+        messages, u"La création de la période mars 2024 n'a pas abouti : rien n'a été modifié.\r\n"_s, 1);
+    messages.clear();
+    const ConduitePannes::TCompteRendu rendu = ConduitePannes::Conduire(RoutePannes::Route(
+        u"suivi des bulletins"_s, bases, code, {{u"DONNEES_SUPERVISEUR_BULLETIN"_s}, {}},
+        [this] { TGestionPeriode::MiseAJourDSB(code, u"202401"_s); }, messages));
     EXPECT_EQ(rendu.Validations, 1);
     EXPECT_TRUE(rendu.Fautes.isEmpty()) << rendu.Fautes.join(u'\n').toStdString();
-    EXPECT_TRUE(rendu.EtatsDits.isEmpty()) << rendu.EtatsDits.join(u'\n').toStdString();
-    EXPECT_FALSE(messages.isEmpty());
-    for (const QString &m : messages)
-        EXPECT_TRUE(m.startsWith(u"La validation de la période janvier 2024 n'a pas abouti : rien n'a été "
-                                 "modifié, janvier 2024 reste la période en cours."_s))
-            << m.toStdString();
 }
 
 // The dossier base reached with another account (as on another server): the supervisor base is
@@ -340,4 +300,5 @@ TEST_F(ValidationPannes, DeuxComptesQuelleQueSoitLaPanne)
     EXPECT_EQ(rendu.Validations, 2);
     EXPECT_TRUE(rendu.Fautes.isEmpty()) << rendu.Fautes.join(u'\n').toStdString();
     EXPECT_FALSE(rendu.EtatsDits.isEmpty());
+    std::printf("%lld instructions, %lld validations\n", rendu.Etapes, rendu.Validations);
 }
