@@ -66,7 +66,9 @@ const QMap<TGestionPeriode::TAvancementDu::TGenre, QString> &NomsGenres()
                                                {G::Ouverture, u"OUVERTURE"_s},
                                                {G::Reinitialisation, u"REINITIALISATION"_s},
                                                {G::Retour, u"RETOUR"_s},
-                                               {G::Changement, u"CHANGEMENT"_s}};
+                                               {G::Changement, u"CHANGEMENT"_s},
+                                               {G::CalculDsn, u"CALCUL_DSN"_s},
+                                               {G::GenerationDsn, u"GENERATION_DSN"_s}};
     return noms;
 }
 
@@ -112,6 +114,11 @@ void EcrireAvancement(TQELPaieDatabase *Base, const QString &Table, const TGesti
         Base->ExecuterSQL(u"delete from %1 where ADR_ID = %2"_s.arg(Table, adr));
         inserer();
         rendreCourante(Du.Periode);
+        break;
+    case G::CalculDsn:
+    case G::GenerationDsn:
+        Base->ExecuterSQL(u"update %1 set %4 = true where ADR_ID = %2 and AD_PERIODE = %3"_s.arg(
+            Table, adr, p, Du.Genre == G::CalculDsn ? u"AD_DSN_A_CALCULER"_s : u"AD_DSN_A_GENERER"_s));
         break;
     }
 }

@@ -63,7 +63,9 @@ struct TAvancementDu
         Ouverture,        // the period's row made when missing, and made the only current one
         Reinitialisation, // the period's flags of work to do cleared
         Retour,           // the period's row deleted, the previous period made the current one
-        Changement        // the period the dossier's only row, and its current one
+        Changement,       // the period the dossier's only row, and its current one
+        CalculDsn,        // the period's row asks for its declarations' calculation
+        GenerationDsn     // the period's row asks for its declarations' generation
     };
     TGenre Genre;
     qint64 IdAdresse;
