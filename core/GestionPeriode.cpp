@@ -45,13 +45,12 @@ const QString TableAvancement = u"AVANCEMENT_DOSSIER"_s;
 // Whether the supervisor base's rows can be written on the dossier base's session, in its transaction:
 // both bases on one server, reached with one account (an installation's case; InnoDB's transactions
 // span the bases of a server).
-bool SessionCommune()
+bool SessionCommune(const TQELPaieDatabase &Sup, const TQELPaieDatabase &Dossier)
 {
-    TServeurQELPaie *serveur = GetServeurQELPaie();
-    const TQELBddConnexion communs = serveur->ConnexionServeurCommuns();
-    const TQELBddConnexion dossiers = serveur->ConnexionServeurDossiers();
-    return communs.Hote.compare(dossiers.Hote, Qt::CaseInsensitive) == 0 && communs.Port == dossiers.Port &&
-           communs.Utilisateur == dossiers.Utilisateur;
+    const TQELBddConnexion &a = Sup.Connexion();
+    const TQELBddConnexion &b = Dossier.Connexion();
+    return a.Hote.compare(b.Hote, Qt::CaseInsensitive) == 0 && a.Port == b.Port &&
+           a.Utilisateur == b.Utilisateur;
 }
 
 // Where the bases cannot share a transaction, the dossier's write commits this setting with its own
@@ -67,6 +66,7 @@ const QMap<TGestionPeriode::TAvancementDu::TGenre, QString> &NomsGenres()
                                                {G::Reinitialisation, u"REINITIALISATION"_s},
                                                {G::Retour, u"RETOUR"_s},
                                                {G::Changement, u"CHANGEMENT"_s},
+                                               {G::CalculBulletins, u"CALCUL_BULLETINS"_s},
                                                {G::CalculDsn, u"CALCUL_DSN"_s},
                                                {G::GenerationDsn, u"GENERATION_DSN"_s}};
     return noms;
@@ -115,10 +115,14 @@ void EcrireAvancement(TQELPaieDatabase *Base, const QString &Table, const TGesti
         inserer();
         rendreCourante(Du.Periode);
         break;
+    case G::CalculBulletins:
     case G::CalculDsn:
     case G::GenerationDsn:
         Base->ExecuterSQL(u"update %1 set %4 = true where ADR_ID = %2 and AD_PERIODE = %3"_s.arg(
-            Table, adr, p, Du.Genre == G::CalculDsn ? u"AD_DSN_A_CALCULER"_s : u"AD_DSN_A_GENERER"_s));
+            Table, adr, p,
+            Du.Genre == G::CalculBulletins ? u"AD_BULLETIN_A_CALCULER"_s
+            : Du.Genre == G::CalculDsn     ? u"AD_DSN_A_CALCULER"_s
+                                           : u"AD_DSN_A_GENERER"_s));
         break;
     }
 }
@@ -390,27 +394,30 @@ QString ObstacleValidationPeriode(const QString &CodeDossier, qint64 IdAdresse,
     return manques.isEmpty() ? QString() : u"Validation impossible : "_s + manques.join(u" ; "_s) + u"."_s;
 }
 
-std::optional<TAvancementDu> TerminerAvancementDu(const QString &CodeDossier)
+std::optional<TAvancementDu> TerminerAvancementDu(TQELPaieDatabase &Sup, TQELPaieDatabase &Dossier)
 {
-    TQELPaieDossier *dossier = Dossier(CodeDossier);
-    const auto lu = dossier->CreerQuery(u"SELECT PD_VALEUR FROM PARAM_DOSSIER WHERE PD_CLE = :CLE"_s,
-                                        {{u"CLE"_s, CleAvancementDu}});
+    const auto lu = Dossier.CreerQuery(u"SELECT PD_VALEUR FROM PARAM_DOSSIER WHERE PD_CLE = :CLE"_s,
+                                       {{u"CLE"_s, CleAvancementDu}});
     if (lu->IsEmpty())
         return std::nullopt;
-    const QStringList valeurs = lu->FieldByName(u"PD_VALEUR"_s)->AsString().split(u';');
+    const QString texte = lu->FieldByName(u"PD_VALEUR"_s)->AsString();
+    const QStringList valeurs = texte.split(u';');
     const auto genre = NomsGenres().key(valeurs.value(0), TAvancementDu::TGenre(-1));
     if (!NomsGenres().contains(genre) || valeurs.size() != 3)
-        throw EQELException(u"TGestionPeriode.TerminerAvancementDu()"_s,
-                            u"L'avancement dû du dossier %1 est illisible : %2"_s.arg(
-                                CodeDossier, lu->FieldByName(u"PD_VALEUR"_s)->AsString()),
-                            0);
+        throw EQELException(
+            u"TGestionPeriode.TerminerAvancementDu()"_s,
+            u"L'avancement dû de la base %1 est illisible : %2"_s.arg(Dossier.Schema(), texte), 0);
     const TAvancementDu du{genre, valeurs.at(1).toLongLong(), valeurs.at(2)};
     VerifierPeriode(du.Periode);
-    TCSuperviseur *sup = Superviseur();
-    sup->EnTransaction([&] { EcrireAvancement(sup, TableAvancement, du); });
+    Sup.EnTransaction([&] { EcrireAvancement(&Sup, TableAvancement, du); });
     // Committed: the debt goes (a run stopped before this line writes the same rows again).
-    dossier->ExecuterSQL(u"DELETE FROM PARAM_DOSSIER WHERE PD_CLE = :CLE"_s, {{u"CLE"_s, CleAvancementDu}});
+    Dossier.ExecuterSQL(u"DELETE FROM PARAM_DOSSIER WHERE PD_CLE = :CLE"_s, {{u"CLE"_s, CleAvancementDu}});
     return du;
+}
+
+std::optional<TAvancementDu> TerminerAvancementDu(const QString &CodeDossier)
+{
+    return TerminerAvancementDu(*Superviseur(), *Dossier(CodeDossier));
 }
 
 [[noreturn]] void Echec(const QString &Message, const std::exception &Cause)
@@ -419,35 +426,39 @@ std::optional<TAvancementDu> TerminerAvancementDu(const QString &CodeDossier)
     throw Exception(Message + u"\r\n"_s + (e ? e->Message() : QString::fromUtf8(Cause.what())));
 }
 
-std::optional<TAvancementDu> SolderAvancementDu(const QString &CodeDossier, const QString &RienModifie)
+std::optional<TAvancementDu> SolderAvancementDu(TQELPaieDatabase &Sup, TQELPaieDatabase &Dossier,
+                                                const QString &RienModifie)
 {
     try {
-        return TerminerAvancementDu(CodeDossier);
+        return TerminerAvancementDu(Sup, Dossier);
     } catch (const std::exception &e) {
         Echec(RienModifie, e);
     }
 }
 
-void EcrireDossierEtAvancement(const QString &CodeDossier, const TAvancementDu &Du,
-                               const std::function<void(TQELPaieDossier &)> &TravailDossier,
-                               const QString &RienModifie, const QString &DossierFait)
+std::optional<TAvancementDu> SolderAvancementDu(const QString &CodeDossier, const QString &RienModifie)
 {
-    TCSuperviseur *sup = Superviseur();
-    TQELPaieDossier *dossier = Dossier(CodeDossier);
-    const bool commune = SessionCommune();
+    return SolderAvancementDu(*Superviseur(), *Dossier(CodeDossier), RienModifie);
+}
+
+void EcrireDossierEtAvancement(TQELPaieDatabase &Sup, TQELPaieDatabase &Dossier, const TAvancementDu &Du,
+                               const std::function<void()> &TravailDossier, const QString &RienModifie,
+                               const QString &DossierFait)
+{
+    const bool commune = SessionCommune(Sup, Dossier);
     try {
-        dossier->EnTransaction([&] {
+        Dossier.EnTransaction([&] {
             // One transaction holds both bases where they share a session: whatever fails, neither moves.
             if (commune)
-                EcrireAvancement(dossier,
-                                 TMariaDBConnexion::Identifiant(sup->Schema()) + u'.' + TableAvancement, Du);
+                EcrireAvancement(&Dossier,
+                                 TMariaDBConnexion::Identifiant(Sup.Schema()) + u'.' + TableAvancement, Du);
             else
-                dossier->ExecuterSQL(
+                Dossier.ExecuterSQL(
                     u"INSERT INTO PARAM_DOSSIER (PD_CLE, PD_VALEUR) VALUES (:CLE, :V)"_s,
                     {{u"CLE"_s, CleAvancementDu},
                      {u"V"_s,
                       u"%1;%2;%3"_s.arg(NomsGenres().value(Du.Genre)).arg(Du.IdAdresse).arg(Du.Periode)}});
-            TravailDossier(*dossier);
+            TravailDossier();
         });
     } catch (const std::exception &e) {
         Echec(RienModifie, e);
@@ -457,12 +468,21 @@ void EcrireDossierEtAvancement(const QString &CodeDossier, const TAvancementDu &
     // Another server or another account: the supervisor base is written after the dossier's commit,
     // and what it is owed stays written in the dossier until then.
     try {
-        TerminerAvancementDu(CodeDossier);
+        TerminerAvancementDu(Sup, Dossier);
     } catch (const std::exception &e) {
         Echec(DossierFait + u", mais l'avancement des dossiers n'a pas pu être mis à jour : il le sera à la "
                             "prochaine ouverture du dossier."_s,
               e);
     }
+}
+
+void EcrireDossierEtAvancement(const QString &CodeDossier, const TAvancementDu &Du,
+                               const std::function<void(TQELPaieDossier &)> &TravailDossier,
+                               const QString &RienModifie, const QString &DossierFait)
+{
+    TQELPaieDossier *dossier = Dossier(CodeDossier);
+    EcrireDossierEtAvancement(
+        *Superviseur(), *dossier, Du, [&] { TravailDossier(*dossier); }, RienModifie, DossierFait);
 }
 
 void ValiderPeriode(const QString &CodeDossier, qint64 IdAdresse, const QString &Periode)

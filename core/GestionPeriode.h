@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+class TQELPaieDatabase;
 class TQELPaieDossier;
 
 // A dossier's payroll periods ("YYYYMM") and its progress rows (AVANCEMENT_DOSSIER of the supervisor
@@ -64,6 +65,7 @@ struct TAvancementDu
         Reinitialisation, // the period's flags of work to do cleared
         Retour,           // the period's row deleted, the previous period made the current one
         Changement,       // the period the dossier's only row, and its current one
+        CalculBulletins,  // the period's row asks for its payslips' calculation
         CalculDsn,        // the period's row asks for its declarations' calculation
         GenerationDsn     // the period's row asks for its declarations' generation
     };
@@ -80,14 +82,21 @@ struct TAvancementDu
 void EcrireDossierEtAvancement(const QString &CodeDossier, const TAvancementDu &Du,
                                const std::function<void(TQELPaieDossier &)> &TravailDossier,
                                const QString &RienModifie, const QString &DossierFait);
+// The same over the bases given (TravailDossier writes on Dossier).
+void EcrireDossierEtAvancement(TQELPaieDatabase &Sup, TQELPaieDatabase &Dossier, const TAvancementDu &Du,
+                               const std::function<void()> &TravailDossier, const QString &RienModifie,
+                               const QString &DossierFait);
 // Writes into the supervisor base what a write committed in the dossier still owes it, then forgets
 // the debt; returns it, nothing when nothing was owed.
 std::optional<TAvancementDu> TerminerAvancementDu(const QString &CodeDossier);
+std::optional<TAvancementDu> TerminerAvancementDu(TQELPaieDatabase &Sup, TQELPaieDatabase &Dossier);
 // Raises Message, its cause on the next line: what the user reads when a write over both bases fails.
 [[noreturn]] void Echec(const QString &Message, const std::exception &Cause);
 // The same as TerminerAvancementDu before a write over both bases, whose failure raises RienModifie with its
 // cause.
 std::optional<TAvancementDu> SolderAvancementDu(const QString &CodeDossier, const QString &RienModifie);
+std::optional<TAvancementDu> SolderAvancementDu(TQELPaieDatabase &Sup, TQELPaieDatabase &Dossier,
+                                                const QString &RienModifie);
 // The carry-over steps of the validation, each on its own: the apprenticeship tax exemption no longer
 // forced for the establishments with payslips in the period; the payroll mass of the period stored as
 // the dossier's setting "MASSE_SALARIALE"; the kept values of the contracts going on copied into the
