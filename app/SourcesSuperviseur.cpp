@@ -292,6 +292,14 @@ bool DossierEnRestauration(const QString &CodeDossier)
 bool TSourceSuperviseur::RestaurationEnCours(const QString &CodeDossier)
 {
     CommandesSauvegarde::ReprendreRestauration(CodeDossier);
+    // A period's change committed in the dossier whose progress rows could not follow: completed on
+    // opening.
+    try {
+        TGestionPeriode::TerminerAvancementDu(CodeDossier);
+    } catch (const std::exception &e) {
+        QELLog::Signaler(u"Mise à jour de l'avancement dû du dossier %1 impossible : %2"_s.arg(
+            CodeDossier, QString::fromUtf8(e.what())));
+    }
     return DossierEnRestauration(CodeDossier);
 }
 

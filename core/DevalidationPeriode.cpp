@@ -14,14 +14,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-TCSuperviseur *Superviseur()
-{
-    TCSuperviseur *base = GetServeurQELPaie()->BaseCSuperviseur();
-    if (!base)
-        throw EQELException(u"TDevalidationPeriode"_s, u"La base superviseur n'est pas ouverte"_s, 0);
-    return base;
-}
-
 // The declarations of the period's tracking records.
 QList<qint64> DeclarationsPeriode(TQELPaieDossier &Dossier, const QString &Periode)
 {
@@ -74,11 +66,10 @@ void SupprimerDonneesPeriode(TQELPaieDossier &D, const QString &P)
     D.ExecuterSQL(u"delete from RTT_SUIVI where RS_PERIODE = :P"_s, periode);
 }
 
-void EtatsContrats(TQELPaieDossier &D, const QString &CodeDossier, qint64 IdAdresse, const QString &P,
-                   bool Retour)
+// Courante: the dossier's current period before the progress rows are written.
+void EtatsContrats(TQELPaieDossier &D, const QString &Courante, const QString &P, bool Retour)
 {
-    const QString suivante = TGestionPeriode::PeriodeSuivante(TGestionAD::PeriodeEnCoursDossier(IdAdresse));
-    Q_UNUSED(CodeDossier);
+    const QString suivante = TGestionPeriode::PeriodeSuivante(Courante);
     if (P == suivante) {
         D.ExecuterSQL(u"update CONTRAT set CTT_I_ETAT = 100 where CTT_I_ETAT > 100"_s);
     } else if (Retour) {
@@ -93,39 +84,46 @@ void EtatsContrats(TQELPaieDossier &D, const QString &CodeDossier, qint64 IdAdre
 void Reinitialiser(const QString &CodeDossier, qint64 IdAdresse, const QString &P, bool Retour)
 {
     TGestionPeriode::VerifierPeriode(P);
-    TCSuperviseur *sup = Superviseur();
+    const QString mois = TGestionPeriode::DateFormatAffichage(P);
+    const QString rien =
+        (Retour ? u"Le retour de la période %1 à la précédente n'a pas abouti : rien n'a été "
+                  "modifié."_s
+                : u"La réinitialisation de la période %1 n'a pas abouti : rien n'a été "
+                  "modifié."_s)
+            .arg(mois);
+    TGestionPeriode::SolderAvancementDu(CodeDossier, rien);
     TQELPaieDossier *dossier = GetServeurQELPaie()->GetDossier(CodeDossier);
-    const QList<qint64> declarations = DeclarationsPeriode(*dossier, P);
+    const QString precedente = TGestionPeriode::PeriodePrecedente(P);
+    QList<qint64> declarations;
+    QString courante;
+    try {
+        declarations = DeclarationsPeriode(*dossier, P);
+        courante = TGestionAD::PeriodeEnCoursDossier(IdAdresse);
+    } catch (const std::exception &e) {
+        TGestionPeriode::Echec(rien, e);
+    }
     if (!declarations.isEmpty() && !TGestionDSD::ModuleDsnDisponible())
         throw EQELException(u"TDevalidationPeriode.ReinitialiserPeriode()"_s,
                             u"Le module DSN n'est pas disponible : les déclarations de la période ne peuvent "
                             "pas être supprimées, rien n'a été modifié"_s,
                             0);
-    const QString precedente = TGestionPeriode::PeriodePrecedente(P);
-    sup->EnTransaction([&] {
-        sup->ExecuterSQL(
-            u"update AVANCEMENT_DOSSIER set AD_BULLETIN_A_CALCULER = 0, AD_DSN_A_CALCULER = 0, "
-            "AD_DSN_A_GENERER = 0, AD_COMMENTAIRE = null where ADR_ID = :ADR and AD_PERIODE = :P"_s,
-            {{u"ADR"_s, IdAdresse}, {u"P"_s, P}});
-        if (Retour) {
-            sup->ExecuterSQL(u"delete from AVANCEMENT_DOSSIER where ADR_ID = :ADR and AD_PERIODE = :P"_s,
-                             {{u"ADR"_s, IdAdresse}, {u"P"_s, P}});
-            TGestionPeriode::MiseAJourAvancementDossier(IdAdresse, precedente);
-        }
-        dossier->EnTransaction([&] {
-            EtatsContrats(*dossier, CodeDossier, IdAdresse, P, Retour);
-            SupprimerDonneesPeriode(*dossier, P);
+    using TDu = TGestionPeriode::TAvancementDu;
+    TGestionPeriode::EcrireDossierEtAvancement(
+        CodeDossier, {Retour ? TDu::Retour : TDu::Reinitialisation, IdAdresse, P},
+        [&](TQELPaieDossier &D) {
+            EtatsContrats(D, courante, P, Retour);
+            SupprimerDonneesPeriode(D, P);
             if (Retour) {
-                dossier->ExecuterSQL(u"delete from EFFECTIF_MENSUEL where EFFMEN_DATE_PERIODE = :Q AND "
-                                     "EFFMEN_VAL_SAISIE = -1"_s,
-                                     {{u"Q"_s, precedente}});
+                D.ExecuterSQL(u"delete from EFFECTIF_MENSUEL where EFFMEN_DATE_PERIODE = :Q AND "
+                              "EFFMEN_VAL_SAISIE = -1"_s,
+                              {{u"Q"_s, precedente}});
                 if (P.mid(4, 2) == u"01"_s)
-                    dossier->ExecuterSQL(u"update EFFECTIF_ANNUEL set EFFANN_R_VAL_SS_CALCUL = -1, "
-                                         "EFFANN_R_VAL_GLOBAL_CALCUL = -1 where EFFANN_DATE_ANNEE = :A"_s,
-                                         {{u"A"_s, QString::number(precedente.left(4).toInt() - 1)}});
+                    D.ExecuterSQL(u"update EFFECTIF_ANNUEL set EFFANN_R_VAL_SS_CALCUL = -1, "
+                                  "EFFANN_R_VAL_GLOBAL_CALCUL = -1 where EFFANN_DATE_ANNEE = :A"_s,
+                                  {{u"A"_s, QString::number(precedente.left(4).toInt() - 1)}});
             }
-        });
-    });
+        },
+        rien, u"La période %1 est réinitialisée dans le dossier"_s.arg(mois));
     // Outside the bases: a declaration left in the DSN module is unreachable but harmless, while a
     // record pointing at a deleted declaration would not be; so the module goes after the commit.
     QStringList echecs;
@@ -180,23 +178,22 @@ QString PeriodeSaisie(const QString &Texte)
 void ChangerPeriode(const QString &CodeDossier, qint64 IdAdresse, const QString &TextePeriode)
 {
     const QString p = PeriodeSaisie(TextePeriode);
-    TCSuperviseur *sup = Superviseur();
-    TQELPaieDossier *dossier = GetServeurQELPaie()->GetDossier(CodeDossier);
-    sup->EnTransaction([&] {
-        sup->ExecuterSQL(u"delete from AVANCEMENT_DOSSIER where ADR_ID = :ADR"_s, {{u"ADR"_s, IdAdresse}});
-        sup->ExecuterSQL(u"insert into AVANCEMENT_DOSSIER (ADR_ID, AD_PERIODE) values (:ADR, :P)"_s,
-                         {{u"ADR"_s, IdAdresse}, {u"P"_s, p}});
-        TGestionPeriode::MiseAJourAvancementDossier(IdAdresse, p);
-        // The dossier's tracking tables live in its own base, with the rest of its data.
-        dossier->EnTransaction([&] {
+    const QString rien = u"Le changement de période du dossier n'a pas abouti : rien n'a été modifié."_s;
+    TGestionPeriode::SolderAvancementDu(CodeDossier, rien);
+    TGestionPeriode::EcrireDossierEtAvancement(
+        CodeDossier, {TGestionPeriode::TAvancementDu::Changement, IdAdresse, p},
+        [](TQELPaieDossier &D) {
+            // The dossier's tracking tables live in its own base, with the rest of its data.
             for (const QString &table :
                  {u"AVANCE_SAISIE_SALAIRE"_s, u"LIGNE_BULLETIN"_s, u"BULLETIN"_s, u"VARIABLE"_s,
                   u"VALEUR_REFERENCE"_s, u"HEURES_EFFECTIVES"_s, u"DONNEES_SUPERVISEUR_DSN"_s,
                   u"DONNEES_SUPERVISEUR_BULLETIN"_s, u"EFFECTIF_MENSUEL"_s})
-                dossier->ExecuterSQL(u"delete from "_s + table);
-            dossier->ExecuterSQL(u"update CONTRAT set CTT_I_ETAT = 0"_s);
-        });
-    });
+                D.ExecuterSQL(u"delete from "_s + table);
+            D.ExecuterSQL(u"update CONTRAT set CTT_I_ETAT = 0"_s);
+        },
+        rien,
+        u"Les données du dossier sont effacées pour repartir sur la période %1"_s.arg(
+            TGestionPeriode::DateFormatAffichage(p)));
 }
 
 } // namespace TDevalidationPeriode

@@ -4,9 +4,10 @@
 
 // Undoing work on a dossier: the reset of a period (its payslips, declarations and derived data
 // deleted), the return to the previous period, and the restart of the whole dossier on a typed period.
-// Each runs on the dossier's payroll base in one transaction, the supervisor base's progress rows in
-// another that commits with it: a failure leaves both as they were. Periods are checked ("YYYYMM",
-// a real month) before anything is deleted.
+// Each writes the dossier's payroll base and the supervisor base's progress rows as
+// TGestionPeriode::EcrireDossierEtAvancement does: one transaction where the bases share a server and
+// an account, so that a failure leaves both as they were. Periods are checked ("YYYYMM", a real month)
+// before anything is deleted.
 namespace TDevalidationPeriode {
 
 // True when payslips exist on the period after Periode (the reset and the restart are then refused).

@@ -59,23 +59,35 @@ TValeursSQL Colonnes(const TEntDSD &Entite, bool BloquerCalcul)
 }
 
 // Flags the dossier's progress row of the record's period and sets the record's state.
-void DemanderEtat(const QString &CodeDossier, qint64 AdrId, qint64 Id, TDsdEtat Etat, const QString &Drapeau)
+void DemanderEtat(const QString &CodeDossier, qint64 AdrId, qint64 Id, TDsdEtat Etat,
+                  TGestionPeriode::TAvancementDu::TGenre Demande)
 {
+    const QString rien =
+        (Demande == TGestionPeriode::TAvancementDu::CalculDsn
+             ? u"La demande de calcul de la déclaration n'a pas abouti : rien n'a été modifié."_s
+             : u"La validation de la déclaration n'a pas abouti : rien n'a été modifié."_s);
+    TGestionPeriode::SolderAvancementDu(CodeDossier, rien);
     TQELPaieDossier *dossier = Dossier(CodeDossier);
-    const auto query = dossier->CreerQuery(
-        u"select DSD_PERIODE from donnees_superviseur_dsn where DSD_ID = :ID"_s, {{u"ID"_s, Id}});
-    if (query->IsEmpty())
+    QString periode;
+    try {
+        const auto query = dossier->CreerQuery(
+            u"select DSD_PERIODE from donnees_superviseur_dsn where DSD_ID = :ID"_s, {{u"ID"_s, Id}});
+        if (query->IsEmpty())
+            return;
+        periode = query->FieldByName(u"DSD_PERIODE"_s)->AsString();
+    } catch (const std::exception &e) {
+        TGestionPeriode::Echec(rien, e);
+    }
+    const auto ecrire = [&](TQELPaieDossier &) { SetEtatDSN(CodeDossier, Id, Etat); };
+    try {
+        TGestionPeriode::VerifierPeriode(periode);
+    } catch (const EConvertError &) {
+        // A record without a month has no progress row to flag.
+        dossier->EnTransaction([&] { ecrire(*dossier); });
         return;
-    const QString periode = query->FieldByName(u"DSD_PERIODE"_s)->AsString();
-    TCSuperviseur *sup = GetServeurQELPaie()->BaseCSuperviseur();
-    if (!sup)
-        throw EQELException(u"TGestionDSD"_s, u"La base superviseur n'est pas ouverte"_s, 0);
-    sup->EnTransaction([&] {
-        sup->ExecuterSQL(
-            u"update AVANCEMENT_DOSSIER set %1 = true where ADR_ID = :ADR and AD_PERIODE = :P"_s.arg(Drapeau),
-            {{u"ADR"_s, AdrId}, {u"P"_s, periode}});
-        dossier->EnTransaction([&] { SetEtatDSN(CodeDossier, Id, Etat); });
-    });
+    }
+    TGestionPeriode::EcrireDossierEtAvancement(CodeDossier, {Demande, AdrId, periode}, ecrire, rien,
+                                               u"L'état de la déclaration est enregistré dans le dossier"_s);
 }
 
 } // namespace
@@ -280,12 +292,12 @@ void SetEtatDSN(const QString &CodeDossier, qint64 Id, TDsdEtat Etat)
 
 void DemanderCalcul(const QString &CodeDossier, qint64 AdrId, qint64 Id)
 {
-    DemanderEtat(CodeDossier, AdrId, Id, dsdeAttenteCalcul, u"AD_DSN_A_CALCULER"_s);
+    DemanderEtat(CodeDossier, AdrId, Id, dsdeAttenteCalcul, TGestionPeriode::TAvancementDu::CalculDsn);
 }
 
 void Valider(const QString &CodeDossier, qint64 AdrId, qint64 Id)
 {
-    DemanderEtat(CodeDossier, AdrId, Id, dsdeValideeAGenerer, u"AD_DSN_A_GENERER"_s);
+    DemanderEtat(CodeDossier, AdrId, Id, dsdeValideeAGenerer, TGestionPeriode::TAvancementDu::GenerationDsn);
 }
 
 void AnnulerValidation(const QString &CodeDossier, qint64 Id)

@@ -8,8 +8,11 @@
 #include "core/AvancementDossier.h"
 #include "core/ServeurQELPaie.h"
 #include "dal/QELQuery.h"
+#include "dal/engines/MariaDBConnexion.h"
 
 #include <QRegularExpression>
+
+#include <QMap>
 
 #include <optional>
 
@@ -30,18 +33,98 @@ TQELPaieDossier *Dossier(const QString &CodeDossier)
     return GetServeurQELPaie()->GetDossier(CodeDossier);
 }
 
-void InsererAvancement(TCSuperviseur *Sup, qint64 IdAdresse, const QString &Periode)
+// Exactly the rows of the period become current.
+void RendreCourante(TQELPaieDatabase *Base, const QString &Table, qint64 IdAdresse, const QString &Periode)
 {
-    Sup->ExecuterSQL(u"insert into AVANCEMENT_DOSSIER (ADR_ID, AD_PERIODE) values (:ADR, :P)"_s,
-                     {{u"ADR"_s, IdAdresse}, {u"P"_s, Periode}});
+    Base->ExecuterSQL(u"UPDATE %1 SET AD_B_EN_COURS = (AD_PERIODE = :P) WHERE (ADR_ID = :ADR)"_s.arg(Table),
+                      {{u"P"_s, Periode}, {u"ADR"_s, IdAdresse}});
 }
 
-// Exactly the rows of the period become current.
-void RendreCourante(TCSuperviseur *Sup, qint64 IdAdresse, const QString &Periode)
+const QString TableAvancement = u"AVANCEMENT_DOSSIER"_s;
+
+// Whether the supervisor base's rows can be written on the dossier base's session, in its transaction:
+// both bases on one server, reached with one account (an installation's case; InnoDB's transactions
+// span the bases of a server).
+bool SessionCommune(const TQELPaieDatabase &Sup, const TQELPaieDatabase &Dossier)
 {
-    Sup->ExecuterSQL(
-        u"UPDATE AVANCEMENT_DOSSIER SET AD_B_EN_COURS = (AD_PERIODE = :P) WHERE (ADR_ID = :ADR)"_s,
-        {{u"P"_s, Periode}, {u"ADR"_s, IdAdresse}});
+    const TQELBddConnexion &a = Sup.Connexion();
+    const TQELBddConnexion &b = Dossier.Connexion();
+    return a.Hote.compare(b.Hote, Qt::CaseInsensitive) == 0 && a.Port == b.Port &&
+           a.Utilisateur == b.Utilisateur;
+}
+
+// Where the bases cannot share a transaction, the dossier's write commits this setting with its own
+// rows: "<kind>;<address id>;<period>", the change the supervisor base is still owed. It goes once the
+// supervisor base holds it.
+const QString CleAvancementDu = u"AVANCEMENT_DU"_s;
+
+const QMap<TGestionPeriode::TAvancementDu::TGenre, QString> &NomsGenres()
+{
+    using G = TGestionPeriode::TAvancementDu;
+    static const QMap<G::TGenre, QString> noms{{G::Creation, u"CREATION"_s},
+                                               {G::Ouverture, u"OUVERTURE"_s},
+                                               {G::Reinitialisation, u"REINITIALISATION"_s},
+                                               {G::Retour, u"RETOUR"_s},
+                                               {G::Changement, u"CHANGEMENT"_s},
+                                               {G::CalculBulletins, u"CALCUL_BULLETINS"_s},
+                                               {G::CalculDsn, u"CALCUL_DSN"_s},
+                                               {G::GenerationDsn, u"GENERATION_DSN"_s}};
+    return noms;
+}
+
+// The change of the progress rows, on Base's session into Table; written twice it gives what it gives
+// once, so that completing a debt again is harmless. The statements go to the engine as they stand:
+// the data layer's queries only know the tables of their own base's structure, and Table may be the
+// supervisor base's seen from the dossier's session. Their values are an integer and a period checked
+// as six digits, never text from outside.
+void EcrireAvancement(TQELPaieDatabase *Base, const QString &Table, const TGestionPeriode::TAvancementDu &Du)
+{
+    using G = TGestionPeriode::TAvancementDu;
+    TGestionPeriode::VerifierPeriode(Du.Periode);
+    const QString adr = QString::number(Du.IdAdresse);
+    const auto periode = [](const QString &P) { return u"'"_s + P + u"'"_s; };
+    const QString p = periode(Du.Periode);
+    const auto inserer = [&] {
+        Base->ExecuterSQL(u"insert into %1 (ADR_ID, AD_PERIODE) select %2, %3 from DUAL where not exists "
+                          "(select 1 from %1 where ADR_ID = %2 and AD_PERIODE = %3)"_s.arg(Table, adr, p));
+    };
+    const auto rendreCourante = [&](const QString &P) {
+        Base->ExecuterSQL(u"update %1 set AD_B_EN_COURS = (AD_PERIODE = %3) where ADR_ID = %2"_s.arg(
+            Table, adr, periode(P)));
+    };
+    switch (Du.Genre) {
+    case G::Creation:
+        inserer();
+        break;
+    case G::Ouverture:
+        inserer();
+        rendreCourante(Du.Periode);
+        break;
+    case G::Reinitialisation:
+        Base->ExecuterSQL(
+            u"update %1 set AD_BULLETIN_A_CALCULER = 0, AD_DSN_A_CALCULER = 0, "
+            "AD_DSN_A_GENERER = 0, AD_COMMENTAIRE = null where ADR_ID = %2 and AD_PERIODE = %3"_s.arg(
+                Table, adr, p));
+        break;
+    case G::Retour:
+        Base->ExecuterSQL(u"delete from %1 where ADR_ID = %2 and AD_PERIODE = %3"_s.arg(Table, adr, p));
+        rendreCourante(TGestionPeriode::PeriodePrecedente(Du.Periode));
+        break;
+    case G::Changement:
+        Base->ExecuterSQL(u"delete from %1 where ADR_ID = %2"_s.arg(Table, adr));
+        inserer();
+        rendreCourante(Du.Periode);
+        break;
+    case G::CalculBulletins:
+    case G::CalculDsn:
+    case G::GenerationDsn:
+        Base->ExecuterSQL(u"update %1 set %4 = true where ADR_ID = %2 and AD_PERIODE = %3"_s.arg(
+            Table, adr, p,
+            Du.Genre == G::CalculBulletins ? u"AD_BULLETIN_A_CALCULER"_s
+            : Du.Genre == G::CalculDsn     ? u"AD_DSN_A_CALCULER"_s
+                                           : u"AD_DSN_A_GENERER"_s));
+        break;
+    }
 }
 
 // Everything the validation writes on the dossier base, read before anything is written.
@@ -214,12 +297,13 @@ bool TesterPeriodeExiste(qint64 IdAdresse, const QString &PeriodeATester)
 void CreerPeriode(const QString &CodeDossier, qint64 IdAdresse, const QString &PeriodeACreer)
 {
     VerifierPeriode(PeriodeACreer);
-    TCSuperviseur *sup = Superviseur();
-    TQELPaieDossier *dossier = Dossier(CodeDossier);
-    sup->EnTransaction([&] {
-        InsererAvancement(sup, IdAdresse, PeriodeACreer);
-        dossier->EnTransaction([&] { AvancementDossier::InsererSuivisBulletins(*dossier, PeriodeACreer); });
-    });
+    const QString rien = u"La création de la période %1 n'a pas abouti : rien n'a été modifié."_s.arg(
+        DateFormatAffichage(PeriodeACreer));
+    SolderAvancementDu(CodeDossier, rien);
+    EcrireDossierEtAvancement(
+        CodeDossier, {TAvancementDu::Creation, IdAdresse, PeriodeACreer},
+        [&](TQELPaieDossier &D) { AvancementDossier::InsererSuivisBulletins(D, PeriodeACreer); }, rien,
+        u"La période %1 est créée dans le dossier"_s.arg(DateFormatAffichage(PeriodeACreer)));
 }
 
 void MiseAJourDSB(const QString &CodeDossier, const QString &Periode)
@@ -267,7 +351,7 @@ int RemplirStringListPeriode(qint64 IdAdresse, QStringList &ListePeriode)
 void MiseAJourAvancementDossier(qint64 IdAdresse, const QString &Periode)
 {
     VerifierPeriode(Periode);
-    RendreCourante(Superviseur(), IdAdresse, Periode);
+    RendreCourante(Superviseur(), TableAvancement, IdAdresse, Periode);
 }
 
 void DiminuerNbDSNTotal(qint64 IdAdresse, const QString &Periode)
@@ -310,34 +394,135 @@ QString ObstacleValidationPeriode(const QString &CodeDossier, qint64 IdAdresse,
     return manques.isEmpty() ? QString() : u"Validation impossible : "_s + manques.join(u" ; "_s) + u"."_s;
 }
 
+std::optional<TAvancementDu> TerminerAvancementDu(TQELPaieDatabase &Sup, TQELPaieDatabase &Dossier)
+{
+    const auto lu = Dossier.CreerQuery(u"SELECT PD_VALEUR FROM PARAM_DOSSIER WHERE PD_CLE = :CLE"_s,
+                                       {{u"CLE"_s, CleAvancementDu}});
+    if (lu->IsEmpty())
+        return std::nullopt;
+    const QString texte = lu->FieldByName(u"PD_VALEUR"_s)->AsString();
+    const QStringList valeurs = texte.split(u';');
+    const auto genre = NomsGenres().key(valeurs.value(0), TAvancementDu::TGenre(-1));
+    if (!NomsGenres().contains(genre) || valeurs.size() != 3)
+        throw EQELException(
+            u"TGestionPeriode.TerminerAvancementDu()"_s,
+            u"L'avancement dû de la base %1 est illisible : %2"_s.arg(Dossier.Schema(), texte), 0);
+    const TAvancementDu du{genre, valeurs.at(1).toLongLong(), valeurs.at(2)};
+    VerifierPeriode(du.Periode);
+    Sup.EnTransaction([&] { EcrireAvancement(&Sup, TableAvancement, du); });
+    // Committed: the debt goes (a run stopped before this line writes the same rows again).
+    Dossier.ExecuterSQL(u"DELETE FROM PARAM_DOSSIER WHERE PD_CLE = :CLE"_s, {{u"CLE"_s, CleAvancementDu}});
+    return du;
+}
+
+std::optional<TAvancementDu> TerminerAvancementDu(const QString &CodeDossier)
+{
+    return TerminerAvancementDu(*Superviseur(), *Dossier(CodeDossier));
+}
+
+[[noreturn]] void Echec(const QString &Message, const std::exception &Cause)
+{
+    const auto *e = dynamic_cast<const Exception *>(&Cause);
+    throw Exception(Message + u"\r\n"_s + (e ? e->Message() : QString::fromUtf8(Cause.what())));
+}
+
+std::optional<TAvancementDu> SolderAvancementDu(TQELPaieDatabase &Sup, TQELPaieDatabase &Dossier,
+                                                const QString &RienModifie)
+{
+    try {
+        return TerminerAvancementDu(Sup, Dossier);
+    } catch (const std::exception &e) {
+        Echec(RienModifie, e);
+    }
+}
+
+std::optional<TAvancementDu> SolderAvancementDu(const QString &CodeDossier, const QString &RienModifie)
+{
+    return SolderAvancementDu(*Superviseur(), *Dossier(CodeDossier), RienModifie);
+}
+
+void EcrireDossierEtAvancement(TQELPaieDatabase &Sup, TQELPaieDatabase &Dossier, const TAvancementDu &Du,
+                               const std::function<void()> &TravailDossier, const QString &RienModifie,
+                               const QString &DossierFait)
+{
+    const bool commune = SessionCommune(Sup, Dossier);
+    try {
+        Dossier.EnTransaction([&] {
+            // One transaction holds both bases where they share a session: whatever fails, neither moves.
+            if (commune)
+                EcrireAvancement(&Dossier,
+                                 TMariaDBConnexion::Identifiant(Sup.Schema()) + u'.' + TableAvancement, Du);
+            else
+                Dossier.ExecuterSQL(
+                    u"INSERT INTO PARAM_DOSSIER (PD_CLE, PD_VALEUR) VALUES (:CLE, :V)"_s,
+                    {{u"CLE"_s, CleAvancementDu},
+                     {u"V"_s,
+                      u"%1;%2;%3"_s.arg(NomsGenres().value(Du.Genre)).arg(Du.IdAdresse).arg(Du.Periode)}});
+            TravailDossier();
+        });
+    } catch (const std::exception &e) {
+        Echec(RienModifie, e);
+    }
+    if (commune)
+        return;
+    // Another server or another account: the supervisor base is written after the dossier's commit,
+    // and what it is owed stays written in the dossier until then.
+    try {
+        TerminerAvancementDu(Sup, Dossier);
+    } catch (const std::exception &e) {
+        Echec(DossierFait + u", mais l'avancement des dossiers n'a pas pu être mis à jour : il le sera à la "
+                            "prochaine ouverture du dossier."_s,
+              e);
+    }
+}
+
+void EcrireDossierEtAvancement(const QString &CodeDossier, const TAvancementDu &Du,
+                               const std::function<void(TQELPaieDossier &)> &TravailDossier,
+                               const QString &RienModifie, const QString &DossierFait)
+{
+    TQELPaieDossier *dossier = Dossier(CodeDossier);
+    EcrireDossierEtAvancement(
+        *Superviseur(), *dossier, Du, [&] { TravailDossier(*dossier); }, RienModifie, DossierFait);
+}
+
 void ValiderPeriode(const QString &CodeDossier, qint64 IdAdresse, const QString &Periode)
 {
     VerifierPeriode(Periode);
     const QString suivante = PeriodeSuivante(Periode);
-    TCSuperviseur *sup = Superviseur();
-    TQELPaieDossier *dossier = Dossier(CodeDossier);
-    // Everything the steps need is read first; then both bases are written, each in one
-    // transaction, the dossier's committed first so that a failure there leaves the periods as they were.
-    const bool creer = !TesterPeriodeExiste(IdAdresse, suivante);
+    const QString mois = DateFormatAffichage(Periode);
+    const QString rien =
+        u"La validation de la période %1 n'a pas abouti : rien n'a été modifié, %1 reste la période en cours."_s
+            .arg(mois);
+    // A validation whose dossier part is stored is completed, never made twice: the contracts' states
+    // and the carried values would be written over again.
+    const std::optional<TAvancementDu> du = SolderAvancementDu(CodeDossier, rien);
+    if (du && du->Genre == TAvancementDu::Ouverture && du->Periode == suivante)
+        return;
+    bool creer = false;
     TReports reports;
-    reports.EtablissementsTaxe = EtablissementsAvecBulletins(dossier, Periode);
-    reports.MasseSalariale = MasseSalariale(dossier, Periode);
-    reports.ValeursReportees = ValeursAReporter(dossier, Periode);
-    sup->EnTransaction([&] {
-        if (creer)
-            InsererAvancement(sup, IdAdresse, suivante);
-        RendreCourante(sup, IdAdresse, suivante);
-        dossier->EnTransaction([&] {
+    TQELPaieDossier *dossier = Dossier(CodeDossier);
+    try {
+        // Everything the steps need is read first.
+        creer = !TesterPeriodeExiste(IdAdresse, suivante);
+        reports.EtablissementsTaxe = EtablissementsAvecBulletins(dossier, Periode);
+        reports.MasseSalariale = MasseSalariale(dossier, Periode);
+        reports.ValeursReportees = ValeursAReporter(dossier, Periode);
+    } catch (const std::exception &e) {
+        Echec(rien, e);
+    }
+    EcrireDossierEtAvancement(
+        CodeDossier, {TAvancementDu::Ouverture, IdAdresse, suivante},
+        [&](TQELPaieDossier &D) {
             if (creer)
-                AvancementDossier::InsererSuivisBulletins(*dossier, suivante);
-            dossier->ExecuterSQL(u"update CONTRAT set CTT_I_ETAT = 0 where CTT_I_ETAT <= 100"_s);
-            dossier->ExecuterSQL(u"update CONTRAT set CTT_I_ETAT = 100 where CTT_I_ETAT > 100"_s);
-            dossier->ExecuterSQL(u"update CONTRAT set CTT_B_RAPPELE = 0 where CTT_B_RAPPELE = 1"_s);
-            EcrireTaxe(dossier, reports.EtablissementsTaxe);
-            EcrireMasseSalariale(dossier, reports.MasseSalariale);
-            EcrireValeursReportees(dossier, suivante, reports.ValeursReportees);
-        });
-    });
+                AvancementDossier::InsererSuivisBulletins(D, suivante);
+            D.ExecuterSQL(u"update CONTRAT set CTT_I_ETAT = 0 where CTT_I_ETAT <= 100"_s);
+            D.ExecuterSQL(u"update CONTRAT set CTT_I_ETAT = 100 where CTT_I_ETAT > 100"_s);
+            D.ExecuterSQL(u"update CONTRAT set CTT_B_RAPPELE = 0 where CTT_B_RAPPELE = 1"_s);
+            EcrireTaxe(&D, reports.EtablissementsTaxe);
+            EcrireMasseSalariale(&D, reports.MasseSalariale);
+            EcrireValeursReportees(&D, suivante, reports.ValeursReportees);
+        },
+        rien, u"La période %1 est validée dans le dossier"_s.arg(mois));
 }
 
 void GestionTaxeApprentiExo(const QString &CodeDossier, const QString &Periode)

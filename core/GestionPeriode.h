@@ -3,6 +3,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
+#include <functional>
+#include <optional>
+
+class TQELPaieDatabase;
+class TQELPaieDossier;
+
 // A dossier's payroll periods ("YYYYMM") and its progress rows (AVANCEMENT_DOSSIER of the supervisor
 // base): period arithmetic, creation, the counters rebuilt from the dossier's payroll base, and the
 // validation that opens the next period and carries values over. Address ids are the dossier's id in
@@ -44,8 +51,52 @@ bool TesterValidationPeriodePossible(const QString &CodeDossier, qint64 IdAdress
 QString ObstacleValidationPeriode(const QString &CodeDossier, qint64 IdAdresse,
                                   const QString &PeriodeActuelle);
 // Opens the next period (created when missing) as the current one, resets the contracts' payslip
-// states and carries the period's values over, all or nothing.
+// states and carries the period's values over, written as EcrireDossierEtAvancement writes. A
+// validation whose dossier part is stored and whose progress rows are owed is completed, not made again.
 void ValiderPeriode(const QString &CodeDossier, qint64 IdAdresse, const QString &Periode);
+
+// What a write over a dossier's base changes in its progress rows of the supervisor base. Each kind
+// written twice gives what it gives once.
+struct TAvancementDu
+{
+    enum TGenre {
+        Creation,         // the period's row made when missing
+        Ouverture,        // the period's row made when missing, and made the only current one
+        Reinitialisation, // the period's flags of work to do cleared
+        Retour,           // the period's row deleted, the previous period made the current one
+        Changement,       // the period the dossier's only row, and its current one
+        CalculBulletins,  // the period's row asks for its payslips' calculation
+        CalculDsn,        // the period's row asks for its declarations' calculation
+        GenerationDsn     // the period's row asks for its declarations' generation
+    };
+    TGenre Genre;
+    qint64 IdAdresse;
+    QString Periode;
+};
+// Writes TravailDossier's statements on the dossier base and Du on the supervisor base as one. Where
+// both bases are on one server reached with one account (an installation's case), one transaction on
+// the dossier's session holds both: a failure raises RienModifie with its cause. Otherwise the dossier's
+// transaction commits with Du written as owed, then the supervisor base is written and the debt
+// forgotten; a failure there raises DossierFait, saying that the rest follows at the dossier's next
+// opening (TerminerAvancementDu; every write over both bases calls SolderAvancementDu first).
+void EcrireDossierEtAvancement(const QString &CodeDossier, const TAvancementDu &Du,
+                               const std::function<void(TQELPaieDossier &)> &TravailDossier,
+                               const QString &RienModifie, const QString &DossierFait);
+// The same over the bases given (TravailDossier writes on Dossier).
+void EcrireDossierEtAvancement(TQELPaieDatabase &Sup, TQELPaieDatabase &Dossier, const TAvancementDu &Du,
+                               const std::function<void()> &TravailDossier, const QString &RienModifie,
+                               const QString &DossierFait);
+// Writes into the supervisor base what a write committed in the dossier still owes it, then forgets
+// the debt; returns it, nothing when nothing was owed.
+std::optional<TAvancementDu> TerminerAvancementDu(const QString &CodeDossier);
+std::optional<TAvancementDu> TerminerAvancementDu(TQELPaieDatabase &Sup, TQELPaieDatabase &Dossier);
+// Raises Message, its cause on the next line: what the user reads when a write over both bases fails.
+[[noreturn]] void Echec(const QString &Message, const std::exception &Cause);
+// The same as TerminerAvancementDu before a write over both bases, whose failure raises RienModifie with its
+// cause.
+std::optional<TAvancementDu> SolderAvancementDu(const QString &CodeDossier, const QString &RienModifie);
+std::optional<TAvancementDu> SolderAvancementDu(TQELPaieDatabase &Sup, TQELPaieDatabase &Dossier,
+                                                const QString &RienModifie);
 // The carry-over steps of the validation, each on its own: the apprenticeship tax exemption no longer
 // forced for the establishments with payslips in the period; the payroll mass of the period stored as
 // the dossier's setting "MASSE_SALARIALE"; the kept values of the contracts going on copied into the

@@ -11,7 +11,10 @@ using namespace Qt::StringLiterals;
 
 TQELPaieDatabase::TQELPaieDatabase(const QString &NomBase, const QString &FichierStructBase,
                                    const TQELBddConnexion &BddCnx)
+    : FConnexion(BddCnx)
 {
+    // Kept to tell whether two bases share a server and an account; the password is not needed for it.
+    FConnexion.MotDePasse.clear();
     const QFileInfo structure(FichierStructBase);
     FDatabase.reset(QELBdd::CreerConnexionMariaDB(NomBase, BddCnx.Hote, QString::number(BddCnx.Port),
                                                   BddCnx.Utilisateur, BddCnx.MotDePasse, structure.path(),

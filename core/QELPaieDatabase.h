@@ -34,6 +34,8 @@ public:
 
     TQELDataBase *Base() const { return FDatabase.get(); }
     QString Schema() const;
+    // The server and account the base was opened with (without the password).
+    const TQELBddConnexion &Connexion() const { return FConnexion; }
 
     // An opened query, freed by the caller.
     std::unique_ptr<TQELQuery> CreerQuery(const QString &Requete, const TValeursSQL &Valeurs = {});
@@ -65,6 +67,7 @@ private:
     std::unique_ptr<TQELQuery> Preparer(const QString &Requete, const TValeursSQL &Valeurs);
 
     std::unique_ptr<TQELDataBase> FDatabase;
+    TQELBddConnexion FConnexion;
 };
 
 // The supervisor base.

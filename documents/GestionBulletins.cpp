@@ -22,6 +22,7 @@
 #include <QStringList>
 #include <QUuid>
 #include <functional>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -773,19 +774,32 @@ void NettoyerGed(const TContexteModeles &C, const QString &Periode, const QStrin
 // The month's payslips of the contracts' chain thrown away in one transaction, in this order: the purge,
 // the regularisation rows, the contract states Etats writes, the rows back to be calculated, the events
 // of the contracts given. The chain list.
+// With Demande, the progress row's request is written with them as one (one transaction where the
+// supervisor base shares the dossier's server and account).
 QString JeterBulletins(const TContexteModeles &C, const QString &Periode, const QString &Contrats,
                        bool GarderHeures,
-                       const std::function<void(TQELPaieDatabase &Dossier, const QString &Chaine)> &Etats)
+                       const std::function<void(TQELPaieDatabase &Dossier, const QString &Chaine)> &Etats,
+                       const std::optional<TGestionPeriode::TAvancementDu> &Demande = std::nullopt)
 {
     TQELPaieDatabase &dossier = *C.BaseDossier;
     const QString chaine = TGestionBulletin::ListeChaine(C.CodeDossier, Contrats);
-    dossier.EnTransaction([&] {
+    const auto jeter = [&] {
         SupprimerBulletinsMois(dossier, Periode, GarderHeures, chaine);
         SupprimerRegularisations(dossier, Periode, chaine);
         Etats(dossier, chaine);
         RemettreACalculer(dossier, Periode, chaine);
         NettoyerEvenements(dossier, Periode, Contrats);
-    });
+    };
+    if (!Demande) {
+        dossier.EnTransaction(jeter);
+        return chaine;
+    }
+    const QString mois = TGestionPeriode::DateFormatAffichage(Periode);
+    const QString rien =
+        u"Le recalcul des bulletins de %1 n'a pas abouti : rien n'a été modifié."_s.arg(mois);
+    TGestionPeriode::SolderAvancementDu(*C.BaseSuperviseur, dossier, rien);
+    TGestionPeriode::EcrireDossierEtAvancement(*C.BaseSuperviseur, dossier, *Demande, jeter, rien,
+                                               u"Les bulletins de %1 sont à recalculer"_s.arg(mois));
     return chaine;
 }
 
@@ -875,8 +889,9 @@ void TGestionBulletin::RecalculContrat(const TContexteModeles &C, const QString 
         Hooks::MessageOK(u"Aucun bulletin à recalculer"_s, mtWarning);
         return;
     }
-    const QString chaine =
-        JeterBulletins(C, Periode, contrats, true, [&](TQELPaieDatabase &Dossier, const QString &Chaine) {
+    const QString chaine = JeterBulletins(
+        C, Periode, contrats, true,
+        [&](TQELPaieDatabase &Dossier, const QString &Chaine) {
             // Only the contracts present in the month go back to be calculated.
             Dossier.ExecuterSQL(
                 u"update CONTRAT set CTT_I_ETAT = if(CTT_I_ETAT > %1, %2, %3) where CTT_ID IN (%4)AND "
@@ -889,11 +904,9 @@ void TGestionBulletin::RecalculContrat(const TContexteModeles &C, const QString 
                 {{u"DERNIER"_s, Periode + u"31"_s},
                  {u"PREMIER"_s, Periode + u"01"_s},
                  {u"PERIODE"_s, Periode}});
-        });
-    // The progress row asks the production for a calculation of the period.
-    C.BaseSuperviseur->ExecuterSQL(
-        u"UPDATE AVANCEMENT_DOSSIER SET AD_BULLETIN_A_CALCULER=True WHERE AD_PERIODE=:PERIODE and ADR_ID=:ADR"_s,
-        {{u"PERIODE"_s, Periode}, {u"ADR"_s, AdresseId}});
+        },
+        // The progress row asks the production for a calculation of the period.
+        TGestionPeriode::TAvancementDu{TGestionPeriode::TAvancementDu::CalculBulletins, AdresseId, Periode});
     NettoyerGed(C, Periode, chaine);
 }
 

@@ -1,6 +1,7 @@
 #include "base/QELException.h"
 #include "core/DevalidationPeriode.h"
 #include "core/GestionPeriode.h"
+#include "tests/core/RoutePannesEssai.h"
 #include "tests/core/SuperviseurEssai.h"
 
 #include <gtest/gtest.h>
@@ -173,4 +174,45 @@ TEST_F(Devalidation, ChangementDePeriode)
                           u"EFFECTIF_MENSUEL "_s,
                           u"AVANCEMENT 77:202403:1:0:-,78:202401:1:1:autre"_s,
                       }));
+}
+
+// The reset, the return and the restart with each of their steps failed: the dossier and its progress
+// rows whole before (the user told that nothing changed) or after, and the road run again giving the
+// clean run's tables (an advance is given back once).
+TEST_F(Devalidation, QuelleQueSoitLaPanne)
+{
+    const RoutePannes::TTables tables{{u"CONTRAT"_s, u"BULLETIN"_s, u"LIGNE_BULLETIN"_s,
+                                       u"AVANCE_SAISIE_SALAIRE"_s, u"VARIABLE"_s, u"VALEUR_REFERENCE"_s,
+                                       u"HEURES_EFFECTIVES"_s, u"DONNEES_SUPERVISEUR_DSN"_s,
+                                       u"DONNEES_SUPERVISEUR_BULLETIN"_s, u"EVENEMENT_TRAITE"_s,
+                                       u"RTT_SUIVI"_s, u"EFFECTIF_MENSUEL"_s, u"EFFECTIF_ANNUEL"_s},
+                                      {u"AVANCEMENT_DOSSIER"_s}};
+    Dossier(u"INSERT INTO EFFECTIF_ANNUEL (ETAB_ID, EFFANN_DATE_ANNEE, EFFANN_R_VAL_SS_CALCUL, "
+            "EFFANN_R_VAL_GLOBAL_CALCUL) VALUES (0, 2023, 4, 4)"_s);
+    const struct
+    {
+        QString Nom;
+        std::function<void()> Rouler;
+        QString Message;
+    } routes[] = {
+        {u"réinitialisation"_s, [this] { TDevalidationPeriode::ReinitialiserPeriode(code, 77, u"202401"_s); },
+         u"La réinitialisation de la période janvier 2024 n'a pas abouti : rien n'a été modifié.\r\n"_s},
+        {u"retour à la période précédente"_s,
+         [this] { TDevalidationPeriode::RetourPeriodePrecedente(code, 77, u"202401"_s); },
+         u"Le retour de la période janvier 2024 à la précédente n'a pas abouti : rien n'a été modifié.\r\n"_s},
+        {u"changement de période"_s, [this] { TDevalidationPeriode::ChangerPeriode(code, 77, u"2024/03"_s); },
+         u"Le changement de période du dossier n'a pas abouti : rien n'a été modifié.\r\n"_s},
+    };
+    Sup(u"INSERT INTO AVANCEMENT_DOSSIER (ADR_ID, AD_PERIODE, AD_B_EN_COURS) VALUES (77, '202312', 0)"_s);
+    const RoutePannes::TTables depart = tables;
+    RoutePannes::Copier(bases.Dossier, depart.Dossier, false);
+    RoutePannes::Copier(bases.Sup, depart.Sup, false);
+    for (const auto &r : routes) {
+        // Each road from the fixture's rows.
+        RoutePannes::Copier(bases.Dossier, depart.Dossier, true);
+        RoutePannes::Copier(bases.Sup, depart.Sup, true);
+        QStringList messages;
+        RoutePannes::Verifier(RoutePannes::Route(r.Nom, bases, code, tables, r.Rouler, messages), messages,
+                              r.Message, 1);
+    }
 }

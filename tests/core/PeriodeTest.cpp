@@ -1,6 +1,10 @@
 #include "base/QELException.h"
 #include "core/GestionPeriode.h"
+#include "tests/core/RoutePannesEssai.h"
 #include "tests/core/SuperviseurEssai.h"
+
+#include <QScopeGuard>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -202,4 +206,99 @@ TEST_F(PeriodeBases, ListeDesPeriodesEtPeriodeCourante)
     Dossier(u"INSERT INTO PARAM_DOSSIER VALUES ('BLOQUE_ACCES_RESTAU', '1')"_s);
     TGestionRestauration::RecupValeurAccesRestau(code, valeur);
     EXPECT_EQ(valeur, u"1"_s);
+}
+
+// The month's close and the other writes of a period, each run by the failure driver.
+class ValidationPannes : public PeriodeBases
+{
+protected:
+    const RoutePannes::TTables FTables{{u"CONTRAT"_s, u"VALEUR_REFERENCE"_s, u"PARAM_DOSSIER"_s, u"TAXE"_s,
+                                        u"DONNEES_SUPERVISEUR_BULLETIN"_s},
+                                       {u"AVANCEMENT_DOSSIER"_s}};
+
+    ConduitePannes::TRoute Route(QStringList &Messages)
+    {
+        Effectif(5);
+        return RoutePannes::Route(
+            u"validation de la période"_s, bases, code, FTables,
+            [this] { TGestionPeriode::ValiderPeriode(code, 78, u"202401"_s); }, Messages);
+    }
+};
+
+// Both bases on one server reached with one account: one transaction holds the close, so any failed
+// step leaves both bases as before with a message saying so, and closing again gives the clean close.
+TEST_F(ValidationPannes, SessionCommuneQuelleQueSoitLaPanne)
+{
+    QStringList messages;
+    RoutePannes::Verifier(Route(messages), messages,
+                          u"La validation de la période janvier 2024 n'a pas abouti : rien n'a été modifié, "
+                          "janvier 2024 reste la période en cours.\r\n"_s,
+                          1);
+}
+
+// A period's creation (its progress row and its payslip tracking rows) and the tracking rows' update.
+TEST_F(ValidationPannes, CreationEtSuiviQuelleQueSoitLaPanne)
+{
+    Dossier(u"INSERT INTO BULLETINS_ANNULES_OU_OUBLIES (CTT_ID, BAO_PERIODE_BULLETIN_ANNULATION) VALUES (2, "
+            "'202403')"_s);
+    Dossier(u"INSERT INTO DONNEES_SUPERVISEUR_BULLETIN (DSB_PERIODE, CTT_ID) VALUES ('202401', 4)"_s);
+    QStringList messages;
+    RoutePannes::Verifier(
+        RoutePannes::Route(
+            u"création d'une période"_s, bases, code, FTables,
+            [this] { TGestionPeriode::CreerPeriode(code, 78, u"202403"_s); }, messages),
+        messages, u"La création de la période mars 2024 n'a pas abouti : rien n'a été modifié.\r\n"_s, 1);
+    messages.clear();
+    const ConduitePannes::TCompteRendu rendu = ConduitePannes::Conduire(RoutePannes::Route(
+        u"suivi des bulletins"_s, bases, code, {{u"DONNEES_SUPERVISEUR_BULLETIN"_s}, {}},
+        [this] { TGestionPeriode::MiseAJourDSB(code, u"202401"_s); }, messages));
+    EXPECT_EQ(rendu.Validations, 1);
+    EXPECT_TRUE(rendu.Fautes.isEmpty()) << rendu.Fautes.join(u'\n').toStdString();
+}
+
+// The dossier base reached with another account (as on another server): the supervisor base is
+// written after the dossier's commit. A failure there says that the dossier is validated and that the
+// rest follows; the dossier's next opening completes it into the clean close's tables, and so does a
+// second validation, which never resets the contracts or carries the values again.
+TEST_F(ValidationPannes, DeuxComptesQuelleQueSoitLaPanne)
+{
+    const QString compte = u"qd"_s + QUuid::createUuid().toString(QUuid::Id128).left(14);
+    const QString motDePasse = QUuid::createUuid().toString(QUuid::Id128);
+    Sup(u"CREATE USER '%1'@'%' IDENTIFIED BY '%2'"_s.arg(compte, motDePasse));
+    const auto supprimer = qScopeGuard([&] { Sup(u"DROP USER '%1'@'%'"_s.arg(compte)); });
+    Sup(u"GRANT ALL ON %1.* TO '%2'@'%'"_s.arg(TMariaDBConnexion::Identifiant(bases.Dossier.Nom()), compte));
+    TQELBddConnexion dossiers = BasesSuperviseur::Connexion(bases.Dossier);
+    dossiers.Utilisateur = compte;
+    dossiers.MotDePasse = motDePasse;
+    serveur->DefinirServeurs(BasesSuperviseur::Connexion(bases.Commun), dossiers);
+
+    QStringList messages;
+    ConduitePannes::TRoute route = Route(messages);
+    int dits = 0;
+    route.EtatDit = [&](const QString &Erreur, const ConduitePannes::TEmpreintes &Etat,
+                        const ConduitePannes::TEmpreintes &, const ConduitePannes::TEmpreintes &Apres) {
+        if (!Erreur.contains(u"La période janvier 2024 est validée dans le dossier, mais l'avancement des "
+                             "dossiers n'a pas pu être mis à jour : il le sera à la prochaine ouverture du "
+                             "dossier."_s))
+            return false;
+        // The contracts and carried values are those of the clean close already.
+        for (const QString &t : {u"CONTRAT"_s, u"VALEUR_REFERENCE"_s, u"TAXE"_s})
+            if (Etat.value(t) != Apres.value(t))
+                return false;
+        // The dossier's next opening completes it, or a second validation does, in turn.
+        if (++dits % 2 == 1) {
+            const auto du = TGestionPeriode::TerminerAvancementDu(code);
+            if (!du || du->Periode != u"202402"_s)
+                return false;
+        } else {
+            TGestionPeriode::ValiderPeriode(code, 78, u"202401"_s);
+        }
+        return route.Empreintes() == Apres;
+    };
+    const ConduitePannes::TCompteRendu rendu = ConduitePannes::Conduire(route);
+    EXPECT_GE(rendu.Etapes, 10);
+    EXPECT_EQ(rendu.Validations, 2);
+    EXPECT_TRUE(rendu.Fautes.isEmpty()) << rendu.Fautes.join(u'\n').toStdString();
+    EXPECT_FALSE(rendu.EtatsDits.isEmpty());
+    std::printf("%lld instructions, %lld validations\n", rendu.Etapes, rendu.Validations);
 }

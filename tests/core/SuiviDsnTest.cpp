@@ -1,6 +1,7 @@
 #include "base/QELException.h"
 #include "core/GestionDSD.h"
 #include "dal/QELQuery.h"
+#include "tests/core/RoutePannesEssai.h"
 #include "tests/core/SuperviseurEssai.h"
 
 #include <gtest/gtest.h>
@@ -241,5 +242,44 @@ TEST_F(SuiviDsn, LibellesDeLaNorme)
         ADD_FAILURE() << "no exception";
     } catch (const Exception &x) {
         EXPECT_EQ(x.Message(), u"La valeur 01 pour la nature de la déclaration DSN est introuvable."_s);
+    }
+}
+
+// A record's state asked (calculation, validation) with the progress row's flag, and a record's deletion
+// with its event marked treated, each with every step failed: whole before (said) or after.
+TEST_F(SuiviDsn, EtatEtSuppressionQuelleQueSoitLaPanne)
+{
+    const qint64 id = Mensuelle()->Id();
+    TGestionDSD::SetEtatDSN(code, id, dsdeCalculee);
+    Dossier(u"INSERT INTO evenements (EVTS_ID, EVTS_I_ETAT) VALUES (40, 1)"_s);
+    const RoutePannes::TTables tables{{u"DONNEES_SUPERVISEUR_DSN"_s, u"EVENEMENTS"_s},
+                                      {u"AVANCEMENT_DOSSIER"_s}};
+    const struct
+    {
+        QString Nom;
+        std::function<void()> Rouler;
+        QString Message;
+        qint64 Validations;
+    } routes[] = {
+        {u"validation d'une DSN"_s, [&] { TGestionDSD::Valider(code, 5, id); },
+         u"La validation de la déclaration n'a pas abouti : rien n'a été modifié.\r\n"_s, 1},
+        {u"demande de calcul d'une DSN"_s, [&] { TGestionDSD::DemanderCalcul(code, 5, id); },
+         u"La demande de calcul de la déclaration n'a pas abouti : rien n'a été modifié.\r\n"_s, 1},
+        {u"suppression d'une DSN"_s,
+         [&] { TGestionDSD::SupprimerDsn(code, u"202401"_s, 5, id, 0, 40); },
+         {},
+         1},
+    };
+    for (const auto &r : routes) {
+        QStringList messages;
+        const ConduitePannes::TRoute route =
+            RoutePannes::Route(r.Nom, bases, code, tables, r.Rouler, messages);
+        if (!r.Message.isEmpty()) {
+            RoutePannes::Verifier(route, messages, r.Message, r.Validations);
+            continue;
+        }
+        const ConduitePannes::TCompteRendu rendu = ConduitePannes::Conduire(route);
+        EXPECT_EQ(rendu.Validations, r.Validations);
+        EXPECT_TRUE(rendu.Fautes.isEmpty()) << rendu.Fautes.join(u'\n').toStdString();
     }
 }

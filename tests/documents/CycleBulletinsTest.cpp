@@ -1067,10 +1067,18 @@ TEST_F(CycleBulletins, ValidationEtDevalidationInterrompuesAChaqueEtape)
     Plan(u"PEBU"_s);
     TParamDossier(FDonnees.Dossier.get()).SetTypeEditionBulletin(u"2"_s);
     const int etab = int(FDonnees.Etab), ctt = int(FDonnees.ContratB);
-    const QStringList tablesDossier{u"CONTRAT"_s, u"DONNEES_SUPERVISEUR_BULLETIN"_s, u"BULLETIN"_s,
-                                    u"DONNEES_SUPERVISEUR_DSN"_s};
+    const QStringList tablesDossier{u"CONTRAT"_s,          u"DONNEES_SUPERVISEUR_BULLETIN"_s,
+                                    u"BULLETIN"_s,         u"DONNEES_SUPERVISEUR_DSN"_s,
+                                    u"LIGNE_BULLETIN"_s,   u"AVANCE_SAISIE_SALAIRE"_s,
+                                    u"HEURES_EFFECTIVES"_s};
     const QStringList tablesStock{u"GED_DOCUMENT"_s, u"GED_CRITERE"_s};
     const QString ged = FDossier.filePath(u"ged"_s);
+    // An advance the month's payslip repays: thrown away, the payslip gives it back once.
+    Dos(u"INSERT INTO AVANCE_SAISIE_SALAIRE (CTT_ID, ASS_R_MTT_REMBOURSE) VALUES (%1, 100)"_s.arg(ctt));
+    Dos(u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_3, LB_I_TABLE_LIEE, "
+        u"LB_I_ID_TABLE_LIEE) "
+        "VALUES ((SELECT MAX(BUL_ID) FROM BULLETIN WHERE CTT_ID = %1), 4500, 'Avance', 30, 1, (SELECT "
+        "MAX(ASS_ID) FROM AVANCE_SAISIE_SALAIRE))"_s.arg(ctt));
     struct TEtat
     {
         std::unique_ptr<TCopieTables> Dossier, Sup, Stock;
@@ -1101,6 +1109,10 @@ TEST_F(CycleBulletins, ValidationEtDevalidationInterrompuesAChaqueEtape)
          [&] { TGestionBulletin::ValiderContrat(C, Adresse, etab, ctt, u"202406"_s, false); }},
         {u"dévalidation"_s, valide,
          [&] { TGestionBulletin::DevaliderContrat(C.Modeles, Adresse, u"202406"_s, QString::number(ctt)); }},
+        {u"recalcul"_s, valide,
+         [&] { TGestionBulletin::RecalculContrat(C.Modeles, u"202406"_s, QString::number(ctt), Adresse); }},
+        {u"réouverture de la saisie"_s, valide,
+         [&] { TGestionBulletin::InvaliderContrat(C.Modeles, u"202406"_s, QString::number(ctt)); }},
     };
     for (const auto &r : routes) {
         SCOPED_TRACE(r.Nom.toStdString());
