@@ -518,6 +518,13 @@ qint64 PremierBulletin(TMariaDBConnexion &Paie, const QString &Contrat, const QD
     return id;
 }
 
+// The month after "yyyyMM", empty for an empty or invalid period.
+QString PeriodeSuivante(const QString &Periode)
+{
+    const QDate mois = QDate::fromString(Periode + u"01"_s, u"yyyyMMdd"_s);
+    return mois.isValid() ? mois.addMonths(1).toString(u"yyyyMM"_s) : QString();
+}
+
 // The payslips of the period's contracts still to calculate, as the payroll service leaves them: the
 // month's payslip with its lines (those of the contract's last payslip before the month, its pay
 // repeated, or for a contract without one its first payslip calculated from the contract), the
@@ -729,6 +736,17 @@ QStringList TProduction::Demandees(qint64 AdrId, const QString &Colonne) const
     return periodes;
 }
 
+QString TProduction::PeriodeEnCours(qint64 AdrId) const
+{
+    TMariaDBConnexion sup;
+    sup.Connecter(Parametres(F.BaseSuperviseur));
+    TMariaDBResultat r(sup,
+                       u"SELECT AD_PERIODE FROM AVANCEMENT_DOSSIER WHERE ADR_ID = %1 AND AD_B_EN_COURS = 1 "
+                       "ORDER BY AD_PERIODE DESC LIMIT 1"_s.arg(AdrId),
+                       true);
+    return r.Suivant() ? r.Texte(0) : QString();
+}
+
 void TProduction::EffacerDemandes(qint64 AdrId, const QString &Colonne, QStringList Periodes)
 {
     Periodes.removeDuplicates();
@@ -745,15 +763,21 @@ void TProduction::EffacerDemandes(qint64 AdrId, const QString &Colonne, QStringL
 QStringList TProduction::CalculerBulletins(TMariaDBConnexion &Paie, qint64 AdrId, TBilanProduction &Bilan)
 {
     const QStringList periodes = Demandees(AdrId, u"AD_BULLETIN_A_CALCULER"_s);
+    const QString suivante = PeriodeSuivante(PeriodeEnCours(AdrId));
     for (const QString &periode : periodes) {
         Bilan.BulletinsCalcules += CalculerBulletinsPeriode(Paie, periode);
-        // The contracts calculated in the period are calculated: 10 becomes 40, and 110 (the next
-        // period's) 140; a contract left in error stays to be calculated.
-        TMariaDBCommande contrats(Paie,
-                                  u"UPDATE CONTRAT SET CTT_I_ETAT = CTT_I_ETAT + 30 WHERE CTT_I_ETAT IN "
-                                  "(10, 110) AND CTT_ID IN (SELECT CTT_ID FROM DONNEES_SUPERVISEUR_BULLETIN "
-                                  "WHERE DSB_PERIODE = ? AND DSB_I_BUL_ETAT >= ?)"_s);
-        contrats.Executer({periode, BulletinCalcule});
+        // The contracts calculated in the period are calculated, as the supervisor's validation expects
+        // them: 10 becomes 40, and 110 (the next period's) 140, after a recalculation; a contract still
+        // at entry, as a month's close leaves every contract of the new month (0, or 100 for one whose
+        // current payslip is validated when the next period is calculated), goes there too. A contract
+        // left in error stays to be calculated.
+        const int saisie = periode == suivante ? 100 : 0;
+        TMariaDBCommande contrats(
+            Paie, u"UPDATE CONTRAT SET CTT_I_ETAT = IF(CTT_I_ETAT < 100, 40, 140) WHERE (CTT_I_ETAT IN (10, "
+                  "110) AND CTT_ID IN (SELECT CTT_ID FROM DONNEES_SUPERVISEUR_BULLETIN WHERE DSB_PERIODE = ? "
+                  "AND DSB_I_BUL_ETAT >= ?)) OR (CTT_I_ETAT = ? AND CTT_ID IN (SELECT CTT_ID FROM "
+                  "DONNEES_SUPERVISEUR_BULLETIN WHERE DSB_PERIODE = ? AND DSB_I_BUL_ETAT = ?))"_s);
+        contrats.Executer({periode, BulletinCalcule, saisie, periode, BulletinCalcule});
     }
     // Cleared by the caller once the progress rows are counted again: a request cleared before would
     // leave them stale for good if the count failed.

@@ -373,6 +373,51 @@ TEST(Production, ThePayslipsYearFiguresFollowTheMonths)
                                   u"2|9951|303.34|1|1"_s}));
 }
 
+// After a month's close, the contracts are at entry for the new month (0; 100 for one validated in the new
+// month ahead of the close) with its tracking rows to calculate: the pass leaves each contract it
+// calculates where the validation looks for it (40 in the current period, 140 in the next one), as after
+// a recalculation; a contract left in error stays at entry. (The count that follows the pass adds the
+// next month's tracking rows of the other contracts, to calculate.)
+TEST(Production, APassAfterACloseLeavesTheContractsToValidate)
+{
+    ServeurMariaDB::BaseTemporaire sup, commune, paie, dsn;
+    QEL_EXIGER_SERVEUR_MARIADB(sup);
+    Creer(sup, u"DB_C_SUPERVISEUR_PAIE.STRUCT"_s);
+    Creer(paie, u"DB_PAIE.STRUCT"_s);
+    Executer(paie, u"INSERT INTO SALARIE (SAL_ID, SAL_NOM_NAISSANCE) VALUES (1, 'MARTIN'), (2, 'DURAND'), "
+                   "(3, 'ROUX'), (4, 'PETIT')"_s);
+    // Contract 10 and 12 as the close leaves them; 11 validated in January before it; 13 hired in January
+    // without a base salary (in error).
+    Executer(paie, u"INSERT INTO CONTRAT (CTT_ID, SAL_ID, ETAB_ID, CTT_DATE_ENTREE, CTT_I_ETAT) VALUES "
+                   "(10, 1, 1, '20200101', 0), (11, 2, 1, '20200101', 100), (12, 3, 1, '20200101', 0), "
+                   "(13, 4, 1, '20270101', 0)"_s);
+    Executer(paie,
+             u"INSERT INTO DONNEES_SUPERVISEUR_BULLETIN (DSB_PERIODE, CTT_ID, DSB_I_BUL_ETAT, BUL_ID) "
+             "VALUES ('202612', 10, 5, 1), ('202612', 11, 5, 2), ('202612', 12, 5, 3), ('202701', 10, 0, "
+             "0), ('202701', 11, 5, 4), ('202701', 12, 0, 0), ('202701', 13, 0, 0), ('202702', 11, 0, "
+             "0)"_s);
+    Executer(paie, u"INSERT INTO BULLETIN (BUL_ID, CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN) VALUES (1, 10, "
+                   "'20261201', '20261231'), (2, 11, '20261201', '20261231'), (3, 12, '20261201', "
+                   "'20261231'), (4, 11, '20270101', '20270131')"_s);
+    Executer(paie,
+             u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_R_MT_3, LB_R_MT_5) VALUES (1, 9950, 2000, "
+             "1560), (2, 9950, 2100, 1640), (3, 9950, 1900, 1480), (4, 9950, 2100, 1640)"_s);
+    Executer(sup, u"INSERT INTO AVANCEMENT_DOSSIER (ADR_ID, AD_PERIODE, AD_B_EN_COURS, "
+                  "AD_BULLETIN_A_CALCULER) VALUES (5, '202612', 0, 0), (5, '202701', 1, 1), (5, '202702', 0, "
+                  "1)"_s);
+    QTemporaryDir sortie;
+    TProduction production(Parametres(sup, commune, paie, dsn, sortie.path()));
+    TBilanProduction bilan;
+    production.TraiterDossier(QString(), 5, bilan);
+    EXPECT_EQ(bilan.BulletinsCalcules, 3) << bilan.Erreurs.join(u'\n').toStdString();
+    EXPECT_EQ(Lignes(paie, u"SELECT d.DSB_PERIODE, d.CTT_ID, d.DSB_I_BUL_ETAT, d.BUL_ID <> 0, c.CTT_I_ETAT "
+                           "FROM DONNEES_SUPERVISEUR_BULLETIN d JOIN CONTRAT c ON c.CTT_ID = d.CTT_ID WHERE "
+                           "d.DSB_PERIODE > '202612' ORDER BY d.DSB_PERIODE, d.CTT_ID"_s),
+              (QStringList{u"202701|10|4|1|40"_s, u"202701|11|5|1|140"_s, u"202701|12|4|1|40"_s,
+                           u"202701|13|3|0|0"_s, u"202702|10|0|0|40"_s, u"202702|11|4|1|140"_s,
+                           u"202702|12|0|0|40"_s, u"202702|13|0|0|0"_s}));
+}
+
 // The demo's payslips (gross from the pay lines, contributions, taxable net and net to pay from those
 // lines, as the demo seeds them) are what the declaration declares: per contract, the generated file's
 // payment gives the payslip's net paid and taxable net, its gross remuneration the payslip's gross and
