@@ -59,8 +59,10 @@ protected:
         };
         o.Marquer = [this](qint64 E, qint64 C, bool Vu) { Appels << u"vu %1/%2 %3"_s.arg(E).arg(C).arg(Vu); };
         o.BloquerDsn = [](qint64) { return true; };
-        o.Valider = [this](qint64 E, qint64 C, bool B) {
+        o.ConfirmerRemplacementDsn = [](qint64, qint64) { return false; };
+        o.Valider = [this](qint64 E, qint64 C, bool B, bool) {
             Appels << u"valider %1/%2 %3"_s.arg(E).arg(C).arg(B);
+            return QString();
         };
         o.ControlerDsn = [this](qint64 E, qint64 C, const QString &Nom) {
             Appels << u"controler %1/%2 %3"_s.arg(E).arg(C).arg(Nom);
@@ -370,10 +372,11 @@ TEST_F(CommandesBulletinsTableauBord, UneDsnRetireeParUneDevalidationRevientAvec
         Dates[C > 0 ? 0 : 1] = QString();
     };
     bool valideFaitDsn = false;
-    o.Valider = [&](qint64 E, qint64 C, bool B) {
+    o.Valider = [&](qint64 E, qint64 C, bool B, bool) {
         Appels << u"valider %1/%2 %3"_s.arg(E).arg(C).arg(B);
         Dates[C > 0 ? 0 : 1] = u"20250212"_s;
         Mensuelle = Mensuelle || valideFaitDsn;
+        return QString();
     };
     const auto devalider = [&](int Ligne) {
         Charger({.Voir = true, .Validation = u"20250210"_s});
