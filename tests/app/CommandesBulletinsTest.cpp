@@ -312,6 +312,29 @@ TEST_F(CommandesBulletinsTableauBord, CommandesEtConfirmations)
     Commandes->ValiderBulletinsEtablissement(3, u"Siège"_s);
     EXPECT_TRUE(texte.startsWith(u"Voulez-vous valider les bulletins de l'établissement Siège ?"_s));
     EXPECT_TRUE(Appels.isEmpty());
+    // The question on an accepted declaration comes before the validation, which gets its answer; the
+    // validation's report is shown once it is over.
+    {
+        auto &o = Commandes->Operations;
+        const auto confirmer = o.ConfirmerRemplacementDsn;
+        const auto valider = o.Valider;
+        o.ConfirmerRemplacementDsn = [this](qint64 E, qint64 C) {
+            Appels << u"remplacer? %1/%2"_s.arg(E).arg(C);
+            return true;
+        };
+        o.Valider = [this](qint64 E, qint64 C, bool, bool Remplacer) {
+            Appels << u"valider %1/%2 remplacer %3"_s.arg(E).arg(C).arg(Remplacer);
+            return u"1 bulletin(s) de l'établissement non validé(s) :"_s;
+        };
+        BoitesEssai::RepondreBoite(u"&OK"_s, &texte);
+        g->SetRow(1);
+        Commandes->MenuItemValidation->trigger();
+        EXPECT_EQ(Appels, (QStringList{u"remplacer? 3/0"_s, u"valider 3/0 remplacer 1"_s}));
+        EXPECT_EQ(texte, u"1 bulletin(s) de l'établissement non validé(s) :"_s);
+        o.ConfirmerRemplacementDsn = confirmer;
+        o.Valider = valider;
+        Appels.clear();
+    }
 
     // Recalculate and reopen: No leaves everything unchanged.
     g->SetRow(2);
