@@ -264,12 +264,16 @@ TCommandesBulletins::TCommandesBulletins(TFrameSuperviseurDossier &Vue)
         return TGestionEditionBulletin::BloquerDSNEtab(
             serveur->GetDossier(code()), serveur->BaseCSuperviseur(), periode(), adresse(), int(Etab));
     };
-    Operations.Valider = [code, periode, adresse](qint64 Etab, qint64 Ctt, bool DsdBloquer) {
+    Operations.ConfirmerRemplacementDsn = [code, periode](qint64 Etab, qint64 Ctt) {
+        return TGestionBulletin::ConfirmerRemplacementDsn(*GetServeurQELPaie()->GetDossier(code()), code(),
+                                                          periode(), int(Etab), int(Ctt));
+    };
+    Operations.Valider = [code, periode, adresse](qint64 Etab, qint64 Ctt, bool DsdBloquer, bool Remplacer) {
         const TContexteEditionBulletin c = CommandesBulletins::Contexte(code());
         if (Ctt > 0)
-            TGestionBulletin::ValiderContrat(c, adresse(), int(Etab), int(Ctt), periode(), DsdBloquer);
-        else
-            TGestionBulletin::ValiderEtab(c, periode(), int(Etab), adresse(), DsdBloquer);
+            return TGestionBulletin::ValiderContrat(c, adresse(), int(Etab), int(Ctt), periode(), DsdBloquer,
+                                                    Remplacer);
+        return TGestionBulletin::ValiderEtab(c, periode(), int(Etab), adresse(), DsdBloquer, Remplacer);
     };
     Operations.ControlerDsn = [code, periode, adresse](qint64 Etab, qint64 Ctt, const QString &Nom) {
         return Ctt > 0 ? TGestionDSD::ControlerDSNsContratPourDevalid(code(), periode(), Nom, Etab, Ctt,
@@ -457,11 +461,8 @@ void TCommandesBulletins::Valider()
     if (QelMessageDlg::Afficher(u"Voulez-vous valider le bulletin du salarié "_s + l.Nom + u" ?"_s,
                                 mtConfirmation, TMsgDlgButtons{mbOK, mbCancel}, 0, mrCancel, &FVue) != mrOk)
         return;
-    Executer([&] {
-        Hooks::ExecuterAttente([&] { Operations.Valider(l.Etab, l.Ctt, Operations.BloquerDsn(l.Etab)); },
-                               u"Patientez"_s, u"%1 - Validation du bulletin en cours..."_s.arg(l.Nom));
-        RetablirDsnMensuelle(l.Etab);
-    });
+    ValiderAvecAttente(l.Etab, l.Ctt, u"Patientez"_s,
+                       u"%1 - Validation du bulletin en cours..."_s.arg(l.Nom));
 }
 
 void TCommandesBulletins::ValiderBulletinsEtablissement(qint64 IdEtab, const QString &Nom)
@@ -473,10 +474,22 @@ void TCommandesBulletins::ValiderBulletinsEtablissement(qint64 IdEtab, const QSt
             "prendre quelques minutes."_s.arg(Nom),
             mtConfirmation, TMsgDlgButtons{mbOK, mbCancel}, 0, mrCancel, &FVue) != mrOk)
         return;
+    ValiderAvecAttente(IdEtab, 0, u"Validation"_s, u"Validation des bulletins en cours..."_s);
+}
+
+void TCommandesBulletins::ValiderAvecAttente(qint64 Etab, qint64 Ctt, const QString &Titre,
+                                             const QString &Libelle)
+{
     Executer([&] {
-        Hooks::ExecuterAttente([&] { Operations.Valider(IdEtab, 0, Operations.BloquerDsn(IdEtab)); },
-                               u"Validation"_s, u"Validation des bulletins en cours..."_s);
-        RetablirDsnMensuelle(IdEtab);
+        // Asked before the wait window: its thread shows no question, nor any message.
+        const bool remplacer = Operations.ConfirmerRemplacementDsn(Etab, Ctt);
+        QString compteRendu;
+        Hooks::ExecuterAttente(
+            [&] { compteRendu = Operations.Valider(Etab, Ctt, Operations.BloquerDsn(Etab), remplacer); },
+            Titre, Libelle);
+        RetablirDsnMensuelle(Etab);
+        if (!compteRendu.isEmpty())
+            QelMessageDlg::Afficher(compteRendu, mtWarning, TMsgDlgButtons{mbOK}, 0, mrOk, &FVue);
     });
 }
 

@@ -89,7 +89,11 @@ public:
             Visualiser;
         std::function<void(qint64 Etab, qint64 Ctt, bool Vu)> Marquer;
         std::function<bool(qint64 Etab)> BloquerDsn;
-        std::function<void(qint64 Etab, qint64 Ctt, bool DsdBloquer)> Valider;
+        // Asked before a validation (Ctt 0: the establishment's): whether an accepted monthly DSN the
+        // validation would replace is to be replaced, the user asked; false when there is none.
+        std::function<bool(qint64 Etab, qint64 Ctt)> ConfirmerRemplacementDsn;
+        // What the user is to be told once it is over: payslips left out and why, a DSN left as it is.
+        std::function<QString(qint64 Etab, qint64 Ctt, bool DsdBloquer, bool RemplacerDsnAcceptee)> Valider;
         // The DSN warnings and confirmation before a devalidation; false stops it.
         std::function<bool(qint64 Etab, qint64 Ctt, const QString &Nom)> ControlerDsn;
         std::function<void(qint64 Etab, qint64 Ctt)> Devalider;
@@ -107,6 +111,9 @@ public:
     // declaration that a payslip's devalidation removed in this session is made again once the
     // establishment has as many validated payslips as before it, unless the validation made it.
     void RetablirDsnMensuelle(qint64 Etab);
+    // A validation of the contract (Ctt 0: of the establishment) behind the wait window, its report
+    // shown after.
+    void ValiderAvecAttente(qint64 Etab, qint64 Ctt, const QString &Titre, const QString &Libelle);
 
 private:
     struct TLigne

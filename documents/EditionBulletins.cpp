@@ -145,7 +145,8 @@ QString TGestionEditionBulletin::Valeur(TDataSet *Table, const QString &Champ) c
 std::unique_ptr<TGestionEditionBulletin>
 TGestionEditionBulletin::GenererBulletins(const TContexteEditionBulletin &Contexte, int IdAdresse,
                                           int IdEtablissement, const QString &Periode, int IdContrat,
-                                          int TypeDeTri, bool EnvoieGED, QList<TClassementGED> *Differes)
+                                          int TypeDeTri, bool EnvoieGED, QList<TClassementGED> *Differes,
+                                          const QList<qint64> &SaufContrats)
 {
     try {
         // A filed run tells once which values its documents lack.
@@ -153,6 +154,7 @@ TGestionEditionBulletin::GenererBulletins(const TContexteEditionBulletin &Contex
         auto g = std::make_unique<TGestionEditionBulletin>(Contexte, IdAdresse);
         g->FEnvoieGED = EnvoieGED;
         g->FDifferes = Differes;
+        g->FSaufContrats = SaufContrats;
         g->Charger(IdEtablissement, Periode, IdContrat);
         g->PreparerEditions(TypeDeTri);
         if (EnvoieGED) {
@@ -183,6 +185,12 @@ void TGestionEditionBulletin::Charger(int IdEtablissement, const QString &Period
         sansContrat = u"Le contrat \"%1\" n'existe pas!"_s.arg(IdContrat);
     } else {
         filtre = u"(ETAB_ID = :ETAB)"_s;
+        if (!FSaufContrats.isEmpty()) {
+            QStringList sauf;
+            for (const qint64 id : std::as_const(FSaufContrats))
+                sauf << QString::number(id);
+            filtre = u"(ETAB_ID = :ETAB and CTT_ID not in (%1))"_s.arg(sauf.join(u','));
+        }
         sansContrat = u"L'établissement \"%1\" ne contient aucun contrat"_s.arg(IdEtablissement);
     }
     const QList<QPair<QString, QVariant>> valeursFiltre =
@@ -679,22 +687,29 @@ QList<TFichierPDFBulletin> TGestionEditionBulletin::ImprimerPDFBulletins(const Q
 
 void TGestionEditionBulletin::ValiderBulletin(int BulId)
 {
+    if (!FKbmMemTableBulletin->Locate(u"BUL_ID"_s, BulId))
+        throw Exception(u"Bulletin %1 inexistant !\""_s.arg(BulId));
+    Positionner();
+    const int etab = Valeur(FKbmMemTableEtab.get(), u"ETAB_ID"_s).toInt();
+    const int ctt = Valeur(FKbmMemTableContrat.get(), u"CTT_ID"_s).toInt();
+    // Asked here, on the interface's thread: the wait window's thread shows no question.
+    const bool remplacer = TGestionBulletin::ConfirmerRemplacementDsn(
+        *FContexte.Modeles.BaseDossier, FContexte.Modeles.CodeDossier, FPeriode, etab, ctt);
+    QString note;
     Hooks::ExecuterAttente(
-        [this, BulId] {
-            if (!FKbmMemTableBulletin->Locate(u"BUL_ID"_s, BulId))
-                throw Exception(u"Bulletin %1 inexistant !\""_s.arg(BulId));
-            Positionner();
-            const int etab = Valeur(FKbmMemTableEtab.get(), u"ETAB_ID"_s).toInt();
-            const int ctt = Valeur(FKbmMemTableContrat.get(), u"CTT_ID"_s).toInt();
+        [&] {
             const bool bloquer = BloquerDSNEtab(
                 FContexte.Modeles.BaseDossier, FContexte.Modeles.BaseSuperviseur, FPeriode, FIdAdresse, etab);
-            TGestionBulletin::ValiderContrat(FContexte, FIdAdresse, etab, ctt, FPeriode, bloquer);
+            note = TGestionBulletin::ValiderContrat(FContexte, FIdAdresse, etab, ctt, FPeriode, bloquer,
+                                                    remplacer);
             // The payslip now shows as validated: its validate button stays hidden.
             FKbmMemTableDSB->Edit();
             FKbmMemTableDSB->FieldByName(u"VALID"_s)->SetAsInteger(1);
             FKbmMemTableDSB->Post();
         },
         QString(), u"Validation du bulletin en cours..."_s);
+    if (!note.isEmpty())
+        Hooks::MessageOK(note, mtWarning);
     if (SurValidation)
         SurValidation(this);
 }

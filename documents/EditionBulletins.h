@@ -88,11 +88,12 @@ public:
     static std::unique_ptr<TGestionEditionBulletin>
     GenererBulletins(const TContexteEditionBulletin &Contexte, int IdAdresse, int IdEtablissement,
                      const QString &Periode, int IdContrat, int TypeDeTri, bool EnvoieGED = false,
-                     QList<TClassementGED> *Differes = nullptr);
+                     QList<TClassementGED> *Differes = nullptr, const QList<qint64> &SaufContrats = {});
     // With Differes, the filed documents are listed there instead of being written back: the caller
     // writes them with EcrireClassements inside its transaction and, when the run or its transaction
     // fails, takes them out of the store with RetirerClassements. The list holds what was filed even
-    // when GenererBulletins raises.
+    // when GenererBulletins raises. SaufContrats: contracts of the establishment left out of the run
+    // (an establishment's validation leaves out the payslips it does not validate).
     static void EcrireClassements(const TContexteModeles &Contexte, const QList<TClassementGED> &Classements);
     // Removes the documents from the store; the names of those the store would not remove.
     static QStringList RetirerClassements(const TContexteModeles &Contexte,
@@ -234,6 +235,7 @@ private:
     QList<TBulletinNonProduit> FNonProduits;
     bool FEnvoieGED = false;
     QList<TClassementGED> *FDifferes = nullptr;
+    QList<qint64> FSaufContrats;
     TListeCriteresBulletin FCriteresGED;
     // The run's re-employment letters: the filing stores every one under its own employee.
     QList<TCourrierRepriseGED> FCourriersReprise;

@@ -21,6 +21,7 @@
 #include <QHash>
 #include <QStringList>
 #include <QUuid>
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -254,6 +255,57 @@ private:
     qint64 FDernierDsd = 0;
 };
 
+// The establishment's monthly records of the period not replaced by a later one: state and declaration.
+QList<QPair<int, qint64>> DsnMensuellesCourantes(TQELPaieDatabase &Dossier, const QString &Periode,
+                                                 int IdEtablissement)
+{
+    QList<QPair<int, qint64>> etats;
+    for (auto q = Dossier.CreerQuery(
+             u"select DSD_I_ETAT, DSN_ID from donnees_superviseur_dsn where DSD_PERIODE = :P and ETAB_ID = "
+             ":ETAB and CTT_ID = 0 and DSD_NATURE = :NATURE and (DSN_ID = 0 or DSN_ID not in (select "
+             "DSN_LIEE_ID from donnees_superviseur_dsn))"_s,
+             {{u"P"_s, Periode},
+              {u"ETAB"_s, IdEtablissement},
+              {u"NATURE"_s, TEntDSD::GetCodeDepuisNature(1)}});
+         !q->Eof(); q->Next())
+        etats << qMakePair(int(TEntDSD::GetEtatDepuisValeur(q->Fields(0)->AsInteger())),
+                           q->Fields(1)->AsLargeInt());
+    return etats;
+}
+
+bool Acceptee(const QList<QPair<int, qint64>> &Etats)
+{
+    return std::any_of(Etats.cbegin(), Etats.cend(), [](const auto &e) { return e.first == dsdeAcceptee; });
+}
+
+// The establishment's monthly DSN asked for once a validation has validated payslips. A declaration
+// built but not generated, or refused, is built again from the payslips now validated (removed, then
+// asked for anew); one on its way to the deposit is left as it is, which Note says; an accepted one is
+// replaced by an "annule et remplace" only when the user agreed beforehand (Remplacer: the question is
+// asked on the interface's thread, before the validation's wait window). CreerDSNMensuelle's answer, or
+// true when the declaration is left as it is.
+bool DemanderDsnMensuelle(const QString &CodeDossier, int IdEtablissement, const QString &Periode,
+                          int IdAdresse, bool DsdBloquer, bool Remplacer, QString &Note)
+{
+    TQELPaieDatabase &dossier = Dossier(CodeDossier);
+    auto etats = DsnMensuellesCourantes(dossier, Periode, IdEtablissement);
+    for (const auto &[etat, dsn] : std::as_const(etats))
+        if (etat >= dsdeValideeAGenerer && etat <= dsdeEnTraitement) {
+            Note = u"La DSN mensuelle de l'établissement est en cours de traitement : elle n'est pas "
+                   "recalculée avec les bulletins validés."_s;
+            return true;
+        }
+    if (std::any_of(etats.cbegin(), etats.cend(),
+                    [](const auto &e) { return e.second > 0 && e.first != dsdeAcceptee; })) {
+        TGestionDSD::SupprimerDernieresDSNs(CodeDossier, Periode, IdAdresse, IdEtablissement, 0, 0, 1);
+        etats = DsnMensuellesCourantes(dossier, Periode, IdEtablissement);
+    }
+    if (Acceptee(etats) && !Remplacer)
+        return true;
+    return TGestionDSD::CreerDSNMensuelle(CodeDossier, IdEtablissement, Periode, IdAdresse, DsdBloquer,
+                                          false);
+}
+
 } // namespace
 
 QString TGestionBulletin::ListeChaine(const QString &CodeDossier, const QString &IdContrat)
@@ -273,9 +325,11 @@ QString TGestionBulletin::ListeChaine(const QString &CodeDossier, const QString 
     return ids.join(u',');
 }
 
-void TGestionBulletin::ValiderContrat(const TContexteEditionBulletin &C, int IdAdresse, int IdEtablissement,
-                                      int IdContrat, const QString &Periode, bool DsdBloquer)
+QString TGestionBulletin::ValiderContrat(const TContexteEditionBulletin &C, int IdAdresse,
+                                         int IdEtablissement, int IdContrat, const QString &Periode,
+                                         bool DsdBloquer, bool RemplacerDsnAcceptee)
 {
+    QString note;
     const QString &code = C.Modeles.CodeDossier;
     TQELPaieDatabase &dossier = *C.Modeles.BaseDossier;
     Noeud(C, u"Validation du bulletin impossible: Veuillez paramétrer un plan de classement GED."_s);
@@ -323,7 +377,8 @@ void TGestionBulletin::ValiderContrat(const TContexteEditionBulletin &C, int IdA
         });
         validation.Declarer([&] {
             if (etablissementValide)
-                TGestionDSD::CreerDSNMensuelle(code, IdEtablissement, Periode, IdAdresse, DsdBloquer, false);
+                DemanderDsnMensuelle(code, IdEtablissement, Periode, IdAdresse, DsdBloquer,
+                                     RemplacerDsnAcceptee, note);
             if (SortDansPeriode(sortie, Periode) &&
                 TGestionDSD::VerifierFCTUEnAuto(champ(u"CTT_MODALITE_FIN"_s), champ(u"CTT_NATURE_CONTRAT"_s),
                                                 champ(u"CTT_MOTIF_FIN"_s),
@@ -340,6 +395,21 @@ void TGestionBulletin::ValiderContrat(const TContexteEditionBulletin &C, int IdA
                               Periode == courante ? EtatCalculeCourant : EtatCalculeSuivant));
     }
     ClasserBulletinsEtab(C, Periode, IdEtablissement, nullptr, IdAdresse);
+    return note;
+}
+
+bool TGestionBulletin::ConfirmerRemplacementDsn(TQELPaieDatabase &Dossier, const QString &CodeDossier,
+                                                const QString &Periode, int IdEtablissement, int IdContrat)
+{
+    if (!Acceptee(DsnMensuellesCourantes(Dossier, Periode, IdEtablissement)))
+        return false;
+    // A contract's validation asks for the monthly DSN only when it completes the establishment.
+    if (IdContrat > 0 && !EstEtabValide(Dossier, Periode, IdEtablissement,
+                                        ListeChaine(CodeDossier, QString::number(IdContrat))))
+        return false;
+    return Hooks::Question(u"La DSN mensuelle étant acceptée, une annule et remplace va être créée\r\n"
+                           "Confirmez-vous le calcul de la DSN mensuelle ?"_s,
+                           mtConfirmation, {mbYes, mbNo}, mrNo) == mrYes;
 }
 
 int TGestionBulletin::CompleterSuivisDsn(const QString &CodeDossier, int IdAdresse, const QString &Periode,
@@ -443,8 +513,9 @@ void TGestionBulletin::ClasserBulletinsEtab(const TContexteEditionBulletin &C, c
     QFile::remove(fichier);
 }
 
-void TGestionBulletin::ValiderEtab(const TContexteEditionBulletin &C, const QString &Periode,
-                                   int IdEtablissement, int IdAdresse, bool DsdBloquer)
+QString TGestionBulletin::ValiderEtab(const TContexteEditionBulletin &C, const QString &Periode,
+                                      int IdEtablissement, int IdAdresse, bool DsdBloquer,
+                                      bool RemplacerDsnAcceptee)
 {
     const QString &code = C.Modeles.CodeDossier;
     TQELPaieDatabase &dossier = *C.Modeles.BaseDossier;
@@ -456,6 +527,58 @@ void TGestionBulletin::ValiderEtab(const TContexteEditionBulletin &C, const QStr
     };
     QList<TSortant> sortants;
     const TValeursSQL valeurs{{u"ETAB"_s, IdEtablissement}, {u"PERIODE"_s, Periode}};
+    // The calculated payslips not validated yet: those whose contract is not where a validation starts
+    // from (a payslip of another period, or its contract to calculate or at entry) are left out of the
+    // run, documents included, and named with the reason once it is done.
+    const QString courante = TGestionAD::PeriodeEnCoursDossier(qint64(IdAdresse));
+    const bool periodePermise =
+        !courante.isEmpty() && (Periode == courante || Periode == TGestionPeriode::PeriodeSuivante(courante));
+    QList<qint64> exclus;
+    QStringList refus;
+    int aValider = 0;
+    for (auto q = dossier.CreerQuery(
+             u"select c.CTT_ID, c.CTT_I_ETAT, s.SAL_MATRICULE, s.SAL_NOM_NAISSANCE, s.SAL_PRENOM from "
+             "DONNEES_SUPERVISEUR_BULLETIN d join CONTRAT c on c.CTT_ID = d.CTT_ID left join SALARIE s on "
+             "s.SAL_ID = c.SAL_ID where d.DSB_PERIODE = :PERIODE and d.BUL_ID <> 0 and c.ETAB_ID = :ETAB%1 "
+             "order by s.SAL_MATRICULE, c.CTT_ID"_s.arg(FiltreValidation(false)),
+             valeurs);
+         !q->Eof(); q->Next()) {
+        const int etat = q->Fields(1)->AsInteger();
+        if (periodePermise && (etat == EtatCalculeCourant || etat == EtatCalculeSuivant)) {
+            ++aValider;
+            continue;
+        }
+        exclus << q->Fields(0)->AsLargeInt();
+        const QString salarie =
+            QStringList{q->Fields(2)->AsString(), q->Fields(3)->AsString(), q->Fields(4)->AsString()}
+                .join(u' ')
+                .simplified();
+        refus << salarie + u" : "_s +
+                     Refus(u"Validation du bulletin"_s, Periode, courante, etat,
+                           Periode == courante ? EtatCalculeCourant : EtatCalculeSuivant);
+    }
+    QString note;
+    const auto compteRendu = [&] {
+        QStringList lignes;
+        if (!refus.isEmpty())
+            lignes << u"%1 bulletin(s) de l'établissement non validé(s) :"_s.arg(refus.size()) << refus;
+        if (!note.isEmpty())
+            lignes << note;
+        return lignes.join(u"\r\n"_s);
+    };
+    if (aValider == 0) {
+        // Nothing left to validate: a validation stopped before its DSN tracking records is completed,
+        // and no document is filed again.
+        CompleterSuivisDsn(code, IdAdresse, Periode, IdEtablissement);
+        return compteRendu();
+    }
+    QString sauf;
+    if (!exclus.isEmpty()) {
+        QStringList ids;
+        for (const qint64 id : std::as_const(exclus))
+            ids << QString::number(id);
+        sauf = u" and CTT_ID not in (%1)"_s.arg(ids.join(u','));
+    }
     // Read before the documents are made: whether the establishment had validated payslips already.
     const int dejaValides =
         Texte(
@@ -470,7 +593,7 @@ void TGestionBulletin::ValiderEtab(const TContexteEditionBulletin &C, const QStr
     // transaction that fails leaves every payslip as it was and the store without the run's documents.
     auto edition = validation.Classer([&](QList<TClassementGED> *Differes) {
         return TGestionEditionBulletin::GenererBulletins(C, IdAdresse, IdEtablissement, Periode, 0, 0, true,
-                                                         Differes);
+                                                         Differes, exclus);
     });
     validation.Enregistrer([&] {
         // The payslip rows first: the contracts are chosen by their state, which the next statement raises.
@@ -479,22 +602,23 @@ void TGestionBulletin::ValiderEtab(const TContexteEditionBulletin &C, const QStr
             u"where "
             "(DSB_PERIODE = :PERIODE) and (BUL_ID <> 0) and (CTT_ID in (select CTT_ID from CONTRAT where "
             "ETAB_ID "
-            "= :ETAB and (CTT_I_ETAT = %2 or CTT_I_ETAT = %3)))%4;"_s.arg(EtatBulletinValide)
+            "= :ETAB and (CTT_I_ETAT = %2 or CTT_I_ETAT = %3)%5))%4;"_s.arg(EtatBulletinValide)
                 .arg(EtatCalculeCourant)
                 .arg(EtatCalculeSuivant)
-                .arg(FiltreValidation(false)),
+                .arg(FiltreValidation(false), sauf),
             {{u"JOUR"_s, Aujourdhui()}, {u"PERIODE"_s, Periode}, {u"ETAB"_s, IdEtablissement}});
         dossier.ExecuterSQL(
             u"update CONTRAT set CTT_I_ETAT = CTT_I_ETAT + %1 where ETAB_ID = :ETAB and (CTT_I_ETAT "
-            "= %2 or CTT_I_ETAT = %3);"_s.arg(PasValidation)
+            "= %2 or CTT_I_ETAT = %3)%4;"_s.arg(PasValidation)
                 .arg(EtatCalculeCourant)
-                .arg(EtatCalculeSuivant),
+                .arg(EtatCalculeSuivant)
+                .arg(sauf),
             {{u"ETAB"_s, IdEtablissement}});
         auto q = dossier.CreerQuery(
             u"select CTT_ID, CTT_DATE_SORTIE, CTT_MODALITE_FIN, CTT_NATURE_CONTRAT, CTT_MOTIF_FIN, "
             "CTT_MOTIF_EXCLUSION_DSN from DONNEES_SUPERVISEUR_BULLETIN natural join CONTRAT where "
             "DSB_PERIODE = "
-            ":PERIODE and ETAB_ID = :ETAB;"_s,
+            ":PERIODE and ETAB_ID = :ETAB%1;"_s.arg(sauf),
             valeurs);
         for (; !q->Eof(); q->Next())
             if (SortDansPeriode(q->FieldByName(u"CTT_DATE_SORTIE"_s)->AsString(), Periode))
@@ -510,11 +634,13 @@ void TGestionBulletin::ValiderEtab(const TContexteEditionBulletin &C, const QStr
                 TGestionDSD::VerifierFCTUEnAuto(s.Modalite, s.Nature, s.Motif, s.Exclusion))
                 TGestionDSD::CreerDSNFinContrat(code, IdEtablissement, s.Ctt, Periode, IdAdresse,
                                                 dsdtNormale);
-        return TGestionDSD::CreerDSNMensuelle(code, IdEtablissement, Periode, IdAdresse, DsdBloquer, false);
+        return DemanderDsnMensuelle(code, IdEtablissement, Periode, IdAdresse, DsdBloquer,
+                                    RemplacerDsnAcceptee, note);
     });
-    if (!mensuelle)
-        return;
-    ClasserBulletinsEtab(C, Periode, IdEtablissement, dejaValides == 0 ? edition.get() : nullptr, IdAdresse);
+    if (mensuelle)
+        ClasserBulletinsEtab(C, Periode, IdEtablissement, dejaValides == 0 ? edition.get() : nullptr,
+                             IdAdresse);
+    return compteRendu();
 }
 
 void TGestionBulletin::BulletinVu(const QString &CodeDossier, const QString &Periode, int IdContrat)

@@ -28,9 +28,21 @@ public:
     // current period, 140 in the next one): the documents are produced and filed first, then the
     // validation date, the contract state (+60) and the payslip state 5; the monthly DSN record when
     // the establishment is now wholly validated, the end-of-contract record for a leaver. In every case
-    // the establishment's summary is filed once the whole establishment is validated.
-    static void ValiderContrat(const TContexteEditionBulletin &Contexte, int IdAdresse, int IdEtablissement,
-                               int IdContrat, const QString &Periode, bool DsdBloquer);
+    // the establishment's summary is filed once the whole establishment is validated. The monthly DSN:
+    // one built and not generated (or refused) is built again in its place; one on its way to the
+    // deposit is left as it is; an accepted one is replaced by an "annule et remplace" only with
+    // RemplacerDsnAcceptee (ConfirmerRemplacementDsn, asked first). Returns what the user is to be told
+    // once the run is over (empty when nothing): the run may be behind a wait window, whose thread shows
+    // no message.
+    static QString ValiderContrat(const TContexteEditionBulletin &Contexte, int IdAdresse,
+                                  int IdEtablissement, int IdContrat, const QString &Periode, bool DsdBloquer,
+                                  bool RemplacerDsnAcceptee = false);
+    // Before a validation, on the interface's thread: when the validation would ask for the monthly DSN
+    // of an establishment whose declaration of the period is accepted (an establishment's validation, or
+    // a contract's that completes it), asks whether an "annule et remplace" is to be made (No by
+    // default); false without asking otherwise.
+    static bool ConfirmerRemplacementDsn(TQELPaieDatabase &Dossier, const QString &CodeDossier,
+                                         const QString &Periode, int IdEtablissement, int IdContrat);
     // The DSN tracking records a validation asks for, made for the payslips validated in the period that
     // lack them: a validation stopped once its payslips were committed (the server gone before the
     // records were written) is completed by the next opening of the dashboard or a repeat of the
@@ -44,9 +56,14 @@ public:
     // for: where a crash leaves validated payslips without their records (the tests stop the server
     // there). Empty in the program.
     static inline std::function<void()> ApresValidationEnregistree;
-    // Validates every calculated payslip of the establishment, then produces, files and sums them up.
-    static void ValiderEtab(const TContexteEditionBulletin &Contexte, const QString &Periode,
-                            int IdEtablissement, int IdAdresse, bool DsdBloquer);
+    // Validates every calculated payslip of the establishment, then produces, files and sums them up. A
+    // calculated payslip whose contract is not where a validation starts from (40/140 in the current or
+    // next period) is left out, documents included; the text returned names each with the reason, and
+    // says when the monthly DSN is left as it is (the DSN as in ValiderContrat). With nothing left to
+    // validate, no document is filed and only missing DSN tracking records are made.
+    static QString ValiderEtab(const TContexteEditionBulletin &Contexte, const QString &Periode,
+                               int IdEtablissement, int IdAdresse, bool DsdBloquer,
+                               bool RemplacerDsnAcceptee = false);
     // Files one PDF of all the establishment's payslips once they are all validated; made from Edition
     // when given, else from a production of its own.
     static void ClasserBulletinsEtab(const TContexteEditionBulletin &Contexte, const QString &Periode,

@@ -518,6 +518,63 @@ qint64 PremierBulletin(TMariaDBConnexion &Paie, const QString &Contrat, const QD
     return id;
 }
 
+// The month after "yyyyMM", empty for an empty or invalid period.
+QString PeriodeSuivante(const QString &Periode)
+{
+    const QDate mois = QDate::fromString(Periode + u"01"_s, u"yyyyMMdd"_s);
+    return mois.isValid() ? mois.addMonths(1).toString(u"yyyyMM"_s) : QString();
+}
+
+// The paid-leave counters of a payslip repeated from its contract's previous one (Modele, of an earlier
+// month), as a month's calculation rolls them: days acquired (amount 1) and taken (amount 2) of the
+// period in progress (item 9973), of the last complete one (9953, "N") and of the one before (9963,
+// "N-1"). The reference periods begin in January, as the payslips the demo seeds count them (2.08 days
+// a month of the year): within a period, 2.08 days acquired a month; at a period's change, N-1 takes
+// what N held, N what the period in progress held, and the new period starts with the days of its
+// months. A payslip without a counter in progress gets none.
+void RoulerConges(TMariaDBConnexion &Paie, const QString &Colonnes, qint64 Bulletin, const QString &Modele,
+                  const QDate &Mois)
+{
+    constexpr double JoursParMois = 2.08;
+    TMariaDBResultat m(Paie,
+                       u"SELECT b.BUL_DATE_DEB FROM BULLETIN b WHERE b.BUL_ID = %1 AND EXISTS (SELECT 1 FROM "
+                       "LIGNE_BULLETIN l WHERE l.BUL_ID = b.BUL_ID AND l.RUB_ID = 9973)"_s.arg(Modele),
+                       true);
+    if (!m.Suivant())
+        return;
+    const QDate moisModele = QDate::fromString(m.Texte(0).left(6) + u"01"_s, u"yyyyMMdd"_s);
+    if (!moisModele.isValid())
+        return;
+    if (moisModele.year() == Mois.year()) {
+        const int mois = Mois.month() - moisModele.month();
+        Paie.Executer(u"UPDATE LIGNE_BULLETIN SET LB_R_MT_1 = ROUND(COALESCE(LB_R_MT_1, 0) + %1, 2) WHERE "
+                      "BUL_ID = %2 AND RUB_ID = 9973"_s.arg(QString::number(JoursParMois * mois, 'f', 2))
+                          .arg(Bulletin));
+        return;
+    }
+    // A new period: the earlier counters move down one place, each line the model's with its item and
+    // label (the N-1 held before lapses).
+    Paie.Executer(u"DELETE FROM LIGNE_BULLETIN WHERE BUL_ID = %1 AND RUB_ID IN (9953, 9963)"_s.arg(Bulletin));
+    const auto descendre = [&](int De, int Vers, const QString &Libelle) {
+        QStringList valeurs;
+        for (const QString &colonne : Colonnes.split(u", "_s))
+            valeurs << (colonne == TMariaDBConnexion::Identifiant(u"RUB_ID"_s)       ? QString::number(Vers)
+                        : colonne == TMariaDBConnexion::Identifiant(u"LB_LIBELLE"_s) ? Paie.Litteral(Libelle)
+                                                                                     : colonne);
+        Paie.Executer(
+            u"INSERT INTO LIGNE_BULLETIN (BUL_ID, %1) SELECT %2, %3 FROM LIGNE_BULLETIN WHERE BUL_ID = "
+            "%4 AND RUB_ID = %5 ORDER BY LB_ID LIMIT 1"_s.arg(Colonnes)
+                .arg(Bulletin)
+                .arg(valeurs.join(u", "_s), Modele)
+                .arg(De));
+    };
+    descendre(9953, 9963, u"Congés payés N-1"_s);
+    descendre(9973, 9953, u"Congés payés N"_s);
+    Paie.Executer(u"UPDATE LIGNE_BULLETIN SET LB_R_MT_1 = %1, LB_R_MT_2 = 0 WHERE BUL_ID = %2 AND RUB_ID = "
+                  "9973"_s.arg(QString::number(JoursParMois * Mois.month(), 'f', 2))
+                      .arg(Bulletin));
+}
+
 // The payslips of the period's contracts still to calculate, as the payroll service leaves them: the
 // month's payslip with its lines (those of the contract's last payslip before the month, its pay
 // repeated, or for a contract without one its first payslip calculated from the contract), the
@@ -603,6 +660,7 @@ int CalculerBulletinsPeriode(TMariaDBConnexion &Paie, const QString &Periode)
                 "9950 JOIN BULLETIN bm ON bm.BUL_ID = %1 SET %2 WHERE c.BUL_ID = %3 AND c.RUB_ID = "
                 "9951"_s.arg(s.Modele, cumuls.join(u", "_s))
                     .arg(bulletin));
+            RoulerConges(Paie, colonnesLigne, bulletin, s.Modele, debut);
         }
         // A payslip calculated here for a contract leaving in the month carries its final settlement.
         if (s.Bulletin.toLongLong() == 0)
@@ -729,6 +787,17 @@ QStringList TProduction::Demandees(qint64 AdrId, const QString &Colonne) const
     return periodes;
 }
 
+QString TProduction::PeriodeEnCours(qint64 AdrId) const
+{
+    TMariaDBConnexion sup;
+    sup.Connecter(Parametres(F.BaseSuperviseur));
+    TMariaDBResultat r(sup,
+                       u"SELECT AD_PERIODE FROM AVANCEMENT_DOSSIER WHERE ADR_ID = %1 AND AD_B_EN_COURS = 1 "
+                       "ORDER BY AD_PERIODE DESC LIMIT 1"_s.arg(AdrId),
+                       true);
+    return r.Suivant() ? r.Texte(0) : QString();
+}
+
 void TProduction::EffacerDemandes(qint64 AdrId, const QString &Colonne, QStringList Periodes)
 {
     Periodes.removeDuplicates();
@@ -745,15 +814,21 @@ void TProduction::EffacerDemandes(qint64 AdrId, const QString &Colonne, QStringL
 QStringList TProduction::CalculerBulletins(TMariaDBConnexion &Paie, qint64 AdrId, TBilanProduction &Bilan)
 {
     const QStringList periodes = Demandees(AdrId, u"AD_BULLETIN_A_CALCULER"_s);
+    const QString suivante = PeriodeSuivante(PeriodeEnCours(AdrId));
     for (const QString &periode : periodes) {
         Bilan.BulletinsCalcules += CalculerBulletinsPeriode(Paie, periode);
-        // The contracts calculated in the period are calculated: 10 becomes 40, and 110 (the next
-        // period's) 140; a contract left in error stays to be calculated.
-        TMariaDBCommande contrats(Paie,
-                                  u"UPDATE CONTRAT SET CTT_I_ETAT = CTT_I_ETAT + 30 WHERE CTT_I_ETAT IN "
-                                  "(10, 110) AND CTT_ID IN (SELECT CTT_ID FROM DONNEES_SUPERVISEUR_BULLETIN "
-                                  "WHERE DSB_PERIODE = ? AND DSB_I_BUL_ETAT >= ?)"_s);
-        contrats.Executer({periode, BulletinCalcule});
+        // The contracts calculated in the period are calculated, as the supervisor's validation expects
+        // them: 10 becomes 40, and 110 (the next period's) 140, after a recalculation; a contract still
+        // at entry, as a month's close leaves every contract of the new month (0, or 100 for one whose
+        // current payslip is validated when the next period is calculated), goes there too. A contract
+        // left in error stays to be calculated.
+        const int saisie = periode == suivante ? 100 : 0;
+        TMariaDBCommande contrats(
+            Paie, u"UPDATE CONTRAT SET CTT_I_ETAT = IF(CTT_I_ETAT < 100, 40, 140) WHERE (CTT_I_ETAT IN (10, "
+                  "110) AND CTT_ID IN (SELECT CTT_ID FROM DONNEES_SUPERVISEUR_BULLETIN WHERE DSB_PERIODE = ? "
+                  "AND DSB_I_BUL_ETAT >= ?)) OR (CTT_I_ETAT = ? AND CTT_ID IN (SELECT CTT_ID FROM "
+                  "DONNEES_SUPERVISEUR_BULLETIN WHERE DSB_PERIODE = ? AND DSB_I_BUL_ETAT = ?))"_s);
+        contrats.Executer({periode, BulletinCalcule, saisie, periode, BulletinCalcule});
     }
     // Cleared by the caller once the progress rows are counted again: a request cleared before would
     // leave them stale for good if the count failed.

@@ -68,6 +68,8 @@ private:
                     TBilanProduction &Bilan);
     // The months whose request flag (a column of the progress rows) is set for the dossier.
     QStringList Demandees(qint64 AdrId, const QString &Colonne) const;
+    // The dossier's current period, empty when no progress row is marked current.
+    QString PeriodeEnCours(qint64 AdrId) const;
     // Clears a request flag of the dossier's progress rows of the months.
     void EffacerDemandes(qint64 AdrId, const QString &Colonne, QStringList Periodes);
     void RecompterAvancement(const QString &CodeDossier, qint64 AdrId);

@@ -59,8 +59,10 @@ protected:
         };
         o.Marquer = [this](qint64 E, qint64 C, bool Vu) { Appels << u"vu %1/%2 %3"_s.arg(E).arg(C).arg(Vu); };
         o.BloquerDsn = [](qint64) { return true; };
-        o.Valider = [this](qint64 E, qint64 C, bool B) {
+        o.ConfirmerRemplacementDsn = [](qint64, qint64) { return false; };
+        o.Valider = [this](qint64 E, qint64 C, bool B, bool) {
             Appels << u"valider %1/%2 %3"_s.arg(E).arg(C).arg(B);
+            return QString();
         };
         o.ControlerDsn = [this](qint64 E, qint64 C, const QString &Nom) {
             Appels << u"controler %1/%2 %3"_s.arg(E).arg(C).arg(Nom);
@@ -310,6 +312,29 @@ TEST_F(CommandesBulletinsTableauBord, CommandesEtConfirmations)
     Commandes->ValiderBulletinsEtablissement(3, u"Siège"_s);
     EXPECT_TRUE(texte.startsWith(u"Voulez-vous valider les bulletins de l'établissement Siège ?"_s));
     EXPECT_TRUE(Appels.isEmpty());
+    // The question on an accepted declaration comes before the validation, which gets its answer; the
+    // validation's report is shown once it is over.
+    {
+        auto &o = Commandes->Operations;
+        const auto confirmer = o.ConfirmerRemplacementDsn;
+        const auto valider = o.Valider;
+        o.ConfirmerRemplacementDsn = [this](qint64 E, qint64 C) {
+            Appels << u"remplacer? %1/%2"_s.arg(E).arg(C);
+            return true;
+        };
+        o.Valider = [this](qint64 E, qint64 C, bool, bool Remplacer) {
+            Appels << u"valider %1/%2 remplacer %3"_s.arg(E).arg(C).arg(Remplacer);
+            return u"1 bulletin(s) de l'établissement non validé(s) :"_s;
+        };
+        BoitesEssai::RepondreBoite(u"&OK"_s, &texte);
+        g->SetRow(1);
+        Commandes->MenuItemValidation->trigger();
+        EXPECT_EQ(Appels, (QStringList{u"remplacer? 3/0"_s, u"valider 3/0 remplacer 1"_s}));
+        EXPECT_EQ(texte, u"1 bulletin(s) de l'établissement non validé(s) :"_s);
+        o.ConfirmerRemplacementDsn = confirmer;
+        o.Valider = valider;
+        Appels.clear();
+    }
 
     // Recalculate and reopen: No leaves everything unchanged.
     g->SetRow(2);
@@ -370,10 +395,11 @@ TEST_F(CommandesBulletinsTableauBord, UneDsnRetireeParUneDevalidationRevientAvec
         Dates[C > 0 ? 0 : 1] = QString();
     };
     bool valideFaitDsn = false;
-    o.Valider = [&](qint64 E, qint64 C, bool B) {
+    o.Valider = [&](qint64 E, qint64 C, bool B, bool) {
         Appels << u"valider %1/%2 %3"_s.arg(E).arg(C).arg(B);
         Dates[C > 0 ? 0 : 1] = u"20250212"_s;
         Mensuelle = Mensuelle || valideFaitDsn;
+        return QString();
     };
     const auto devalider = [&](int Ligne) {
         Charger({.Voir = true, .Validation = u"20250210"_s});

@@ -9,6 +9,7 @@
 #include "base/QELParametre.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
 #include "core/ConfigSuperviseur.h"
+#include "core/GestionDSD.h"
 #include "core/ParamDossier.h"
 #include "core/ServeurQELPaie.h"
 #include "dal/QELQuery.h"
@@ -789,6 +790,125 @@ QString EtatContrat(TQELPaieDatabase &Base, qint64 Ctt)
     return q->IsEmpty() ? QString() : q->Fields(0)->AsString();
 }
 #define ETAT_CONTRAT_B() EtatContrat(*FDonnees.Dossier, FDonnees.ContratB)
+
+// A second employee's contract in the establishment, with a calculated June 2024 payslip; the contract
+// at Etat.
+qint64 AutreSalarie(DonneesDemo::TDonnees &Donnees, int Etat)
+{
+    TMariaDBConnexion dossier;
+    dossier.Connecter(Donnees.Bases.Dossier.Parametres());
+    dossier.Executer(u"INSERT INTO SALARIE (SAL_MATRICULE, SAL_NOM_NAISSANCE, SAL_PRENOM) VALUES ('00043', "
+                     "'MARTIN', 'Claire')"_s);
+    const qint64 salarie = dossier.DernierIdInsere();
+    dossier.Executer(
+        u"INSERT INTO CONTRAT (SAL_ID, ETAB_ID, CTT_DATE_ENTREE, CTT_NATURE_CONTRAT, CTT_I_ETAT) "
+        "VALUES (%1, %2, '20230101', '01', %3)"_s.arg(salarie)
+            .arg(Donnees.Etab)
+            .arg(Etat));
+    const qint64 contrat = dossier.DernierIdInsere();
+    BulletinsDemo::BulletinDeLignes(dossier, contrat, u"202406"_s, 4);
+    return contrat;
+}
+
+// A calculated payslip whose contract is not calculated (at entry, as a month's close leaves it) is left
+// out of the establishment's validation: the others are validated and filed, it keeps no document, the
+// establishment's summary waits for it, and the run names it with the reason.
+TEST_F(CycleBulletins, ValiderUnEtablissementNommeLeBulletinQuIlNeValidePas)
+{
+    Plan(u"PEBU"_s);
+    const int etab = int(FDonnees.Etab);
+    Dos(u"UPDATE CONTRAT SET CTT_I_ETAT = 10 WHERE CTT_ID = %1"_s.arg(FDonnees.ContratA));
+    const qint64 martin = AutreSalarie(FDonnees, 0);
+
+    const QString compteRendu = TGestionBulletin::ValiderEtab(C, u"202406"_s, etab, Adresse, false);
+    EXPECT_EQ(ETAT_CONTRAT_B(), u"100|5|%1|%1||1|0|1"_s.arg(Aujourdhui()));
+    EXPECT_EQ(EtatContrat(*FDonnees.Dossier, martin), u"0|4||||1|0|1"_s);
+    EXPECT_EQ(compteRendu,
+              QString{u"1 bulletin(s) de l'établissement non validé(s) :\r\n00043 MARTIN Claire : "
+                      "Validation du bulletin impossible : le contrat est à l'état 0 au lieu de 40 "
+                      "pour la période 06/2024."_s});
+    EXPECT_FALSE(Chercher({{u"CTTQELPAIE"_s, QString::number(FDonnees.ContratB)}}).isEmpty());
+    EXPECT_TRUE(Chercher({{u"CTTQELPAIE"_s, QString::number(martin)}}).isEmpty());
+    EXPECT_EQ(Lire(u"SELECT DAA_ID FROM BULLETIN WHERE CTT_ID = %1"_s.arg(martin)).toLongLong(), 0);
+    EXPECT_TRUE(Chercher({{u"TYPEDOC"_s, u"BULLETINS ETAB"_s}}).isEmpty());
+
+    // Asked again, with nothing left it may validate: it says so again and files nothing more.
+    const int documents = Chercher({}).size();
+    EXPECT_EQ(TGestionBulletin::ValiderEtab(C, u"202406"_s, etab, Adresse, false), compteRendu);
+    EXPECT_EQ(Chercher({}).size(), documents);
+    EXPECT_EQ(EtatContrat(*FDonnees.Dossier, martin), u"0|4||||1|0|1"_s);
+}
+
+// The establishment's monthly DSN after a validation: asked again with nothing new to validate, a built
+// declaration stays as it is; with new payslips validated, a declaration built but not generated is
+// built again in its place (removed first); an accepted declaration is replaced by an "annule et
+// remplace" only once the user agrees.
+TEST_F(CycleBulletins, UneValidationNeRemplaceQueLaDsnAccepteeEtSurAccord)
+{
+    Plan(u"PEBU"_s);
+    const int etab = int(FDonnees.Etab);
+    Dos(u"UPDATE CONTRAT SET CTT_I_ETAT = 10 WHERE CTT_ID = %1"_s.arg(FDonnees.ContratA));
+    const qint64 martin = AutreSalarie(FDonnees, 10);
+    QList<qint64> supprimees;
+    TGestionDSD::DefinirSuppressionDsn([&](const QString &, const QString &, qint64 IdDsn, qint64,
+                                           const QString &) { supprimees << IdDsn; });
+    QStringList questions;
+    int reponse = mrNo;
+    Hooks::DefinirQuestion([&](const QString &Texte, TMsgDlgType, TMsgDlgButtons, int) {
+        questions << Texte;
+        return reponse;
+    });
+    const auto retour = qScopeGuard([] {
+        TGestionDSD::DefinirSuppressionDsn({});
+        Hooks::DefinirQuestion({});
+    });
+    // As the dashboard does it: the question first, then the validation with its answer.
+    const auto valider = [&] {
+        const bool remplacer =
+            TGestionBulletin::ConfirmerRemplacementDsn(*FDonnees.Dossier, FCode, u"202406"_s, etab, 0);
+        return TGestionBulletin::ValiderEtab(C, u"202406"_s, etab, Adresse, false, remplacer);
+    };
+    // The monthly records: type, state and the declaration replaced, in order.
+    const auto mensuelles = [&] {
+        return Lire(
+            u"SELECT GROUP_CONCAT(CONCAT(DSD_TYPE, ':', DSD_I_ETAT, ':', DSN_LIEE_ID) ORDER BY DSD_ID) "
+            "FROM DONNEES_SUPERVISEUR_DSN WHERE ETAB_ID = %1 AND DSD_PERIODE = '202406' AND CTT_ID = "
+            "0"_s.arg(etab));
+    };
+    const auto batir = [&](int Etat, int Dsn) {
+        Dos(u"UPDATE DONNEES_SUPERVISEUR_DSN SET DSD_I_ETAT = %1, DSN_ID = %2 WHERE DSD_ID = (SELECT "
+            u"MAX(DSD_ID) "
+            "FROM (SELECT DSD_ID FROM DONNEES_SUPERVISEUR_DSN) t)"_s.arg(Etat)
+                .arg(Dsn));
+    };
+
+    valider();
+    ASSERT_EQ(mensuelles(), u"01:10:0"_s);
+    batir(30, 900);
+    valider();
+    EXPECT_EQ(mensuelles(), u"01:30:0"_s);
+
+    Dos(u"UPDATE CONTRAT SET CTT_I_ETAT = 40 WHERE CTT_ID = %1"_s.arg(martin));
+    valider();
+    EXPECT_EQ(supprimees, QList<qint64>{900});
+    EXPECT_EQ(mensuelles(), u"01:10:0"_s);
+    EXPECT_TRUE(questions.isEmpty()) << questions.join(u" / "_s).toStdString();
+
+    batir(120, 901);
+    TGestionBulletin::DevaliderContrat(C.Modeles, Adresse, u"202406"_s, QString::number(martin));
+    valider();
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions.first().contains(u"une annule et remplace va être créée"_s));
+    EXPECT_EQ(mensuelles(), u"01:120:0"_s);
+    EXPECT_EQ(EtatContrat(*FDonnees.Dossier, martin).left(5), u"100|5"_s);
+
+    reponse = mrYes;
+    TGestionBulletin::DevaliderContrat(C.Modeles, Adresse, u"202406"_s, QString::number(martin));
+    valider();
+    EXPECT_EQ(questions.size(), 2);
+    EXPECT_EQ(mensuelles(), u"01:120:0,03:10:901"_s);
+    EXPECT_EQ(supprimees, QList<qint64>{900});
+}
 
 TEST_F(CycleBulletins, DevaliderRetireLesDocumentsEtGardeLeBulletin)
 {

@@ -52,6 +52,16 @@ void CreerAtelier(const ServeurMariaDB::BaseTemporaire &Sup, const ServeurMariaD
                    "'69003', 'Lyon')"_s);
 }
 
+// The bases of a dossier with two employees' contracts (10 and 11) to be calculated, without payslips.
+void DeuxContrats(const ServeurMariaDB::BaseTemporaire &Sup, const ServeurMariaDB::BaseTemporaire &Paie)
+{
+    Creer(Sup, u"DB_C_SUPERVISEUR_PAIE.STRUCT"_s);
+    Creer(Paie, u"DB_PAIE.STRUCT"_s);
+    Executer(Paie, u"INSERT INTO SALARIE (SAL_ID, SAL_NOM_NAISSANCE) VALUES (1, 'MARTIN'), (2, 'DURAND')"_s);
+    Executer(Paie, u"INSERT INTO CONTRAT (CTT_ID, SAL_ID, ETAB_ID, CTT_DATE_ENTREE, CTT_I_ETAT) VALUES "
+                   "(10, 1, 1, '20200101', 10), (11, 2, 1, '20200101', 10)"_s);
+}
+
 QStringList Lignes(const ServeurMariaDB::BaseTemporaire &Base, const QString &Sql)
 {
     TMariaDBConnexion cnx;
@@ -325,11 +335,7 @@ TEST(Production, ThePayslipsYearFiguresFollowTheMonths)
 {
     ServeurMariaDB::BaseTemporaire sup, commune, paie, dsn;
     QEL_EXIGER_SERVEUR_MARIADB(sup);
-    Creer(sup, u"DB_C_SUPERVISEUR_PAIE.STRUCT"_s);
-    Creer(paie, u"DB_PAIE.STRUCT"_s);
-    Executer(paie, u"INSERT INTO SALARIE (SAL_ID, SAL_NOM_NAISSANCE) VALUES (1, 'MARTIN'), (2, 'DURAND')"_s);
-    Executer(paie, u"INSERT INTO CONTRAT (CTT_ID, SAL_ID, ETAB_ID, CTT_DATE_ENTREE, CTT_I_ETAT) VALUES "
-                   "(10, 1, 1, '20200101', 10), (11, 2, 1, '20200101', 10)"_s);
+    DeuxContrats(sup, paie);
     Executer(paie, u"INSERT INTO DONNEES_SUPERVISEUR_BULLETIN (DSB_PERIODE, CTT_ID, DSB_I_BUL_ETAT) VALUES "
                    "('202402', 10, 0), ('202402', 11, 0)"_s);
     // Contract 10's model is January's, contract 11's December's of the year before.
@@ -371,6 +377,95 @@ TEST(Production, ThePayslipsYearFiguresFollowTheMonths)
                                            "l.BUL_ID, l.RUB_ID"_s);
     EXPECT_EQ(pieds, (QStringList{u"1|9950|151.67|1|1"_s, u"1|9951|151.67|1|1"_s, u"2|9950|151.67|1|0"_s,
                                   u"2|9951|303.34|1|1"_s}));
+}
+
+// After a month's close, the contracts are at entry for the new month (0; 100 for one validated in the new
+// month ahead of the close) with its tracking rows to calculate: the pass leaves each contract it
+// calculates where the validation looks for it (40 in the current period, 140 in the next one), as after
+// a recalculation; a contract left in error stays at entry. (The count that follows the pass adds the
+// next month's tracking rows of the other contracts, to calculate.)
+TEST(Production, APassAfterACloseLeavesTheContractsToValidate)
+{
+    ServeurMariaDB::BaseTemporaire sup, commune, paie, dsn;
+    QEL_EXIGER_SERVEUR_MARIADB(sup);
+    Creer(sup, u"DB_C_SUPERVISEUR_PAIE.STRUCT"_s);
+    Creer(paie, u"DB_PAIE.STRUCT"_s);
+    Executer(paie, u"INSERT INTO SALARIE (SAL_ID, SAL_NOM_NAISSANCE) VALUES (1, 'MARTIN'), (2, 'DURAND'), "
+                   "(3, 'ROUX'), (4, 'PETIT')"_s);
+    // Contract 10 and 12 as the close leaves them; 11 validated in January before it; 13 hired in January
+    // without a base salary (in error).
+    Executer(paie, u"INSERT INTO CONTRAT (CTT_ID, SAL_ID, ETAB_ID, CTT_DATE_ENTREE, CTT_I_ETAT) VALUES "
+                   "(10, 1, 1, '20200101', 0), (11, 2, 1, '20200101', 100), (12, 3, 1, '20200101', 0), "
+                   "(13, 4, 1, '20270101', 0)"_s);
+    Executer(paie,
+             u"INSERT INTO DONNEES_SUPERVISEUR_BULLETIN (DSB_PERIODE, CTT_ID, DSB_I_BUL_ETAT, BUL_ID) "
+             "VALUES ('202612', 10, 5, 1), ('202612', 11, 5, 2), ('202612', 12, 5, 3), ('202701', 10, 0, "
+             "0), ('202701', 11, 5, 4), ('202701', 12, 0, 0), ('202701', 13, 0, 0), ('202702', 11, 0, "
+             "0)"_s);
+    Executer(paie, u"INSERT INTO BULLETIN (BUL_ID, CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN) VALUES (1, 10, "
+                   "'20261201', '20261231'), (2, 11, '20261201', '20261231'), (3, 12, '20261201', "
+                   "'20261231'), (4, 11, '20270101', '20270131')"_s);
+    Executer(paie,
+             u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_R_MT_3, LB_R_MT_5) VALUES (1, 9950, 2000, "
+             "1560), (2, 9950, 2100, 1640), (3, 9950, 1900, 1480), (4, 9950, 2100, 1640)"_s);
+    Executer(sup, u"INSERT INTO AVANCEMENT_DOSSIER (ADR_ID, AD_PERIODE, AD_B_EN_COURS, "
+                  "AD_BULLETIN_A_CALCULER) VALUES (5, '202612', 0, 0), (5, '202701', 1, 1), (5, '202702', 0, "
+                  "1)"_s);
+    QTemporaryDir sortie;
+    TProduction production(Parametres(sup, commune, paie, dsn, sortie.path()));
+    TBilanProduction bilan;
+    production.TraiterDossier(QString(), 5, bilan);
+    EXPECT_EQ(bilan.BulletinsCalcules, 3) << bilan.Erreurs.join(u'\n').toStdString();
+    EXPECT_EQ(Lignes(paie, u"SELECT d.DSB_PERIODE, d.CTT_ID, d.DSB_I_BUL_ETAT, d.BUL_ID <> 0, c.CTT_I_ETAT "
+                           "FROM DONNEES_SUPERVISEUR_BULLETIN d JOIN CONTRAT c ON c.CTT_ID = d.CTT_ID WHERE "
+                           "d.DSB_PERIODE > '202612' ORDER BY d.DSB_PERIODE, d.CTT_ID"_s),
+              (QStringList{u"202701|10|4|1|40"_s, u"202701|11|5|1|140"_s, u"202701|12|4|1|40"_s,
+                           u"202701|13|3|0|0"_s, u"202702|10|0|0|40"_s, u"202702|11|4|1|140"_s,
+                           u"202702|12|0|0|40"_s, u"202702|13|0|0|0"_s}));
+}
+
+// The paid-leave counters of a payslip repeated from the previous one roll as the demo's payslips count
+// them (periods from January, 2.08 days acquired a month): December to January opens a new period (N-1
+// takes N, N takes the period in progress, which starts again at one month); January to March goes on
+// within it, two months; a payslip without counters gets none.
+TEST(Production, TheLeaveCountersRollWithTheMonths)
+{
+    ServeurMariaDB::BaseTemporaire sup, commune, paie, dsn;
+    QEL_EXIGER_SERVEUR_MARIADB(sup);
+    DeuxContrats(sup, paie);
+    Executer(paie, u"INSERT INTO BULLETIN (BUL_ID, CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN) VALUES (1, 10, "
+                   "'20261201', '20261231'), (2, 11, '20261201', '20261231')"_s);
+    Executer(paie,
+             u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_1, LB_R_MT_2) VALUES "
+             "(1, 9950, 'Net à payer', 0, 0), (1, 9953, 'Congés payés N', 25, 12), (1, 9963, 'Congés "
+             "payés N-1', 5, 2), (1, 9973, 'Congés payés en cours', 24.96, 1), (2, 9950, 'Net à payer', "
+             "0, 0)"_s);
+    QTemporaryDir sortie;
+    TProduction production(Parametres(sup, commune, paie, dsn, sortie.path()));
+    const auto calculer = [&](const QString &Periode) {
+        Executer(paie,
+                 u"INSERT INTO DONNEES_SUPERVISEUR_BULLETIN (DSB_PERIODE, CTT_ID, DSB_I_BUL_ETAT) VALUES "
+                 "('%1', 10, 0), ('%1', 11, 0)"_s.arg(Periode));
+        Executer(sup, u"DELETE FROM AVANCEMENT_DOSSIER"_s);
+        Executer(sup,
+                 u"INSERT INTO AVANCEMENT_DOSSIER (ADR_ID, AD_PERIODE, AD_BULLETIN_A_CALCULER) VALUES (5, "
+                 "'%1', 1)"_s.arg(Periode));
+        TBilanProduction bilan;
+        production.TraiterDossier(QString(), 5, bilan);
+        EXPECT_EQ(bilan.BulletinsCalcules, 2) << bilan.Erreurs.join(u'\n').toStdString();
+        return Lignes(
+            paie,
+            u"SELECT b.CTT_ID, l.RUB_ID, l.LB_LIBELLE, FORMAT(l.LB_R_MT_1, 2, 'en_US'), "
+            "FORMAT(l.LB_R_MT_2, 2, 'en_US') FROM BULLETIN b JOIN LIGNE_BULLETIN l ON l.BUL_ID "
+            "= b.BUL_ID WHERE b.BUL_DATE_DEB = CONCAT('%1', '01') AND l.RUB_ID > 9950 ORDER BY b.CTT_ID, "
+            "l.RUB_ID"_s.arg(Periode));
+    };
+    EXPECT_EQ(calculer(u"202701"_s),
+              (QStringList{u"10|9953|Congés payés N|24.96|1.00"_s, u"10|9963|Congés payés N-1|25.00|12.00"_s,
+                           u"10|9973|Congés payés en cours|2.08|0.00"_s}));
+    EXPECT_EQ(calculer(u"202703"_s),
+              (QStringList{u"10|9953|Congés payés N|24.96|1.00"_s, u"10|9963|Congés payés N-1|25.00|12.00"_s,
+                           u"10|9973|Congés payés en cours|6.24|0.00"_s}));
 }
 
 // The demo's payslips (gross from the pay lines, contributions, taxable net and net to pay from those
@@ -726,7 +821,8 @@ TEST(Production, ADeclarationsCalculationIsWholeOrSaidWhateverStepFails)
 namespace {
 
 // The leaver's dossier: contract 10 leaves at the end of February, contract 11 stays; their January
-// payslips repeated for February by the next pass, the progress row asking for February's.
+// payslips repeated for February by the next pass (the leave in progress, 0.92 days in January, 3 with
+// February's 2.08), the progress row asking for February's.
 void DossierDuPartant(const ServeurMariaDB::BaseTemporaire &Sup, const ServeurMariaDB::BaseTemporaire &Paie)
 {
     Creer(Sup, u"DB_C_SUPERVISEUR_PAIE.STRUCT"_s);
@@ -760,7 +856,7 @@ void DossierDuPartant(const ServeurMariaDB::BaseTemporaire &Sup, const ServeurMa
                        "(%1, 9950, 'Net à payer', 151.67, 2500, 2000, 223, 1799, 87.4, 1777, 1777, 0), "
                        "(%1, 9951, 'Cumuls', 151.67, 2500, 2000, 223, 1799, 87.4, 0, 0, 0), "
                        "(%1, 9953, 'Congés payés N', 25, 19, 0, 0, 0, 0, 0, 0, 0), "
-                       "(%1, 9973, 'Congés payés en cours', 3, 0, 0, 0, 0, 0, 0, 0, 0)"_s.arg(
+                       "(%1, 9973, 'Congés payés en cours', 0.92, 0, 0, 0, 0, 0, 0, 0, 0)"_s.arg(
                            QString::fromLatin1(bul)));
     Executer(Sup, u"INSERT INTO AVANCEMENT_DOSSIER (ADR_ID, AD_PERIODE, AD_BULLETIN_A_CALCULER) VALUES (5, "
                   "'202402', 1)"_s);
