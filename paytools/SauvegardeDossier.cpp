@@ -584,6 +584,7 @@ bool TRestaure::RestaurationDossier(const QString &NomCheminFichier, const QStri
     };
     FAvancementEnAttente = false;
     FSansReponse = false;
+    FAbandon = false;
     const QString a = CodeDossierArchive(NomCheminFichier);
     const QString &t = CodeDossier;
     if (!CodeValide(a))
@@ -628,7 +629,10 @@ bool TRestaure::RestaurationDossier(const QString &NomCheminFichier, const QStri
         }
         siren = v.Siren.isEmpty() ? sirenInconnu : v.Siren == sirenCible ? sirenEgal : sirenDifferent;
     }
-    const auto demander = [this](const QString &Message) { return !Question || Question(Message); };
+    const auto demander = [this](const QString &Message) {
+        FAbandon = Question && !Question(Message);
+        return !FAbandon;
+    };
     if (t != a) {
         if (!demander(
                 u"Le nom du dossier sélectionné %1 sur le tableau de bord et le nom du dossier à importer "
@@ -754,7 +758,7 @@ TRestaure::TIssue TRestaure::Restaurer(const QString &NomCheminFichier, const QS
         if (!QFileInfo(NomCheminFichier).isFile())
             return irArchiveAbsente;
         if (!RestaurationDossier(NomCheminFichier, CheminDecompression, CodeDossier, AdresseIdDossier))
-            return irEchec;
+            return FAbandon ? irAbandonne : irEchec;
         return FSansReponse           ? irRestaureSansReponse
                : FAvancementEnAttente ? irRestaureSansAvancement
                                       : irRestaure;

@@ -144,7 +144,8 @@ public:
     // irRestaureSansAvancement: the bases are restored but the progress rows could not be committed;
     // they are at the dossier's next opening. irRestaureSansReponse: the service answered no success,
     // but the dossier's bases are the archive's (the service stopped after swapping them); the progress
-    // rows may be owed too (AvancementEnAttente). irEchec leaves the dossier's bases as they were.
+    // rows may be owed too (AvancementEnAttente). irEchec leaves the dossier's bases as they were, and so
+    // does irAbandonne (a question answered other than Yes: the user's choice, not a failure).
     enum TIssue {
         irRestaure,
         irEchec,
@@ -152,7 +153,8 @@ public:
         irValeurInattendue,
         irArchiveAbsente,
         irRestaureSansAvancement,
-        irRestaureSansReponse
+        irRestaureSansReponse,
+        irAbandonne
     };
     TIssue Restaurer(const QString &NomCheminFichier, const QString &CheminDecompression,
                      const QString &CodeDossier, const QString &AdresseIdDossier);
@@ -194,4 +196,5 @@ private:
     TEnvironnementSauvegarde FEnv;
     bool FAvancementEnAttente = false;
     bool FSansReponse = false;
+    bool FAbandon = false;
 };

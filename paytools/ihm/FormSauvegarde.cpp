@@ -395,6 +395,7 @@ TFormRestaure::TFormRestaure(TServicesSauvegarde Services, QList<TDossier> Dossi
         if (FDossierOuvert)
             CompleterChemin(FChemin, FNomFichier);
     });
+    connect(FChemin, &QLineEdit::textChanged, this, &TFormRestaure::ChoisirDossierArchive);
     connect(parcourir, &QPushButton::clicked, this, [this] {
         const QString fichier = QFileDialog::getOpenFileName(
             this, QString(), QFileInfo(FChemin->text()).absolutePath(), u"Sauvegarde dossier (*.aps)"_s);
@@ -437,6 +438,26 @@ void TFormRestaure::Preparer(const QString &AdresseDossier)
     FChemin->setText(DernierDossier() + FNomFichier);
 }
 
+void TFormRestaure::ChoisirDossierArchive()
+{
+    const QString archive = FChemin->text().trimmed();
+    if (FDossierOuvert || !QFileInfo(archive).isFile())
+        return;
+    // The code the restore reads in the archive; the file's name where the archive cannot tell (the
+    // restore itself then says why).
+    QString code;
+    try {
+        code = TRestaure::CodeDossierArchive(archive);
+    } catch (const std::exception &) {
+        code = QFileInfo(archive).completeBaseName();
+    }
+    for (qsizetype i = 0; i < FTableauDossier.size(); ++i)
+        if (FTableauDossier.at(i).Code.compare(code, Qt::CaseInsensitive) == 0) {
+            FDossiers->setCurrentIndex(int(i));
+            return;
+        }
+}
+
 void TFormRestaure::Informer(const QString &Texte)
 {
     if (FServices.Message)
@@ -457,7 +478,9 @@ void TFormRestaure::Valider()
     const QString archive = FChemin->text().trimmed();
     TRestaure restaure(FServices.Environnement());
     restaure.Question = FServices.Question ? FServices.Question : [this](const QString &Message) {
-        return QelMessageDlg::Afficher(Message, mtWarning, {mbYes, mbAbort}, 0, mrYes, this) == mrYes;
+        // Yes replaces the dossier's data: Enter, or a macro that does not answer, keeps them.
+        return QelMessageDlg::AfficherAvecDefaut(Message, mtWarning, {mbYes, mbAbort}, mbAbort, mrAbort,
+                                                 this) == mrYes;
     };
     restaure.Progression = [this](int Position) {
         FProgression->setValue(Position);
@@ -499,6 +522,9 @@ void TFormRestaure::Valider()
         return;
     case TRestaure::irEchec:
         Informer(u"Echec de la restauration ! Les données du dossier n'ont pas été modifiées."_s);
+        return;
+    case TRestaure::irAbandonne:
+        Informer(u"Restauration abandonnée. Les données du dossier n'ont pas été modifiées."_s);
         return;
     case TRestaure::irRestaureSansReponse:
         // The service stopped before saying so, but the swap took place: the user is told what the

@@ -111,6 +111,8 @@ public:
 
 private:
     void Informer(const QString &Texte);
+    // With no dossier given, the archive's own dossier, when the collaborator may access it.
+    void ChoisirDossierArchive();
 
     TServicesSauvegarde FServices;
     QList<TDossier> FTableauDossier;

@@ -18,12 +18,15 @@
 #include "tests/support/ArchiveHostileEssai.h"
 #include "tests/support/CheminsEssai.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -32,6 +35,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QtTest/QTest>
 
 #include <csignal>
@@ -378,7 +382,7 @@ TEST_F(SauvegardeTest, RestaurationConfirmeeGardeLeCodeEtablissement)
             return accepte;
         };
         EXPECT_EQ(restaure.Restaurer(archive, travail.path(), FCodeA, u"11"_s),
-                  accepte ? TRestaure::irRestaure : TRestaure::irEchec);
+                  accepte ? TRestaure::irRestaure : TRestaure::irAbandonne);
         EXPECT_EQ(questions.size(), 1) << accepte;
         EXPECT_EQ(Etat(FCodeA, 11), accepte ? sauvegarde : modifie) << accepte;
     }
@@ -492,7 +496,7 @@ TEST_F(SauvegardeTest, RefusLaissentLeDossierIntact)
     {
         TRestaure restaure(FOuvertes->Environnement());
         restaure.Question = [](const QString &) { return false; };
-        EXPECT_EQ(restaure.Restaurer(archive, travail.path(), FCodeB, u"22"_s), TRestaure::irEchec);
+        EXPECT_EQ(restaure.Restaurer(archive, travail.path(), FCodeB, u"22"_s), TRestaure::irAbandonne);
     }
     EXPECT_EQ(Etat(FCodeB, 22), avant);
     EXPECT_EQ(lock(), QStringList{u"0"_s});
@@ -1482,4 +1486,63 @@ TEST_F(SauvegardeTest, SansDumpDePaieLaBaseDsnEtLAvancementSontRestaures)
     EXPECT_EQ(Avancement(22), Avancement(11));
     EXPECT_FALSE(AvancementEnAttente(FCodeB));
     EXPECT_EQ(Verrou(FCodeB), QStringList{u"0"_s});
+}
+
+// Opened from the general view, the window chooses the dossier the archive holds (read in the archive,
+// whatever the file is called), which the user may still change. The question that replaces a dossier
+// takes Abort on Enter, and a restore the user abandons says so: nothing failed, nothing changed.
+TEST_F(SauvegardeTest, LaFenetreChoisitLeDossierDeLArchiveEtEnterGardeSesDonnees)
+{
+    const QString archive = Sauvegarder(FCodeB, 22);
+    const QString renommee = FDossier.filePath(u"copie.aps"_s);
+    ASSERT_TRUE(QFile::copy(archive, renommee));
+    FAdmin.Executer(u"DELETE FROM %1.LIGNE_BULLETIN"_s.arg(SauvegardeDossier::BasePaie(FCodeB)));
+    const QStringList modifie = Etat(FCodeB, 22);
+    const QStringList avantA = Etat(FCodeA, 11);
+
+    QStringList messages;
+    TServicesSauvegarde services;
+    services.Environnement = [this] { return FOuvertes->Environnement(); };
+    services.Message = [&](const QString &Texte, bool) { messages << Texte; };
+    for (const QString &a : {archive, renommee}) {
+        TFormRestaure fenetre(services, {{FCodeA, u"11"_s}, {FCodeB, u"22"_s}});
+        fenetre.Preparer(QString());
+        fenetre.EditChemin()->setText(a);
+        EXPECT_EQ(fenetre.ComboDossier()->currentText(), FCodeB) << qPrintable(a);
+    }
+
+    // The question answered by Enter, as a user who reads it too fast does.
+    QStringList questions;
+    QTimer entree;
+    QObject::connect(&entree, &QTimer::timeout, [&] {
+        auto *boite = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!boite)
+            return;
+        questions << boite->text();
+        QTest::keyClick(boite, Qt::Key_Return);
+    });
+    entree.start(10);
+    {
+        TFormRestaure fenetre(services, {{FCodeA, u"11"_s}, {FCodeB, u"22"_s}});
+        fenetre.Preparer(u"22"_s);
+        fenetre.EditChemin()->setText(archive);
+        fenetre.Valider();
+    }
+    entree.stop();
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(
+        questions.first().startsWith(u"Les données actuelles de paie et de DSN du dossier %1"_s.arg(FCodeB)));
+    // Answered No in so many words, under another code too: the same.
+    services.Question = [](const QString &) { return false; };
+    {
+        TFormRestaure fenetre(services, {{FCodeA, u"11"_s}, {FCodeB, u"22"_s}});
+        fenetre.Preparer(QString());
+        fenetre.EditChemin()->setText(archive);
+        fenetre.ComboDossier()->setCurrentIndex(0);
+        fenetre.Valider();
+    }
+    const QString abandon = u"Restauration abandonnée. Les données du dossier n'ont pas été modifiées."_s;
+    EXPECT_EQ(messages, (QStringList{abandon, abandon})) << qPrintable(messages.join(u'\n'));
+    EXPECT_TRUE(Etat(FCodeB, 22) == modifie);
+    EXPECT_TRUE(Etat(FCodeA, 11) == avantA);
 }

@@ -193,8 +193,9 @@ private:
 class TBoite
 {
 public:
-    TBoite(const QString &message, TMsgDlgType type, TMsgDlgButtons boutons, QWidget *appel)
-        : FBoite(QelMessageDlg::CreerBoite(message, type, boutons))
+    TBoite(const QString &message, TMsgDlgType type, TMsgDlgButtons boutons, QWidget *appel,
+           std::optional<TMsgDlgBtn> parDefaut = std::nullopt)
+        : FBoite(QelMessageDlg::CreerBoite(message, type, boutons, parDefaut))
     {
         // The box stands over the caller's window.
         static_cast<TBoiteMessage &>(*FBoite).Appel = appel;
@@ -265,7 +266,8 @@ int ReponseMacro(const QString &message, TMsgDlgButtons boutons, quint16 defaut)
 }
 
 int AfficherBoite(const QString &message, TMsgDlgType type, TMsgDlgButtons boutons, quint16 defaut,
-                  const QString &libelleOK, int largeurOK, QWidget *appel)
+                  const QString &libelleOK, int largeurOK, QWidget *appel,
+                  std::optional<TMsgDlgBtn> parDefaut = std::nullopt)
 {
     if (!PeutAfficher()) {
         QELLog::Ecrire(u"_MessageDlg"_s, message);
@@ -276,13 +278,13 @@ int AfficherBoite(const QString &message, TMsgDlgType type, TMsgDlgButtons bouto
     if (EtatMacro::MacroEnCours()) {
         reponse = ReponseMacro(message, boutons, defaut);
         if (reponse != mrNone) {
-            TBoite boite(message, type, boutons, appel);
+            TBoite boite(message, type, boutons, appel, parDefaut);
             boite.AjusterOK(libelleOK, largeurOK);
             boite.Montrer(QelMessageDlg::DureeAffichageMacro);
         }
     }
     if (reponse == mrNone) {
-        TBoite boite(message, type, boutons, appel);
+        TBoite boite(message, type, boutons, appel, parDefaut);
         boite.AjusterOK(libelleOK, largeurOK);
         reponse = boite.Executer();
     }
@@ -298,6 +300,12 @@ int Afficher(const QString &AMessage, TMsgDlgType DlgType, TMsgDlgButtons AButto
 {
     Q_UNUSED(HelpCtx);
     return AfficherBoite(AMessage, DlgType, AButtons, Defaut, QString(), 0, FormAppel);
+}
+
+int AfficherAvecDefaut(const QString &AMessage, TMsgDlgType DlgType, TMsgDlgButtons AButtons,
+                       TMsgDlgBtn BoutonDefaut, quint16 Defaut, QWidget *FormAppel)
+{
+    return AfficherBoite(AMessage, DlgType, AButtons, Defaut, QString(), 0, FormAppel, BoutonDefaut);
 }
 
 int AfficherBoutonOK(const QString &AMessage, TMsgDlgType DlgType, const QString &Libelle, int Largeur)
@@ -316,7 +324,8 @@ void DefinirAttenteAffichageMacro(std::function<void(int)> Attente)
     AttenteAffichageMacro() = std::move(Attente);
 }
 
-std::unique_ptr<QMessageBox> CreerBoite(const QString &AMessage, TMsgDlgType DlgType, TMsgDlgButtons AButtons)
+std::unique_ptr<QMessageBox> CreerBoite(const QString &AMessage, TMsgDlgType DlgType, TMsgDlgButtons AButtons,
+                                        std::optional<TMsgDlgBtn> BoutonDefaut)
 {
     auto boite =
         std::make_unique<TBoiteMessage>(QMessageBox::NoIcon, Titre(DlgType), AMessage, QMessageBox::NoButton);
@@ -340,9 +349,11 @@ std::unique_ptr<QMessageBox> CreerBoite(const QString &AMessage, TMsgDlgType Dlg
             bouton->setIcon(QIcon());
         parBouton.insert(b.Bouton, bouton);
     }
-    // OK, else Yes, else Retry takes Enter; Cancel, else No, else OK takes Escape.
+    // The caller's choice, else OK, else Yes, else Retry takes Enter; Cancel, else No, else OK takes
+    // Escape.
+    auto *choisi = BoutonDefaut ? qobject_cast<QPushButton *>(parBouton.value(*BoutonDefaut)) : nullptr;
     for (TMsgDlgBtn b : {mbOK, mbYes, mbRetry})
-        if (auto *bouton = qobject_cast<QPushButton *>(parBouton.value(b))) {
+        if (auto *bouton = choisi ? choisi : qobject_cast<QPushButton *>(parBouton.value(b))) {
             boite->setDefaultButton(bouton);
             break;
         }

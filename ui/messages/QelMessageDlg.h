@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QMessageBox;
 class QWidget;
@@ -21,6 +22,10 @@ namespace QelMessageDlg {
 // not used.
 int Afficher(const QString &AMessage, TMsgDlgType DlgType, TMsgDlgButtons AButtons, int HelpCtx,
              quint16 Defaut, QWidget *FormAppel = nullptr);
+// Afficher with BoutonDefaut taking Enter instead of the usual button: a question whose Yes destroys
+// data takes the answer that keeps it when the user only presses Enter.
+int AfficherAvecDefaut(const QString &AMessage, TMsgDlgType DlgType, TMsgDlgButtons AButtons,
+                       TMsgDlgBtn BoutonDefaut, quint16 Defaut, QWidget *FormAppel = nullptr);
 // A message with the single button OK captioned Libelle and Largeur pixels wide (0: its own width).
 int AfficherBoutonOK(const QString &AMessage, TMsgDlgType DlgType, const QString &Libelle, int Largeur);
 // The message formatted with Args first (Conversions::Format).
@@ -29,9 +34,9 @@ int AfficherFMT(const QString &AMessage, const QVariantList &Args, TMsgDlgType D
 
 // The box Afficher shows, not yet shown: the theme's icon of the kind of message and the buttons in
 // their fixed order, each with its access key; each button's property "ResultatModal" holds its
-// modal result.
-std::unique_ptr<QMessageBox> CreerBoite(const QString &AMessage, TMsgDlgType DlgType,
-                                        TMsgDlgButtons AButtons);
+// modal result. BoutonDefaut, when given and among the buttons, takes Enter.
+std::unique_ptr<QMessageBox> CreerBoite(const QString &AMessage, TMsgDlgType DlgType, TMsgDlgButtons AButtons,
+                                        std::optional<TMsgDlgBtn> BoutonDefaut = std::nullopt);
 
 // How long a box answered by a macro stays on screen (800 ms).
 inline constexpr int DureeAffichageMacro = 800;
