@@ -108,6 +108,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -122,20 +123,22 @@ using ServeurBench::Parametres;
 // An empty schema for one run, dropped with the object.
 struct TBase
 {
-    TBase()
+    explicit TBase(const QString &Nom = u"qel_bench_service"_s)
+        : FNom(Nom)
     {
         ServeurBench::Exiger();
-        Executer(u"DROP DATABASE IF EXISTS qel_bench_service; CREATE DATABASE qel_bench_service"_s);
+        Executer(u"DROP DATABASE IF EXISTS %1; CREATE DATABASE %1"_s.arg(FNom));
     }
-    ~TBase() { Executer(u"DROP DATABASE IF EXISTS qel_bench_service"_s); }
+    ~TBase() { Executer(u"DROP DATABASE IF EXISTS %1"_s.arg(FNom)); }
     static void Executer(const QString &Requete)
     {
         TMariaDBConnexion cnx;
         cnx.Connecter(::Parametres());
         cnx.Executer(Requete);
     }
-    QString Nom() const { return u"qel_bench_service"_s; }
+    QString Nom() const { return FNom; }
     TMariaDBParametres Parametres() const { return ::Parametres(); }
+    QString FNom;
 };
 
 std::unique_ptr<TServiceQelPaieCT> Service(const TBase &Base)
@@ -352,17 +355,55 @@ std::vector<TLignes> LignesRequetes(TQELDataBase &Bdd, qint64 DsnId)
     return lignes;
 }
 
-// One declaration written once through the service, read by both sides; before any timing, both
-// sides are checked to read the same rows with the same values.
+// The declarations of a firm's history beside the one read: Copies copies of its rows under
+// declarations of their own, each written by the server in a few statements (through the service, 36
+// declarations would take minutes to set up). Their keys come after the first declaration's, as a later
+// month's do.
+void Copier(const TBase &Base, qint64 DsnId, int Copies)
+{
+    TMariaDBConnexion cnx;
+    cnx.Connecter(Base.Parametres());
+    cnx.Executer(u"USE "_s + Base.Nom());
+    for (int k = 1; k <= Copies; ++k) {
+        const qint64 dsn = DsnId + k;
+        const qint64 decalage = qint64(k) * 10'000'000;
+        cnx.Executer(u"INSERT INTO DSN (ID) VALUES (%1)"_s.arg(dsn));
+        cnx.Executer(u"INSERT INTO DECLARATIONCONTRAT (ID, DSNID, CONTRATID, NUMERO) SELECT ID + %1, %2, "
+                     "CONTRATID, NUMERO FROM DECLARATIONCONTRAT WHERE DSNID = %3"_s.arg(decalage)
+                         .arg(dsn)
+                         .arg(DsnId));
+        cnx.Executer(u"INSERT INTO VERSEMENT (ID, DSNID, CONTRATID) SELECT ID + %1, %2, CONTRATID FROM "
+                     "VERSEMENT WHERE DSNID = %3"_s.arg(decalage)
+                         .arg(dsn)
+                         .arg(DsnId));
+        for (const QString table : {u"REMUNERATION"_s, u"BASEASSUJETTIE"_s}) {
+            const QString colonne = table == u"REMUNERATION"_s ? u"TYPEREM"_s : u"CODE"_s;
+            cnx.Executer(
+                u"INSERT INTO %1 (ID, VERSEMENTID, %2, MONTANTCALC) SELECT t.ID + %3, t.VERSEMENTID + "
+                "%3, t.%2, t.MONTANTCALC FROM %1 t INNER JOIN VERSEMENT v ON v.ID = t.VERSEMENTID WHERE "
+                "v.DSNID = %4"_s.arg(table, colonne)
+                    .arg(decalage)
+                    .arg(DsnId));
+        }
+    }
+    // The server's statistics as a base that grew month by month would have them.
+    cnx.Executer(u"ANALYZE TABLE DSN, DECLARATIONCONTRAT, VERSEMENT, REMUNERATION, BASEASSUJETTIE"_s);
+}
+
+// One declaration written once through the service among Declarations in the base (the others
+// copies of it), read by both sides; before any timing, both sides are checked to read the same rows
+// with the same values.
 struct TLecture
 {
-    TLecture()
+    explicit TLecture(int Declarations)
+        : base(u"qel_bench_service_lecture_%1"_s.arg(Declarations))
     {
         service = Service(base);
         TDsnDossier dsn;
         service->AjouterDsnDossier(dsn);
         DsnId = dsn.Id();
         service->EnTransaction([&] { Ajouter(*service, DsnId); });
+        Copier(base, DsnId, Declarations - 1);
         bdd = CoucheDonnees(base, dossier);
         const std::vector<TLignes> lues = LignesService(*service, DsnId);
         if (lues != LignesRequetes(*bdd, DsnId) || lues[2].size() != size_t(NbContrats * NbLignes)) {
@@ -377,35 +418,52 @@ struct TLecture
     qint64 DsnId = 0;
 };
 
-TLecture &Lecture()
+// The read bases of each size (its benchmark's argument: declarations in the base), each made once
+// and let go before the program ends, while the bridge they hold still stands.
+std::map<int, std::unique_ptr<TLecture>> &Lectures()
 {
-    static TLecture lecture;
-    return lecture;
+    static std::map<int, std::unique_ptr<TLecture>> lectures;
+    return lectures;
+}
+
+TLecture &Lecture(const benchmark::State &State)
+{
+    std::unique_ptr<TLecture> &lecture = Lectures()[int(State.range(0))];
+    if (!lecture)
+        lecture = std::make_unique<TLecture>(int(State.range(0)));
+    return *lecture;
+}
+
+// A base of one declaration, of a year's history of an establishment (12), and of three
+// establishments' year (36).
+void Tailles(benchmark::internal::Benchmark *Bench)
+{
+    Bench->Arg(1)->Arg(12)->Arg(36);
 }
 
 void BM_LectureService(benchmark::State &state)
 {
-    TLecture &l = Lecture();
+    TLecture &l = Lecture(state);
     for (auto _ : state)
         Verifier(state, LireService(*l.service, l.DsnId));
     state.SetItemsProcessed(state.iterations() * NbContrats * (2 + 2 * NbLignes));
 }
-BENCHMARK(BM_LectureService)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_LectureService)->Apply(Tailles)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 void BM_LectureRequetes(benchmark::State &state)
 {
-    TLecture &l = Lecture();
+    TLecture &l = Lecture(state);
     for (auto _ : state)
         Verifier(state, LireRequetes(*l.bdd, l.DsnId));
     state.SetItemsProcessed(state.iterations() * NbContrats * (2 + 2 * NbLignes));
 }
-BENCHMARK(BM_LectureRequetes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_LectureRequetes)->Apply(Tailles)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 // The second peer: the same lists and the four plain queries in turns within one process, each read
 // timed on its own; the counters give each side's minimum and median and their ratios (service / plain).
 void BM_LectureAlternee(benchmark::State &state)
 {
-    TLecture &l = Lecture();
+    TLecture &l = Lecture(state);
     std::vector<double> service, requetes;
     const auto ms = [](auto duree) { return std::chrono::duration<double, std::milli>(duree).count(); };
     for (auto _ : state) {
@@ -430,8 +488,17 @@ void BM_LectureAlternee(benchmark::State &state)
     state.counters["ratio_min"] = sMin / rMin;
     state.counters["ratio_med"] = mediane(service) / mediane(requetes);
 }
-BENCHMARK(BM_LectureAlternee)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4);
+BENCHMARK(BM_LectureAlternee)->Apply(Tailles)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    Lectures().clear();
+    benchmark::Shutdown();
+    return 0;
+}
