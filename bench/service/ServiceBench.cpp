@@ -1,6 +1,6 @@
 // The payroll service over the DSN assemblies against the data layer on the same server: 1,000
 // declared contracts of one declaration, each with its payment, 9 pay lines and 9 subject bases
-// (20,000 records),
+// (20,000 records; the reads among 1, 12 or 36 such declarations in the base),
 //  (a) writes: saved one by one through the service (each add gives back the stored record), each
 //      committed on its own or all in one transaction of the service, against the same rows written
 //      by the data layer in one transaction block;
@@ -81,10 +81,30 @@
 // with the other work of the time, pinned the same way, load 1.6 to 3.4: comparer 78.7 / 86.2 ms against
 // 59.8 / 60.8 ms, 1.32x / 1.42x; BM_LectureAlternee, 5 runs: medians 1.28x to 1.40x, minimums 1.27x to
 // 1.31x (service medians 78 to 86 ms, plain 61 to 65 ms).
-// Alternate runs, minimum and median:
-//   bench/comparer.py -n 5 benchmark build-release/bench/service/bench_service BM_LectureService
-//   BM_LectureRequetes
-//   build-release/bench/service/bench_service --benchmark_filter=BM_LectureAlternee (5 times)
+// A firm's base holds a year of declarations and more, and the bench's held one. The component read a
+// declaration's pay lines and subject bases with one condition over every way to their declaration
+// (COALESCE over left joins to the service line's declared contract and to the payment), which the
+// server could only test on every declaration's rows in key order: with 12 declarations in the base,
+// 223.0 ms against 50.4 ms at the median, 4.43x (min 4.24x; BM_LectureAlternee 2.88x / 4.66x); with 36,
+// 1,286.5 against 73.2 ms, 17.58x (min 14.59x; 13.54x / 12.59x) (comparer, 3 alternate runs, pinned as
+// above, load 12 to 15). Now each way is a statement of its own from the declaration's rows of its last table
+// (its DsnId index), the rows put in key order by the component. Pinned the same way, load 9 to 19 (other
+// builds beside), comparer 5 alternate runs and BM_LectureAlternee 3 runs, service against plain:
+//   1 declaration: 94.2 / 88.4 ms against 69.6 / 60.1 ms (median / min), 1.35x / 1.47x;
+//     BM_LectureAlternee medians 1.33x to 1.40x, minimums 1.45x to 1.72x;
+//   12: 86.5 / 66.7 against 58.0 / 44.0 ms, 1.49x / 1.52x; medians 1.25x to 1.48x, minimums 1.27x to
+//     1.30x;
+//   36: 80.8 / 73.4 against 62.6 / 46.9 ms, 1.29x / 1.56x (an earlier set under a load of 16 to 20:
+//     1.94x / 1.84x); medians 1.40x to 1.51x, minimums 1.39x to 1.51x.
+// Taken again at the end, load 9 to 17: 1 declaration 106.3 / 96.0 against 105.3 / 65.4 ms, 1.01x /
+// 1.47x (BM_LectureAlternee 2.04x / 1.45x); 12: 80.3 / 73.3 against 63.5 / 53.8 ms, 1.26x / 1.36x (1.52x /
+// 1.51x); 36: 82.7 / 65.9 against 49.7 / 45.6 ms, 1.66x / 1.44x (1.40x / 1.39x). Under such a load a
+// single set strays either way; the time no longer grows with the base, and what is left is the
+// service's own work, as at one declaration.
+// Alternate runs, minimum and median, at each size (1, 12, 36):
+//   bench/comparer.py -n 5 benchmark build-release/bench/service/bench_service BM_LectureService/12
+//   BM_LectureRequetes/12
+//   build-release/bench/service/bench_service --benchmark_filter=BM_LectureAlternee/12/ (5 times)
 // Run on the private server:
 //   eval "$(scripts/mariadb-test-server start)"
 //   cmake -DCMAKE_BUILD_TYPE=Release -DQEL_BUILD_BENCH=ON -B build-release
