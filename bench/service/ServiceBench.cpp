@@ -1,6 +1,6 @@
 // The payroll service over the DSN assemblies against the data layer on the same server: 1,000
 // declared contracts of one declaration, each with its payment, 9 pay lines and 9 subject bases
-// (20,000 records),
+// (20,000 records; the reads among 1, 12 or 36 such declarations in the base),
 //  (a) writes: saved one by one through the service (each add gives back the stored record), each
 //      committed on its own or all in one transaction of the service, against the same rows written
 //      by the data layer in one transaction block;
@@ -81,10 +81,30 @@
 // with the other work of the time, pinned the same way, load 1.6 to 3.4: comparer 78.7 / 86.2 ms against
 // 59.8 / 60.8 ms, 1.32x / 1.42x; BM_LectureAlternee, 5 runs: medians 1.28x to 1.40x, minimums 1.27x to
 // 1.31x (service medians 78 to 86 ms, plain 61 to 65 ms).
-// Alternate runs, minimum and median:
-//   bench/comparer.py -n 5 benchmark build-release/bench/service/bench_service BM_LectureService
-//   BM_LectureRequetes
-//   build-release/bench/service/bench_service --benchmark_filter=BM_LectureAlternee (5 times)
+// A firm's base holds a year of declarations and more, and the bench's held one. The component read a
+// declaration's pay lines and subject bases with one condition over every way to their declaration
+// (COALESCE over left joins to the service line's declared contract and to the payment), which the
+// server could only test on every declaration's rows in key order: with 12 declarations in the base,
+// 223.0 ms against 50.4 ms at the median, 4.43x (min 4.24x; BM_LectureAlternee 2.88x / 4.66x); with 36,
+// 1,286.5 against 73.2 ms, 17.58x (min 14.59x; 13.54x / 12.59x) (comparer, 3 alternate runs, pinned as
+// above, load 12 to 15). Now each way is a statement of its own from the declaration's rows of its last table
+// (its DsnId index), the rows put in key order by the component. Pinned the same way, load 9 to 19 (other
+// builds beside), comparer 5 alternate runs and BM_LectureAlternee 3 runs, service against plain:
+//   1 declaration: 94.2 / 88.4 ms against 69.6 / 60.1 ms (median / min), 1.35x / 1.47x;
+//     BM_LectureAlternee medians 1.33x to 1.40x, minimums 1.45x to 1.72x;
+//   12: 86.5 / 66.7 against 58.0 / 44.0 ms, 1.49x / 1.52x; medians 1.25x to 1.48x, minimums 1.27x to
+//     1.30x;
+//   36: 80.8 / 73.4 against 62.6 / 46.9 ms, 1.29x / 1.56x (an earlier set under a load of 16 to 20:
+//     1.94x / 1.84x); medians 1.40x to 1.51x, minimums 1.39x to 1.51x.
+// Taken again at the end, load 9 to 17: 1 declaration 106.3 / 96.0 against 105.3 / 65.4 ms, 1.01x /
+// 1.47x (BM_LectureAlternee 2.04x / 1.45x); 12: 80.3 / 73.3 against 63.5 / 53.8 ms, 1.26x / 1.36x (1.52x /
+// 1.51x); 36: 82.7 / 65.9 against 49.7 / 45.6 ms, 1.66x / 1.44x (1.40x / 1.39x). Under such a load a
+// single set strays either way; the time no longer grows with the base, and what is left is the
+// service's own work, as at one declaration.
+// Alternate runs, minimum and median, at each size (1, 12, 36):
+//   bench/comparer.py -n 5 benchmark build-release/bench/service/bench_service BM_LectureService/12
+//   BM_LectureRequetes/12
+//   build-release/bench/service/bench_service --benchmark_filter=BM_LectureAlternee/12/ (5 times)
 // Run on the private server:
 //   eval "$(scripts/mariadb-test-server start)"
 //   cmake -DCMAKE_BUILD_TYPE=Release -DQEL_BUILD_BENCH=ON -B build-release
@@ -108,6 +128,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -122,20 +143,22 @@ using ServeurBench::Parametres;
 // An empty schema for one run, dropped with the object.
 struct TBase
 {
-    TBase()
+    explicit TBase(const QString &Nom = u"qel_bench_service"_s)
+        : FNom(Nom)
     {
         ServeurBench::Exiger();
-        Executer(u"DROP DATABASE IF EXISTS qel_bench_service; CREATE DATABASE qel_bench_service"_s);
+        Executer(u"DROP DATABASE IF EXISTS %1; CREATE DATABASE %1"_s.arg(FNom));
     }
-    ~TBase() { Executer(u"DROP DATABASE IF EXISTS qel_bench_service"_s); }
+    ~TBase() { Executer(u"DROP DATABASE IF EXISTS %1"_s.arg(FNom)); }
     static void Executer(const QString &Requete)
     {
         TMariaDBConnexion cnx;
         cnx.Connecter(::Parametres());
         cnx.Executer(Requete);
     }
-    QString Nom() const { return u"qel_bench_service"_s; }
+    QString Nom() const { return FNom; }
     TMariaDBParametres Parametres() const { return ::Parametres(); }
+    QString FNom;
 };
 
 std::unique_ptr<TServiceQelPaieCT> Service(const TBase &Base)
@@ -352,17 +375,55 @@ std::vector<TLignes> LignesRequetes(TQELDataBase &Bdd, qint64 DsnId)
     return lignes;
 }
 
-// One declaration written once through the service, read by both sides; before any timing, both
-// sides are checked to read the same rows with the same values.
+// The declarations of a firm's history beside the one read: Copies copies of its rows under
+// declarations of their own, each written by the server in a few statements (through the service, 36
+// declarations would take minutes to set up). Their keys come after the first declaration's, as a later
+// month's do.
+void Copier(const TBase &Base, qint64 DsnId, int Copies)
+{
+    TMariaDBConnexion cnx;
+    cnx.Connecter(Base.Parametres());
+    cnx.Executer(u"USE "_s + Base.Nom());
+    for (int k = 1; k <= Copies; ++k) {
+        const qint64 dsn = DsnId + k;
+        const qint64 decalage = qint64(k) * 10'000'000;
+        cnx.Executer(u"INSERT INTO DSN (ID) VALUES (%1)"_s.arg(dsn));
+        cnx.Executer(u"INSERT INTO DECLARATIONCONTRAT (ID, DSNID, CONTRATID, NUMERO) SELECT ID + %1, %2, "
+                     "CONTRATID, NUMERO FROM DECLARATIONCONTRAT WHERE DSNID = %3"_s.arg(decalage)
+                         .arg(dsn)
+                         .arg(DsnId));
+        cnx.Executer(u"INSERT INTO VERSEMENT (ID, DSNID, CONTRATID) SELECT ID + %1, %2, CONTRATID FROM "
+                     "VERSEMENT WHERE DSNID = %3"_s.arg(decalage)
+                         .arg(dsn)
+                         .arg(DsnId));
+        for (const QString table : {u"REMUNERATION"_s, u"BASEASSUJETTIE"_s}) {
+            const QString colonne = table == u"REMUNERATION"_s ? u"TYPEREM"_s : u"CODE"_s;
+            cnx.Executer(
+                u"INSERT INTO %1 (ID, VERSEMENTID, %2, MONTANTCALC) SELECT t.ID + %3, t.VERSEMENTID + "
+                "%3, t.%2, t.MONTANTCALC FROM %1 t INNER JOIN VERSEMENT v ON v.ID = t.VERSEMENTID WHERE "
+                "v.DSNID = %4"_s.arg(table, colonne)
+                    .arg(decalage)
+                    .arg(DsnId));
+        }
+    }
+    // The server's statistics as a base that grew month by month would have them.
+    cnx.Executer(u"ANALYZE TABLE DSN, DECLARATIONCONTRAT, VERSEMENT, REMUNERATION, BASEASSUJETTIE"_s);
+}
+
+// One declaration written once through the service among Declarations in the base (the others
+// copies of it), read by both sides; before any timing, both sides are checked to read the same rows
+// with the same values.
 struct TLecture
 {
-    TLecture()
+    explicit TLecture(int Declarations)
+        : base(u"qel_bench_service_lecture_%1"_s.arg(Declarations))
     {
         service = Service(base);
         TDsnDossier dsn;
         service->AjouterDsnDossier(dsn);
         DsnId = dsn.Id();
         service->EnTransaction([&] { Ajouter(*service, DsnId); });
+        Copier(base, DsnId, Declarations - 1);
         bdd = CoucheDonnees(base, dossier);
         const std::vector<TLignes> lues = LignesService(*service, DsnId);
         if (lues != LignesRequetes(*bdd, DsnId) || lues[2].size() != size_t(NbContrats * NbLignes)) {
@@ -377,35 +438,52 @@ struct TLecture
     qint64 DsnId = 0;
 };
 
-TLecture &Lecture()
+// The read bases of each size (its benchmark's argument: declarations in the base), each made once
+// and let go before the program ends, while the bridge they hold still stands.
+std::map<int, std::unique_ptr<TLecture>> &Lectures()
 {
-    static TLecture lecture;
-    return lecture;
+    static std::map<int, std::unique_ptr<TLecture>> lectures;
+    return lectures;
+}
+
+TLecture &Lecture(const benchmark::State &State)
+{
+    std::unique_ptr<TLecture> &lecture = Lectures()[int(State.range(0))];
+    if (!lecture)
+        lecture = std::make_unique<TLecture>(int(State.range(0)));
+    return *lecture;
+}
+
+// A base of one declaration, of a year's history of an establishment (12), and of three
+// establishments' year (36).
+void Tailles(benchmark::internal::Benchmark *Bench)
+{
+    Bench->Arg(1)->Arg(12)->Arg(36);
 }
 
 void BM_LectureService(benchmark::State &state)
 {
-    TLecture &l = Lecture();
+    TLecture &l = Lecture(state);
     for (auto _ : state)
         Verifier(state, LireService(*l.service, l.DsnId));
     state.SetItemsProcessed(state.iterations() * NbContrats * (2 + 2 * NbLignes));
 }
-BENCHMARK(BM_LectureService)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_LectureService)->Apply(Tailles)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 void BM_LectureRequetes(benchmark::State &state)
 {
-    TLecture &l = Lecture();
+    TLecture &l = Lecture(state);
     for (auto _ : state)
         Verifier(state, LireRequetes(*l.bdd, l.DsnId));
     state.SetItemsProcessed(state.iterations() * NbContrats * (2 + 2 * NbLignes));
 }
-BENCHMARK(BM_LectureRequetes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_LectureRequetes)->Apply(Tailles)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 // The second peer: the same lists and the four plain queries in turns within one process, each read
 // timed on its own; the counters give each side's minimum and median and their ratios (service / plain).
 void BM_LectureAlternee(benchmark::State &state)
 {
-    TLecture &l = Lecture();
+    TLecture &l = Lecture(state);
     std::vector<double> service, requetes;
     const auto ms = [](auto duree) { return std::chrono::duration<double, std::milli>(duree).count(); };
     for (auto _ : state) {
@@ -430,8 +508,17 @@ void BM_LectureAlternee(benchmark::State &state)
     state.counters["ratio_min"] = sMin / rMin;
     state.counters["ratio_med"] = mediane(service) / mediane(requetes);
 }
-BENCHMARK(BM_LectureAlternee)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4);
+BENCHMARK(BM_LectureAlternee)->Apply(Tailles)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    Lectures().clear();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -27,6 +27,8 @@ struct TEtat
     qint64 Validations = 0;
     QHash<const void *, int> Index;
     QList<TCompteSession> Sessions;
+    bool Releve = false;
+    QList<TInstruction> Relevees;
 };
 
 std::atomic<bool> gActif{false};
@@ -53,6 +55,8 @@ void Remettre(TEtat &etat)
     etat.Index.clear();
     etat.Sessions.clear();
     etat.Filtre.clear();
+    etat.Releve = false;
+    etat.Relevees.clear();
 }
 
 TAction Local(const void *Session, QStringView Moteur, QStringView Base, QStringView Sql)
@@ -73,6 +77,8 @@ TAction Local(const void *Session, QStringView Moteur, QStringView Base, QString
         index = *trouve;
         etat.Sessions[index].Session = Nom;
     }
+    if (etat.Releve)
+        etat.Relevees.append({Nom, Sql.toString()});
     TCompteSession &compte = etat.Sessions[index];
     ++compte.Instructions;
     ++etat.Instructions;
@@ -104,6 +110,22 @@ void Compter()
     QMutexLocker verrou(&etat.Verrou);
     Remettre(etat);
     gActif = true;
+}
+
+void Relever()
+{
+    TEtat &etat = Etat();
+    QMutexLocker verrou(&etat.Verrou);
+    Remettre(etat);
+    etat.Releve = true;
+    gActif = true;
+}
+
+QList<TInstruction> Relevees()
+{
+    TEtat &etat = Etat();
+    QMutexLocker verrou(&etat.Verrou);
+    return etat.Relevees;
 }
 
 void Armer(TGenre Genre, qint64 Rang, const QString &Session)

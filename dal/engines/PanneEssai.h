@@ -36,6 +36,16 @@ struct TCompteSession
 
 // Starts counting from zero, nothing armed.
 void Compter();
+// Starts counting from zero, nothing armed, and keeps every statement sent: the statements a component
+// really makes, for a test that checks them (their plans on the server) without a copy of their text.
+void Relever();
+struct TInstruction
+{
+    QString Session;
+    QString Sql;
+};
+// The statements sent since Relever, in the order they went.
+QList<TInstruction> Relevees();
 // Starts counting from zero and arms one failure: the `Rang`th statement (or commit) from now among the
 // sessions whose name contains `Session` (every session when empty).
 void Armer(TGenre Genre, qint64 Rang, const QString &Session = {});

@@ -56,10 +56,19 @@ struct TGenreEnreg
     QString Cle;              // the key column, quoted
     QString Insertion;        // the insert of a new record, a "?" per stored column but the key
     bool Commun = false;      // a standard (reference) kind, kept in the common base
-    // How a row reaches its declaration: the joins from the table (alias t0) and the column holding
-    // the declaration's Id; empty when the kind belongs to no declaration.
-    QString Jointures;
-    QString ColonneDsn;
+    // How a row reaches its declaration: its own DsnId, or the ways through its links (a payment line
+    // through its payment or its service line), each a chain of joins from the table (alias t0) to the
+    // record holding the declaration's Id, in the order they take precedence: a row belongs to the
+    // declaration its first way leads to with an Id other than 0. Empty when the kind belongs to no
+    // declaration.
+    struct TChemin
+    {
+        QList<int> Etapes; // its joins, in Etapes below, from the table on
+        QString Colonne;   // the column holding the declaration's Id, at the way's end
+    };
+    QList<TChemin> Chemins;
+    QStringList Etapes; // the joins of every way, "`TABLE` jN ON jN.`Id` = ...", by alias number
+    bool AppartientADsn() const { return !Chemins.isEmpty(); }
 
     // The column of a property, by the property's name without regard to case.
     const TColonne *Colonne(const QString &Propriete) const
@@ -114,18 +123,19 @@ bool EstLien(const TColonne &Colonne)
            Colonne.Nom != u"DsnId"_s;
 }
 
-// The declaration's Id of a row of Genre (aliased Alias): its own DsnId, or the first of its links
-// that leads to a record of a declaration, followed through left joins appended to Jointures, as a
-// payment line belongs to the declaration of its payment. Empty when no link can lead to one.
-QString ExpressionDsn(const TGenreEnreg &Genre, const QString &Alias, int Profondeur, int &Compteur,
-                      QString &Jointures)
+// The ways from a row of Genre (aliased Alias, reached from the table through Prefixe) to its
+// declaration, appended to Cible: its own DsnId, or each of its links that leads to a record of a
+// declaration, followed further, as a payment line belongs to the declaration of its payment.
+void CheminsDsn(const TGenreEnreg &Genre, const QString &Alias, const QList<int> &Prefixe, int Profondeur,
+                int &Compteur, TGenreEnreg &Cible)
 {
-    if (Genre.AUneColonne(u"DsnId"_s))
-        return Alias + u".`DsnId`"_s;
+    if (Genre.AUneColonne(u"DsnId"_s)) {
+        Cible.Chemins << TGenreEnreg::TChemin{Prefixe, Alias + u".`DsnId`"_s};
+        return;
+    }
     // The links form a tree of a few levels; the bound guards against cycles.
     if (Profondeur > 3)
-        return {};
-    QStringList termes;
+        return;
     for (const TColonne &colonne : Genre.Colonnes) {
         if (!EstLien(colonne))
             continue;
@@ -133,24 +143,63 @@ QString ExpressionDsn(const TGenreEnreg &Genre, const QString &Alias, int Profon
         if (!parent || parent == &Genre || parent->Nom == u"Dsn"_s || parent->IndexId < 0)
             continue;
         const QString alias = u"j%1"_s.arg(++Compteur);
-        QString jointuresParent;
-        const QString expression = ExpressionDsn(*parent, alias, Profondeur + 1, Compteur, jointuresParent);
-        if (expression.isEmpty())
-            continue;
-        Jointures += u" LEFT JOIN %1 %2 ON %2.`Id` = %3.%4"_s.arg(TBaseDsn::Identifiant(parent->Table), alias,
-                                                                  Alias, TBaseDsn::Identifiant(colonne.Nom)) +
-                     jointuresParent;
-        termes << u"NULLIF(%1, 0)"_s.arg(expression);
+        const qsizetype etapes = Cible.Etapes.size();
+        const qsizetype chemins = Cible.Chemins.size();
+        Cible.Etapes << u"%1 %2 ON %2.`Id` = %3.%4"_s.arg(TBaseDsn::Identifiant(parent->Table), alias, Alias,
+                                                          TBaseDsn::Identifiant(colonne.Nom));
+        CheminsDsn(*parent, alias, QList<int>(Prefixe) << int(etapes), Profondeur + 1, Compteur, Cible);
+        // A link that leads to no declaration adds no join.
+        if (Cible.Chemins.size() == chemins)
+            Cible.Etapes.resize(etapes);
     }
-    if (termes.size() <= 1)
-        return termes.value(0);
-    return u"COALESCE(%1)"_s.arg(termes.join(u", "_s));
 }
 
 void CheminDsn(TGenreEnreg &Genre)
 {
     int compteur = 0;
-    Genre.ColonneDsn = ExpressionDsn(Genre, u"t0"_s, 0, compteur, Genre.Jointures);
+    CheminsDsn(Genre, u"t0"_s, {}, 0, compteur, Genre);
+}
+
+// A read (or a delete) of part of a table: its joins from the table (alias t0) and its condition.
+struct TBranche
+{
+    QString Jointures;
+    QString Condition;
+};
+
+// The rows of the declaration DsnId, one branch per way to it: each joins its way inward, so that the
+// server starts from the declaration's rows of the way's last table (its index on DsnId) and follows
+// the links' indexes back, where one condition over every way followed through left joins could only
+// be tested row by row over every declaration's rows. A branch keeps the rows whose earlier ways lead
+// nowhere: a row is read once, by the way that decides its declaration.
+QList<TBranche> BranchesDsn(const TGenreEnreg &Genre, qint64 DsnId)
+{
+    const QList<TGenreEnreg::TChemin> &chemins = Genre.Chemins;
+    if (chemins.size() == 1 && chemins.first().Etapes.isEmpty())
+        return {{QString(), u"%1 = %2"_s.arg(chemins.first().Colonne).arg(DsnId)}};
+    // A way through links counts only an Id other than 0.
+    if (DsnId == 0)
+        return {{QString(), u"FALSE"_s}};
+    QList<TBranche> branches;
+    for (qsizetype i = 0; i < chemins.size(); ++i) {
+        TBranche branche;
+        QList<int> jointes = chemins[i].Etapes;
+        for (const int etape : jointes)
+            branche.Jointures += u" JOIN "_s + Genre.Etapes[etape];
+        QStringList conditions{u"%1 = %2"_s.arg(chemins[i].Colonne).arg(DsnId)};
+        // A way's joins come parent first, and the parent is joined already when shared.
+        for (qsizetype j = 0; j < i; ++j) {
+            for (const int etape : chemins[j].Etapes)
+                if (!jointes.contains(etape)) {
+                    jointes << etape;
+                    branche.Jointures += u" LEFT JOIN "_s + Genre.Etapes[etape];
+                }
+            conditions << u"COALESCE(%1, 0) = 0"_s.arg(chemins[j].Colonne);
+        }
+        branche.Condition = conditions.join(u" AND "_s);
+        branches << branche;
+    }
+    return branches;
 }
 
 class TAccesDonnees : public TObjetNet
@@ -386,6 +435,39 @@ public:
         return liste;
     }
 
+    // The rows of the branches of a read (BranchesDsn) in key order, the order one statement gives.
+    // A branch's rows come as its joins find them: each brings its key, and they are sorted here
+    // rather than by the server, which would sort them whole, values included, in a temporary table.
+    QList<TRefNet> SelectionBranches(const TGenreEnreg &Genre, const QList<TBranche> &Branches,
+                                     QList<TRefNet> *Recyclables)
+    {
+        if (Branches.size() == 1 && Branches.first().Jointures.isEmpty())
+            return Selection(Genre, {}, Branches.first().Condition, Recyclables);
+        std::vector<std::pair<qint64, TRefNet>> lues;
+        if (Recyclables)
+            lues.reserve(size_t(Recyclables->size()));
+        qsizetype suivant = 0;
+        const qsizetype cle = Genre.Colonnes.size();
+        for (const TBranche &branche : Branches)
+            Base(Genre).Parcourir(
+                u"SELECT %1, t0.%2 FROM %3 t0%4 WHERE %5"_s.arg(Genre.ListeColonnes(u"t0"_s), Genre.Cle,
+                                                                TBaseDsn::Identifiant(Genre.Table),
+                                                                branche.Jointures, branche.Condition),
+                [&](unsigned int, const char *const *Valeurs, const unsigned long *Longueurs) {
+                    const qint64 id = Nombre<qint64>(QByteArrayView(Valeurs[cle], qsizetype(Longueurs[cle])),
+                                                     [](QByteArrayView t) { return t.toLongLong(); });
+                    lues.emplace_back(id, Enregistrement(Genre, Valeurs, Longueurs, Recyclables, suivant));
+                });
+        const auto parCle = [](const auto &a, const auto &b) { return a.first < b.first; };
+        if (!std::is_sorted(lues.begin(), lues.end(), parCle))
+            std::sort(lues.begin(), lues.end(), parCle);
+        QList<TRefNet> liste;
+        liste.reserve(qsizetype(lues.size()));
+        for (auto &lue : lues)
+            liste << std::move(lue.second);
+        return liste;
+    }
+
     TRefNet LireParId(const TGenreEnreg &Genre, qint64 Id)
     {
         const QList<TRefNet> liste = Selection(Genre, {}, u"t0.%1 = %2"_s.arg(Genre.Cle).arg(Id));
@@ -489,18 +571,19 @@ public:
         base.DebuterTransaction();
         try {
             // The records reached through others go first, while the links that reach them still exist.
+            // A kind reached through another has more joins than it.
             QList<const TGenreEnreg *> genres;
             for (const auto &genre : std::as_const(Genres()))
-                if (!genre->ColonneDsn.isEmpty() && !genre->Commun && genre.get() != &dsn)
+                if (genre->AppartientADsn() && !genre->Commun && genre.get() != &dsn)
                     genres << genre.get();
             std::sort(genres.begin(), genres.end(), [](const TGenreEnreg *a, const TGenreEnreg *b) {
-                return a->Jointures.size() > b->Jointures.size();
+                return a->Etapes.size() > b->Etapes.size();
             });
+            // Each way's rows on their own, found through the indexes as a read finds them.
             for (const TGenreEnreg *genre : std::as_const(genres))
-                base.Executer(
-                    u"DELETE t0 FROM %1 t0%2 WHERE %3 = %4"_s
-                        .arg(TBaseDsn::Identifiant(genre->Table), genre->Jointures, genre->ColonneDsn)
-                        .arg(Id));
+                for (const TBranche &branche : BranchesDsn(*genre, Id))
+                    base.Executer(u"DELETE t0 FROM %1 t0%2 WHERE %3"_s.arg(
+                        TBaseDsn::Identifiant(genre->Table), branche.Jointures, branche.Condition));
             base.Executer(u"DELETE FROM `DSN` WHERE `Id` = %1"_s.arg(Id));
             const bool supprime = base.LignesTouchees() > 0;
             base.ValiderTransaction();
@@ -602,33 +685,33 @@ QString LitteralArgument(TAccesDonnees &Acces, const TGenreEnreg &Genre, const T
     return Acces.Litteral(Acces.Base(Genre), Valeur);
 }
 
-// The selection a loader makes: its joins and its condition, from its name and its arguments.
-using TSelection = std::function<std::pair<QString, QString>(TAccesDonnees &, TArguments)>;
+// The selection a loader makes: its branches' joins and conditions, from its name and its arguments.
+using TSelection = std::function<QList<TBranche>(TAccesDonnees &, TArguments)>;
 
 TSelection SelectionDuChargeur(const TMembre &Membre, const QString &Liste, const TGenreEnreg &Genre)
 {
     const auto dsn = [&Genre](TAccesDonnees &A, TArguments Args, const QString &Nature,
-                              const QString &Autre) -> std::pair<QString, QString> {
+                              const QString &Autre) -> QList<TBranche> {
         Q_UNUSED(A);
         Q_UNUSED(Args);
         QString condition = u"t0.`Nature` = '%1'"_s.arg(Nature);
         if (!Autre.isEmpty())
             condition += u" AND "_s + Autre;
-        return {QString(), condition};
+        return {{QString(), condition}};
     };
     if (Membre.NomsParametres.isEmpty()) {
         // Every record of the kind; the other lists without selection are the DSN component's business.
         if (Liste.startsWith(u"ListeRecherche"_s) || Liste == Genre.Nom + u"s"_s ||
             Liste == u"CodesTypePers"_s)
-            return [](TAccesDonnees &, TArguments) { return std::pair<QString, QString>(); };
+            return [](TAccesDonnees &, TArguments) { return QList<TBranche>{TBranche()}; };
         return {};
     }
     if (Genre.Nom == u"Dsn"_s) {
         if (Liste == u"DsnsAnnee"_s)
             return [](TAccesDonnees &, TArguments A) {
-                return std::pair<QString, QString>(
-                    QString(), u"t0.`DateMois` LIKE '%1%'"_s.arg(AttendreNet<gnInt32>(A[0], u"aAnnee"_s), 4,
-                                                                 10, QChar(u'0')));
+                return QList<TBranche>{
+                    {QString(), u"t0.`DateMois` LIKE '%1%'"_s.arg(AttendreNet<gnInt32>(A[0], u"aAnnee"_s), 4,
+                                                                  10, QChar(u'0'))}};
             };
         if (Liste == u"DsnsMensuellesEtablissementMois"_s)
             return [dsn, &Genre](TAccesDonnees &Ac, TArguments A) {
@@ -649,20 +732,19 @@ TSelection SelectionDuChargeur(const TMembre &Membre, const QString &Liste, cons
     if (Membre.NomsParametres.size() != 1)
         return {};
     if (Liste.endsWith(u"ParDsnId"_s) || Liste.endsWith(u"ParDsnIds"_s)) {
-        if (Genre.ColonneDsn.isEmpty())
+        if (!Genre.AppartientADsn())
             return {};
         return [&Genre](TAccesDonnees &, TArguments A) {
-            return std::pair<QString, QString>(
-                Genre.Jointures, Genre.ColonneDsn + u" = %1"_s.arg(AttendreNet<gnInt64>(A[0], u"aDsnId"_s)));
+            return BranchesDsn(Genre, AttendreNet<gnInt64>(A[0], u"aDsnId"_s));
         };
     }
     const QString colonne = Membre.NomsParametres.first().mid(1);
     if (!Genre.AUneColonne(colonne))
         return {};
     return [&Genre, colonne](TAccesDonnees &Ac, TArguments A) {
-        return std::pair<QString, QString>(
-            QString(), u"t0.%1 = %2"_s.arg(TBaseDsn::Identifiant(Genre.Colonne(colonne)->Sql),
-                                           LitteralArgument(Ac, Genre, A[0])));
+        return QList<TBranche>{
+            {QString(), u"t0.%1 = %2"_s.arg(TBaseDsn::Identifiant(Genre.Colonne(colonne)->Sql),
+                                            LitteralArgument(Ac, Genre, A[0]))}};
     };
 }
 
@@ -844,13 +926,13 @@ void EnregistrerAccesDonnees(IRegistreNet &Registre)
             const int numero = numeros.value(liste);
             if (const TSelection selection = SelectionDuChargeur(m, liste, genre))
                 appel = [numero, &genre, selection](TObjetNet &O, TArguments A) {
-                    auto [jointures, condition] = selection(Acces(O), A);
+                    const QList<TBranche> branches = selection(Acces(O), A);
                     // The list loaded before is given up first, its records serving the new rows: a
                     // failed load leaves no list, as before.
                     QList<TRefNet> &chargee = Acces(O).Listes[numero];
                     QList<TRefNet> anciens = std::move(chargee);
                     chargee.clear();
-                    chargee = Acces(O).Selection(genre, jointures, condition, &anciens);
+                    chargee = Acces(O).SelectionBranches(genre, branches, &anciens);
                     return TValeurNet();
                 };
         } else if (resultat && nom == u"Recup"_s + resultat->Nom &&
