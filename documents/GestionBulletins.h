@@ -29,6 +29,11 @@ public:
     // validation date, the contract state (+60) and the payslip state 5; the monthly DSN record when
     // the establishment is now wholly validated, the end-of-contract record for a leaver. In every case
     // the establishment's summary is filed once the whole establishment is validated.
+    // Removes from the store the documents a validation filed and listed but never wrote back (its
+    // session or program killed inside its transaction): each one no payslip points to, once no run
+    // holds the list. Run before every validation's filing. The number of documents removed; those the
+    // store keeps stay listed for the next run.
+    static int SolderClassementsDus(const TContexteModeles &Contexte);
     static void ValiderContrat(const TContexteEditionBulletin &Contexte, int IdAdresse, int IdEtablissement,
                                int IdContrat, const QString &Periode, bool DsdBloquer);
     // The DSN tracking records a validation asks for, made for the payslips validated in the period that
