@@ -1425,6 +1425,40 @@ TEST_F(CycleBulletinsServeurTue, UnServeurTueAvantLeSuiviDsnEstRepareEnsuite)
     EXPECT_EQ(ETAT_CONTRAT_B().left(5), u"100|5"_s);
 }
 
+// A list of documents owed to the store is settled only once no run holds it, and only for the documents
+// no payslip points to: a validation still going keeps its documents, a committed one keeps its payslip's.
+TEST_F(CycleBulletins, LesDocumentsDUneValidationInacheveeSontRetiresSeulsEtAuBonMoment)
+{
+    Plan(u"PEBU"_s);
+    const int etab = int(FDonnees.Etab), ctt = int(FDonnees.ContratB);
+    TGestionBulletin::ValiderContrat(C, Adresse, etab, ctt, u"202406"_s, false);
+    const QString pointe = Lire(u"SELECT DAA_ID FROM BULLETIN WHERE BUL_ID = %1"_s.arg(FBulletin));
+    QString libre;
+    for (const QString &id : Chercher({}))
+        if (FFrontal.RecupererQELDocument(id.toLongLong(), FCode)
+                .DocNom.endsWith(u"Bulletins établissement.pdf"_s))
+            libre = id;
+    ASSERT_FALSE(libre.isEmpty());
+    const QString cle = u"GED_DU_essai"_s;
+    Dos(u"INSERT INTO PARAM_DOSSIER (PD_CLE, PD_VALEUR) VALUES ('%1', '%2;%3;x')"_s.arg(cle, pointe, libre));
+    const QString reste = u"SELECT COUNT(*) FROM PARAM_DOSSIER WHERE PD_CLE = '%1'"_s.arg(cle);
+
+    // The run that wrote the list still holds it: nothing goes.
+    auto autre = DonneesDemo::TDonnees::Ouvrir(FDonnees.Bases.Dossier, u"DB_PAIE.STRUCT"_s);
+    ASSERT_EQ(autre->CreerQuery(u"SELECT GET_LOCK('%1', 0)"_s.arg(cle))->Fields(0)->AsString(), u"1"_s);
+    EXPECT_EQ(TGestionBulletin::SolderClassementsDus(C.Modeles), 0);
+    EXPECT_TRUE(Chercher({}).contains(libre));
+    EXPECT_EQ(Lire(reste), u"1"_s);
+
+    // The run gone: the document no payslip points to leaves the store, the payslip's stays.
+    autre->CreerQuery(u"SELECT RELEASE_LOCK('%1')"_s.arg(cle));
+    EXPECT_EQ(TGestionBulletin::SolderClassementsDus(C.Modeles), 1);
+    const QStringList ids = Chercher({});
+    EXPECT_FALSE(ids.contains(libre));
+    EXPECT_TRUE(ids.contains(pointe));
+    EXPECT_EQ(Lire(reste), u"0"_s);
+}
+
 TEST_F(CycleBulletins, ValiderDepuisLApercuClasseEtMarqueLeBulletin)
 {
     Plan(u"PEBU"_s);
