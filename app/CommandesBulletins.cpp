@@ -36,18 +36,26 @@ using namespace Qt::StringLiterals;
 
 namespace CommandesBulletins {
 
+TContexteModeles ContexteCycle(const QString &CodeDossier)
+{
+    TServeurQELPaie *serveur = GetServeurQELPaie();
+    static TClientGedVey ged(Vey());
+    TContexteModeles c;
+    c.CodeDossier = CodeDossier;
+    c.BaseDossier = serveur->GetDossier(CodeDossier);
+    c.BaseSuperviseur = serveur->BaseCSuperviseur();
+    c.RepEtat = GetConfigSuperviseur()->RepEtat();
+    c.Ged = &ged;
+    return c;
+}
+
 namespace {
 
 TContexteEditionBulletin Contexte(const QString &Code)
 {
     TServeurQELPaie *serveur = GetServeurQELPaie();
-    static TClientGedVey ged(Vey());
     TContexteEditionBulletin c;
-    c.Modeles.CodeDossier = Code;
-    c.Modeles.BaseDossier = serveur->GetDossier(Code);
-    c.Modeles.BaseSuperviseur = serveur->BaseCSuperviseur();
-    c.Modeles.RepEtat = GetConfigSuperviseur()->RepEtat();
-    c.Modeles.Ged = &ged;
+    c.Modeles = ContexteCycle(Code);
     c.BaseCommune = serveur->BaseCPaieQEL();
     c.RepBmp = GetConfigSuperviseur()->RepBMP();
     if (const auto d = Vey().RecupererDossierComplet(Code)) {
@@ -136,11 +144,6 @@ TFormPrevisuBulletin *VisualiserDocumentSortie(const QString &CodeDossier, int I
     apercu->AllerAuGroupe(groupe);
     apercu->Frame()->TabControlEditions->setCurrentIndex(index);
     return apercu;
-}
-
-TContexteModeles ContexteCycle(const QString &CodeDossier)
-{
-    return Contexte(CodeDossier).Modeles;
 }
 
 void Brancher(TFrameSuperviseurDossier &Vue)

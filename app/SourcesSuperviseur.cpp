@@ -25,6 +25,7 @@
 #include "core/ServeurQELPaie.h"
 #include "dal/QELQuery.h"
 #include "documents/GestionBulletins.h"
+#include "documents/GestionMQTBulletin.h"
 #include "paytools/AvancementProduction.h"
 
 using namespace Qt::StringLiterals;
@@ -298,6 +299,13 @@ bool TSourceSuperviseur::RestaurationEnCours(const QString &CodeDossier)
         TGestionPeriode::TerminerAvancementDu(CodeDossier);
     } catch (const std::exception &e) {
         QELLog::Signaler(u"Mise à jour de l'avancement dû du dossier %1 impossible : %2"_s.arg(
+            CodeDossier, QString::fromUtf8(e.what())));
+    }
+    // The documents a payslip validation filed and never wrote back (killed inside its transaction).
+    try {
+        TGestionBulletin::SolderClassementsDus(CommandesBulletins::ContexteCycle(CodeDossier));
+    } catch (const std::exception &e) {
+        QELLog::Signaler(u"Retrait des documents GED non rattachés du dossier %1 impossible : %2"_s.arg(
             CodeDossier, QString::fromUtf8(e.what())));
     }
     return DossierEnRestauration(CodeDossier);

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QScopeGuard>
 #include <QStringList>
 #include <QUuid>
 #include <algorithm>
@@ -99,6 +100,23 @@ qint64 Noeud(const TContexteEditionBulletin &C, const QString &Message)
     return noeud;
 }
 
+// A validation lists the documents it filed in the dossier, under a key of its own, before its
+// transaction, and that transaction deletes the list: a list left behind names documents whose payslips
+// were never written (a session or a program killed inside the transaction). The run holds a named lock
+// of the key's name for as long as its list may be deleted, so that a run still going keeps its
+// documents; the lock goes with its session.
+const QString PrefixeClassementsDus = u"GED_DU_"_s;
+
+bool PrendreVerrou(TQELPaieDatabase &Base, const QString &Nom)
+{
+    return Texte(Base, u"SELECT GET_LOCK(:NOM, 0)"_s, {{u"NOM"_s, Nom}}) == u"1"_s;
+}
+
+void RendreVerrou(TQELPaieDatabase &Base, const QString &Nom)
+{
+    Texte(Base, u"SELECT RELEASE_LOCK(:NOM)"_s, {{u"NOM"_s, Nom}});
+}
+
 // One validation's way through the store and the bases. The payslips' documents are filed first, their
 // ids written back with the states in one transaction (Enregistrer), then the DSN tracking records are
 // asked for (Declarer). Whatever fails leaves the payslips and the DSN tracking rows as they were: a
@@ -118,6 +136,7 @@ public:
     std::unique_ptr<TGestionEditionBulletin>
     Classer(const std::function<std::unique_ptr<TGestionEditionBulletin>(QList<TClassementGED> *)> &Generer)
     {
+        TGestionBulletin::SolderClassementsDus(FC);
         std::unique_ptr<TGestionEditionBulletin> edition;
         try {
             edition = Generer(&FClasses);
@@ -139,14 +158,24 @@ public:
     {
         TQELPaieDatabase &dossier = *FC.BaseDossier;
         try {
+            Devoir();
             Lire();
             dossier.EnTransaction([&] {
+                if (!FCle.isEmpty())
+                    dossier.ExecuterSQL(u"DELETE FROM PARAM_DOSSIER WHERE PD_CLE = :CLE"_s,
+                                        {{u"CLE"_s, FCle}});
                 TGestionEditionBulletin::EcrireClassements(FC, FClasses);
                 Etats();
             });
         } catch (const std::exception &e) {
-            throw Exception(Message(e) + Retirer());
+            const QString restes = Retirer();
+            // The documents gone, nothing is owed any more; those the store kept stay listed.
+            if (restes.isEmpty())
+                Acquitter();
+            Liberer();
+            throw Exception(Message(e) + restes);
         }
+        Liberer();
     }
 
     bool Declarer(const std::function<bool()> &Dsn)
@@ -181,6 +210,48 @@ private:
         FClasses.clear();
         return restes.isEmpty() ? QString()
                                 : u"\r\nCes documents sont restés dans la GED : "_s + restes.join(u", "_s);
+    }
+
+    // The run's documents written in the dossier, committed, before the transaction that points the
+    // payslips to them.
+    void Devoir()
+    {
+        if (FClasses.isEmpty())
+            return;
+        TQELPaieDatabase &dossier = *FC.BaseDossier;
+        const QString cle = PrefixeClassementsDus + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        if (!PrendreVerrou(dossier, cle))
+            throw Exception(u"Verrou des documents classés indisponible : %1"_s.arg(cle));
+        FCle = cle;
+        QStringList ids;
+        for (const TClassementGED &c : std::as_const(FClasses))
+            ids << c.DaaId;
+        dossier.ExecuterSQL(u"INSERT INTO PARAM_DOSSIER (PD_CLE, PD_VALEUR) VALUES (:CLE, :V)"_s,
+                            {{u"CLE"_s, FCle}, {u"V"_s, ids.join(u';')}});
+    }
+
+    void Acquitter()
+    {
+        if (FCle.isEmpty())
+            return;
+        try {
+            FC.BaseDossier->ExecuterSQL(u"DELETE FROM PARAM_DOSSIER WHERE PD_CLE = :CLE"_s,
+                                        {{u"CLE"_s, FCle}});
+        } catch (const std::exception &) {
+            // Left listed: the next validation finds the documents gone and deletes the list.
+        }
+    }
+
+    void Liberer()
+    {
+        if (FCle.isEmpty())
+            return;
+        try {
+            RendreVerrou(*FC.BaseDossier, FCle);
+        } catch (const std::exception &) {
+            // A lost session has let its lock go.
+        }
+        FCle.clear();
     }
 
     void Lire()
@@ -248,6 +319,7 @@ private:
     QString FPeriode;
     int FEtab;
     QString FFiltre;
+    QString FCle; // the key listing the run's documents, while the run holds its lock
     QList<TClassementGED> FClasses;
     QList<QPair<qint64, int>> FContrats;
     QList<TLigne> FLignes;
@@ -307,6 +379,55 @@ bool DemanderDsnMensuelle(const QString &CodeDossier, int IdEtablissement, const
 }
 
 } // namespace
+
+int TGestionBulletin::SolderClassementsDus(const TContexteModeles &C)
+{
+    TQELPaieDatabase &dossier = *C.BaseDossier;
+    QList<QPair<QString, QString>> listes;
+    for (auto q = dossier.CreerQuery(u"SELECT PD_CLE, PD_VALEUR FROM PARAM_DOSSIER WHERE PD_CLE LIKE :P"_s,
+                                     {{u"P"_s, PrefixeClassementsDus + u'%'}});
+         !q->Eof(); q->Next())
+        listes << qMakePair(q->Fields(0)->AsString(), q->Fields(1)->AsString());
+    int retires = 0;
+    for (const auto &liste : std::as_const(listes)) {
+        const QString &cle = liste.first;
+        // Held: the run that wrote the list is still going.
+        if (!PrendreVerrou(dossier, cle))
+            continue;
+        const auto rendre = qScopeGuard([&] {
+            try {
+                RendreVerrou(dossier, cle);
+            } catch (const std::exception &) {
+            }
+        });
+        QStringList restes;
+        for (const QString &id : liste.second.split(u';', Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const qint64 n = id.toLongLong(&ok);
+            // Only the ids this program wrote, and only those no payslip came to point to.
+            if (!ok ||
+                Texte(dossier,
+                      u"SELECT COUNT(*) FROM BULLETIN WHERE DAA_ID = :ID OR BUL_DAA_ID_BUL_CLARIFIE = :ID2"_s,
+                      {{u"ID"_s, n}, {u"ID2"_s, n}})
+                        .toInt() != 0)
+                continue;
+            try {
+                if (!C.Ged)
+                    throw Exception(u"la GED n'est pas disponible"_s);
+                C.Ged->SupprimerDocument(C.CodeDossier, id);
+                ++retires;
+            } catch (const std::exception &) {
+                restes << id;
+            }
+        }
+        if (restes.isEmpty())
+            dossier.ExecuterSQL(u"DELETE FROM PARAM_DOSSIER WHERE PD_CLE = :CLE"_s, {{u"CLE"_s, cle}});
+        else
+            dossier.ExecuterSQL(u"UPDATE PARAM_DOSSIER SET PD_VALEUR = :V WHERE PD_CLE = :CLE"_s,
+                                {{u"V"_s, restes.join(u';')}, {u"CLE"_s, cle}});
+    }
+    return retires;
+}
 
 QString TGestionBulletin::ListeChaine(const QString &CodeDossier, const QString &IdContrat)
 {

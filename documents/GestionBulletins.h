@@ -43,6 +43,11 @@ public:
     // default); false without asking otherwise.
     static bool ConfirmerRemplacementDsn(TQELPaieDatabase &Dossier, const QString &CodeDossier,
                                          const QString &Periode, int IdEtablissement, int IdContrat);
+    // Removes from the store the documents a validation filed and listed but never wrote back (its
+    // session or program killed inside its transaction): each one no payslip points to, once no run
+    // holds the list. Run before every validation's filing. The number of documents removed; those the
+    // store keeps stay listed for the next run.
+    static int SolderClassementsDus(const TContexteModeles &Contexte);
     // The DSN tracking records a validation asks for, made for the payslips validated in the period that
     // lack them: a validation stopped once its payslips were committed (the server gone before the
     // records were written) is completed by the next opening of the dashboard or a repeat of the

@@ -1455,6 +1455,41 @@ TEST_F(CycleBulletinsServeurTue, UnServeurTueEnPleineValidationNeLaisseRienAMoit
             FBulletin)),
         u"0|0"_s);
     EXPECT_EQ(lire(u"SELECT COUNT(*) FROM DONNEES_SUPERVISEUR_DSN"_s), dsnAvant);
+
+    // The documents the killed run filed stayed in the store; the next validation removes them, row and
+    // file, and leaves one document of each kind for the payslip.
+    ReprendreSessions();
+    C.Modeles.Ged = FGed.get();
+    const QString fichiers = FDossier.filePath(u"ged"_s);
+    const auto stockes = [&] {
+        QStringList f = LireArbre(fichiers).keys();
+        f.sort();
+        return f;
+    };
+    const QStringList orphelins = Chercher({});
+    ASSERT_FALSE(orphelins.isEmpty()) << "the killed run left nothing in the store";
+    ASSERT_EQ(stockes().size(), orphelins.size());
+    TGestionBulletin::ValiderContrat(C, Adresse, etab, ctt, u"202406"_s, false);
+    EXPECT_EQ(ETAT_CONTRAT_B().left(5), u"100|5"_s);
+    const QStringList ids = Chercher({});
+    for (const QString &id : std::as_const(orphelins))
+        EXPECT_FALSE(ids.contains(id)) << "document " << id.toStdString() << " left in the store";
+    const QStringList pointes =
+        Lire(u"SELECT CONCAT(DAA_ID, ';', BUL_DAA_ID_BUL_CLARIFIE) FROM BULLETIN WHERE BUL_ID = %1"_s.arg(
+                 FBulletin))
+            .split(u';');
+    // Beside the payslip's two documents, only the establishment's summary, now wholly validated.
+    QStringList autres;
+    for (const QString &id : ids)
+        if (!pointes.contains(id))
+            autres << FFrontal.RecupererQELDocument(id.toLongLong(), FCode).DocNom;
+    EXPECT_EQ(ids.size(), autres.size() + 2) << ids.join(u", "_s).toStdString();
+    EXPECT_EQ(autres.size(), 1) << autres.join(u" / "_s).toStdString();
+    EXPECT_TRUE(autres.value(0).endsWith(u"Bulletins établissement.pdf"_s))
+        << autres.join(u" / "_s).toStdString();
+    // One file a document: the killed run's files went with their rows.
+    EXPECT_EQ(stockes().size(), ids.size()) << stockes().join(u" / "_s).toStdString();
+    EXPECT_EQ(Lire(u"SELECT COUNT(*) FROM PARAM_DOSSIER WHERE PD_CLE LIKE 'GED_DU_%'"_s), u"0"_s);
 }
 
 // The server dies once the validation is committed, before the DSN tracking record is written: the
@@ -1508,6 +1543,40 @@ TEST_F(CycleBulletinsServeurTue, UnServeurTueAvantLeSuiviDsnEstRepareEnsuite)
     TGestionBulletin::ValiderContrat(C, Adresse, etab, ctt, u"202406"_s, false);
     EXPECT_EQ(Lire(mensuelle), u"1"_s);
     EXPECT_EQ(ETAT_CONTRAT_B().left(5), u"100|5"_s);
+}
+
+// A list of documents owed to the store is settled only once no run holds it, and only for the documents
+// no payslip points to: a validation still going keeps its documents, a committed one keeps its payslip's.
+TEST_F(CycleBulletins, LesDocumentsDUneValidationInacheveeSontRetiresSeulsEtAuBonMoment)
+{
+    Plan(u"PEBU"_s);
+    const int etab = int(FDonnees.Etab), ctt = int(FDonnees.ContratB);
+    TGestionBulletin::ValiderContrat(C, Adresse, etab, ctt, u"202406"_s, false);
+    const QString pointe = Lire(u"SELECT DAA_ID FROM BULLETIN WHERE BUL_ID = %1"_s.arg(FBulletin));
+    QString libre;
+    for (const QString &id : Chercher({}))
+        if (FFrontal.RecupererQELDocument(id.toLongLong(), FCode)
+                .DocNom.endsWith(u"Bulletins établissement.pdf"_s))
+            libre = id;
+    ASSERT_FALSE(libre.isEmpty());
+    const QString cle = u"GED_DU_essai"_s;
+    Dos(u"INSERT INTO PARAM_DOSSIER (PD_CLE, PD_VALEUR) VALUES ('%1', '%2;%3;x')"_s.arg(cle, pointe, libre));
+    const QString reste = u"SELECT COUNT(*) FROM PARAM_DOSSIER WHERE PD_CLE = '%1'"_s.arg(cle);
+
+    // The run that wrote the list still holds it: nothing goes.
+    auto autre = DonneesDemo::TDonnees::Ouvrir(FDonnees.Bases.Dossier, u"DB_PAIE.STRUCT"_s);
+    ASSERT_EQ(autre->CreerQuery(u"SELECT GET_LOCK('%1', 0)"_s.arg(cle))->Fields(0)->AsString(), u"1"_s);
+    EXPECT_EQ(TGestionBulletin::SolderClassementsDus(C.Modeles), 0);
+    EXPECT_TRUE(Chercher({}).contains(libre));
+    EXPECT_EQ(Lire(reste), u"1"_s);
+
+    // The run gone: the document no payslip points to leaves the store, the payslip's stays.
+    autre->CreerQuery(u"SELECT RELEASE_LOCK('%1')"_s.arg(cle));
+    EXPECT_EQ(TGestionBulletin::SolderClassementsDus(C.Modeles), 1);
+    const QStringList ids = Chercher({});
+    EXPECT_FALSE(ids.contains(libre));
+    EXPECT_TRUE(ids.contains(pointe));
+    EXPECT_EQ(Lire(reste), u"0"_s);
 }
 
 TEST_F(CycleBulletins, ValiderDepuisLApercuClasseEtMarqueLeBulletin)
