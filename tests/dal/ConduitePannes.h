@@ -1,6 +1,6 @@
 #pragma once
 
-// The driver of the failure switch (dal/engines/PanneEssai.h): a road (a write that takes several
+// The driver of the failure switch (tests/support/PanneEssai.h): a road (a write that takes several
 // statements or sessions) runs once clean to count its steps, then once with each step failed, on a fresh
 // copy of its bases each time, and after each failed run the driver checks that
 //  (a) the road raised or reported the failure, never a success whose work is not all stored;
@@ -12,7 +12,7 @@
 // Each road gives what the checks need; the cases of a test keep the faults the driver found.
 
 #include "dal/engines/MariaDBConnexion.h"
-#include "dal/engines/PanneEssai.h"
+#include "tests/support/PanneEssai.h"
 
 #include <QMap>
 #include <QString>

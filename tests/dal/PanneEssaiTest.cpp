@@ -1,4 +1,4 @@
-#include "dal/engines/PanneEssai.h"
+#include "tests/support/PanneEssai.h"
 #include "dal/engines/SQLiteConnexion.h"
 #include "tests/dal/ConduitePannes.h"
 #include "tests/dal/ServeurMariaDB.h"
