@@ -168,8 +168,9 @@ TChoix Choisir(const TRoute &Route, PanneEssai::TGenre Genre, qint64 Nombre, qin
         choix.Etapes = Etapes(Nombre, 0);
         return choix;
     }
-    for (const qint64 n : Frontieres(Journal))
-        etapes << n;
+    const QList<qint64> frontieres = Frontieres(Journal);
+    for (const qint64 i : Etapes(frontieres.size(), Route.MaxFrontieres))
+        etapes << frontieres.at(i - 1);
     // The draw depends on the seed and the road, so that each road gets its own steps.
     const QByteArray empreinte = QCryptographicHash::hash(
         (GraineCI() + u'|' + Route.Nom + u'|' + NomGenre(Genre)).toUtf8(), QCryptographicHash::Sha256);

@@ -67,6 +67,9 @@ struct TRoute
     // (`EssaisComplets`); for a longer road, its boundaries (`Frontieres`), this many steps per kind
     // spread over the road and as many drawn with the run's seed (`GraineCI`).
     int Echantillon = 0;
+    // In CI's sample, at most this many of the road's boundaries, spread over them (0: all): for a road
+    // each of whose runs is long (a whole dossier restored).
+    int MaxFrontieres = 0;
 };
 
 // A sampled road whose failed runs, every step of every kind, are at most this many runs them all.
