@@ -53,6 +53,12 @@ QList<qint64> Frontieres(const QList<PanneEssai::TInstruction> &Journal)
     static const QRegularExpression nomsTables(
         uR"((?:\bFROM|\bINTO|\bUPDATE|\bJOIN|\bTABLE)\s+[`"\[]?(?:\w+[`"\]]?\.[`"\[]?)?(\w+))"_s,
         QRegularExpression::CaseInsensitiveOption);
+    // Bases a statement names: in a back-quoted qualified name, or as the schema it looks up.
+    static const QRegularExpression nomsBases(
+        uR"(`(\w+)`\.`|(?:SCHEMA_NAME|TABLE_SCHEMA)\s*(?:=|IN\s*\()\s*'(\w+)')"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression debutTransaction(uR"(^\s*(?:START\s+TRANSACTION|BEGIN)\b)"_s,
+                                                     QRegularExpression::CaseInsensitiveOption);
     QMap<QString, std::pair<qint64, qint64>> bornes; // what -> first and last step
     const auto noter = [&](const QString &Quoi, qint64 Etape) {
         auto it = bornes.find(Quoi);
@@ -66,13 +72,28 @@ QList<qint64> Frontieres(const QList<PanneEssai::TInstruction> &Journal)
     for (qint64 n = 1; n <= nombre; ++n) {
         const PanneEssai::TInstruction &i = Journal.at(n - 1);
         noter(u"session %1"_s.arg(i.IndexSession), n);
-        noter(u"base "_s + i.Session, n);
+        noter(u"session "_s + i.Session, n);
         for (auto m = nomsTables.globalMatch(i.Sql); m.hasNext();)
             noter(u"table "_s + m.next().captured(1).toLower(), n);
+        for (auto m = nomsBases.globalMatch(i.Sql); m.hasNext();) {
+            const QRegularExpressionMatch base = m.next();
+            noter(u"base "_s + (base.captured(1) + base.captured(2)).toLower(), n);
+        }
         if (i.Validation)
             etapes << n - 1 << n << n + 1;
         if (n > 1 && Journal.at(n - 2).IndexSession != i.IndexSession)
             etapes << n - 1 << n;
+        // A transaction's start, and the reads just before it back to another session's last statement
+        // (a filing), or a few: what fails there finds the other session's work done and this one not
+        // begun.
+        if (debutTransaction.match(i.Sql).hasMatch()) {
+            etapes << n;
+            for (qint64 k = n - 1; k >= 1 && n - k <= 8; --k) {
+                etapes << k;
+                if (Journal.at(k - 1).IndexSession != i.IndexSession)
+                    break;
+            }
+        }
     }
     for (const auto &[premiere, derniere] : std::as_const(bornes))
         etapes << premiere << derniere;
@@ -229,6 +250,13 @@ TCompteRendu Conduire(const TRoute &Route)
         rendu.Validations = PanneEssai::Validations();
         journal = PanneEssai::Journal();
     }
+    // The clean run's statements, numbered as the steps, for whoever picks the steps a road needs.
+    if (qEnvironmentVariableIsSet("QEL_PANNES_JOURNAL"))
+        for (qsizetype n = 0; n < journal.size(); ++n)
+            std::printf("%s %lld%s [%s] %s\n", qPrintable(Route.Nom), qint64(n + 1),
+                        journal.at(n).Validation ? " (validation)" : "", qPrintable(journal.at(n).Session),
+                        qPrintable(journal.at(n).Sql.left(160).simplified()));
+    std::fflush(stdout);
     if (erreurPropre || !propre) {
         rendu.Fautes << u"la route échoue sans panne : %1"_s.arg(erreurPropre ? Erreur(erreurPropre)
                                                                               : u"échec"_s);

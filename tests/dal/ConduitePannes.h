@@ -90,10 +90,14 @@ TCompteRendu Conduire(const TRoute &Route);
 QList<qint64> Etapes(qint64 Nombre, int Echantillon);
 
 // The steps of a clean run (its statements in order, step n the nth) where a fault most often hides: the
-// first and last statement of each session, of each base and on each table, each commit with the
-// statements just before and after it, and the statements on either side of a change of session (the
-// reads between a filing on one session and the transaction on another).
+// first and last statement of each session, of each base (the session's, or one a statement names) and
+// on each table, each commit with the
+// statements just before and after it, the statements on either side of a change of session, and each
+// transaction's start with the reads before it back to another session's last statement (the reads
+// between a filing on one session and the transaction on another), at most eight.
 QList<qint64> Frontieres(const QList<PanneEssai::TInstruction> &Journal);
+
+// QEL_PANNES_JOURNAL set: the driver prints each road's clean run, one statement a line with its step.
 
 // The seed of the steps drawn: QEL_PANNES_GRAINE (CI gives its commit), otherwise a new one each run.
 // The driver names it in its faults, so that QEL_PANNES_GRAINE=<seed> runs the same steps again.

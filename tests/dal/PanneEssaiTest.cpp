@@ -300,7 +300,8 @@ TEST(ConduitePannes, TheSampleHoldsTheRoadsBoundaries)
         {u"mariadb:paie"_s, 0, u"SELECT 4"_s, false},                                               // 14
         {u"mariadb:paie"_s, 0, u"SELECT 5"_s, false},                                               // 15
     };
-    // CONTRAT 1 and 10, the session changes 3-4-5, the store's table 4, BULLETIN 7 and 9, suivi 10, the
-    // commit 12-14, the first and last of each session and base 1, 15.
-    EXPECT_EQ(ConduitePannes::Frontieres(journal), (QList<qint64>{1, 3, 4, 5, 7, 9, 10, 12, 13, 14, 15}));
+    // CONTRAT 1 and 10, the session changes 3-4-5, the store's table 4, the transaction's start 6 and the
+    // read before it back to the filing 4-5, BULLETIN 7 and 9, suivi 10, the commit 12-14, the first and
+    // last of each session and base 1, 15.
+    EXPECT_EQ(ConduitePannes::Frontieres(journal), (QList<qint64>{1, 3, 4, 5, 6, 7, 9, 10, 12, 13, 14, 15}));
 }
