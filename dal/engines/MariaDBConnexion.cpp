@@ -1,6 +1,6 @@
 #include "dal/engines/MariaDBConnexion.h"
 
-#include "dal/engines/PanneEssai.h"
+#include "base/CrochetEnvoi.h"
 
 #include <charconv>
 #include <iterator>
@@ -17,6 +17,7 @@
 #include <QThread>
 #include <vector>
 
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -397,6 +398,7 @@ void TMariaDBConnexion::Connecter(const TMariaDBParametres &demandes)
 void TMariaDBConnexion::Deconnecter()
 {
     if (FHandle) {
+        CrochetEnvoi::Fin(this);
         mysql_close(FHandle);
         FHandle = nullptr;
     }
@@ -478,17 +480,40 @@ QString TMariaDBConnexion::TerminerSurServeur() const
     }
 }
 
-void PanneEssai::AvantEnvoiMariaDB(const TMariaDBConnexion &Connexion, const QString &Sql)
+namespace {
+
+// Whether the session at `Session` (a TMariaDBConnexion) holds a transaction, asked of the server on the
+// session's own link without passing the hook; -1 when it cannot say (a lost link, a result still read).
+int EnTransaction(const void *Session)
 {
-    if (gHorsComptage || !Connexion.Handle())
+    MYSQL *handle = static_cast<const TMariaDBConnexion *>(Session)->Handle();
+    if (!handle)
+        return 0;
+    static constexpr char question[] = "SELECT @@in_transaction";
+    if (mysql_real_query(handle, question, sizeof question - 1) != 0)
+        return -1;
+    MYSQL_RES *resultat = mysql_store_result(handle);
+    if (!resultat)
+        return -1;
+    const MYSQL_ROW ligne = mysql_fetch_row(resultat);
+    const int reponse = ligne && ligne[0] ? std::atoi(ligne[0]) : -1;
+    mysql_free_result(resultat);
+    return reponse;
+}
+
+} // namespace
+
+void TMariaDBConnexion::AvantEnvoi(const QString &sql) const
+{
+    if (gHorsComptage || !FHandle)
         return;
-    switch (AvantEnvoi(&Connexion, u"mariadb", Connexion.Parametres().Base, Sql)) {
-    case TAction::Envoyer:
+    switch (CrochetEnvoi::Avant(this, u"mariadb", FParametres.Base, sql, &EnTransaction)) {
+    case CrochetEnvoi::TAction::Envoyer:
         return;
-    case TAction::Refuser:
-        throw EMariaDBError(MessageRefus(Sql), ER_UNKNOWN_ERROR);
-    case TAction::Couper:
-        CouperSocket(int(mysql_get_socket(Connexion.Handle())));
+    case CrochetEnvoi::TAction::Refuser:
+        throw EMariaDBError(CrochetEnvoi::MessageRefus(sql), ER_UNKNOWN_ERROR);
+    case CrochetEnvoi::TAction::Couper:
+        CrochetEnvoi::CouperSocket(int(mysql_get_socket(FHandle)));
         return;
     }
 }
@@ -506,7 +531,7 @@ void TMariaDBConnexion::EnvoyerTexte(const QString &sql)
 {
     if (!FHandle)
         Lever();
-    PanneEssai::AvantEnvoiMariaDB(*this, sql);
+    AvantEnvoi(sql);
     const QByteArray texte = sql.toUtf8();
     if (mysql_real_query(FHandle, texte.constData(), texte.size()) != 0)
         Lever(sql);
@@ -666,7 +691,7 @@ TMariaDBResultat::TMariaDBResultat(TMariaDBConnexion &connexion, const QString &
     MYSQL *handle = connexion.Handle();
     if (!handle)
         connexion.Lever();
-    PanneEssai::AvantEnvoiMariaDB(connexion, sql);
+    connexion.AvantEnvoi(sql);
     const QByteArray texte = sql.toUtf8();
     if (mysql_real_query(handle, texte.constData(), texte.size()) != 0)
         connexion.Lever(sql);
@@ -994,7 +1019,7 @@ qint64 TMariaDBCommande::Executer(const QVariantList &valeurs)
     }
     if (n > 0 && mysql_stmt_bind_param(FCommande, liens.data()) != 0)
         Lever();
-    PanneEssai::AvantEnvoiMariaDB(FConnexion, FSql);
+    FConnexion.AvantEnvoi(FSql);
     if (mysql_stmt_execute(FCommande) != 0)
         Lever();
     const qint64 modifiees = qint64(mysql_stmt_affected_rows(FCommande));

@@ -149,6 +149,10 @@ public:
     // The server's number of this session (0 when not connected).
     unsigned long IdSession() const { return FIdSession; }
 
+    // Before a statement is sent (the engine's own, the client component's bound statements): the
+    // send hook (base/CrochetEnvoi.h) may refuse it (EMariaDBError) or cut the link first.
+    void AvantEnvoi(const QString &sql) const;
+
     // Raises the session's last error, with `sql` named in the message. A lock wait that ran out or
     // a deadlock gets a message that says so. When the client gave up on a statement (the link lost
     // while it waited for the answer), the session is first ended on the server from a second

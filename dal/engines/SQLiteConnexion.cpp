@@ -1,6 +1,6 @@
 #include "dal/engines/SQLiteConnexion.h"
 
-#include "dal/engines/PanneEssai.h"
+#include "base/CrochetEnvoi.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -179,6 +179,7 @@ void TSQLiteConnexion::Fermer()
 {
     if (!FBase)
         return;
+    CrochetEnvoi::Fin(this);
     // Statements still prepared keep the handle alive until they are finalised: they wait no more
     // through the state freed below.
     sqlite3_busy_handler(FBase, nullptr, nullptr);
@@ -211,17 +212,22 @@ void TSQLiteConnexion::SetDelaiVerrou(int millisecondes)
 
 namespace {
 
-// The tests' failure switch, before a statement of `connexion` runs. A cut link is a file whose
+int EnTransaction(const void *Session)
+{
+    return static_cast<const TSQLiteConnexion *>(Session)->TransactionEnCours() ? 1 : 0;
+}
+
+// The send hook (base/CrochetEnvoi.h), before a statement of `connexion` runs. A cut link is a file whose
 // connection was lost with its transaction: what the transaction wrote is undone and the statement
 // fails.
 void AvantEnvoi(TSQLiteConnexion &connexion, QStringView sql)
 {
-    switch (PanneEssai::AvantEnvoi(&connexion, u"sqlite", connexion.Chemin(), sql)) {
-    case PanneEssai::TAction::Envoyer:
+    switch (CrochetEnvoi::Avant(&connexion, u"sqlite", connexion.Chemin(), sql, &EnTransaction)) {
+    case CrochetEnvoi::TAction::Envoyer:
         return;
-    case PanneEssai::TAction::Refuser:
-        throw ESQLiteError(PanneEssai::MessageRefus(sql), SQLITE_ERROR);
-    case PanneEssai::TAction::Couper:
+    case CrochetEnvoi::TAction::Refuser:
+        throw ESQLiteError(CrochetEnvoi::MessageRefus(sql), SQLITE_ERROR);
+    case CrochetEnvoi::TAction::Couper:
         if (connexion.TransactionEnCours())
             sqlite3_exec(connexion.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
         throw ESQLiteError(

@@ -1,7 +1,6 @@
 #include "suite/client/RequeteLiee.h"
 
 #include "dal/engines/MariaDBConnexion.h"
-#include "dal/engines/PanneEssai.h"
 
 #include <mysql.h>
 
@@ -85,7 +84,7 @@ TCommande Preparer(TMariaDBConnexion &Connexion, const QString &Sql, const QVari
     }
     if (n > 0 && mysql_stmt_bind_param(commande.get(), Liees.Liens.data()) != 0)
         Lever(Connexion, commande.get(), Sql);
-    PanneEssai::AvantEnvoiMariaDB(Connexion, Sql);
+    Connexion.AvantEnvoi(Sql);
     if (mysql_stmt_execute(commande.get()) != 0)
         Lever(Connexion, commande.get(), Sql);
     return commande;

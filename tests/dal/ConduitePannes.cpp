@@ -3,8 +3,15 @@
 #include "dal/engines/SQLiteConnexion.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
+#include <QThread>
+#include <QtEndian>
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 
 using namespace Qt::StringLiterals;
@@ -38,6 +45,73 @@ QList<qint64> Etapes(qint64 Nombre, int Echantillon)
             etapes << n;
     }
     return etapes;
+}
+
+QList<qint64> Frontieres(const QList<PanneEssai::TInstruction> &Journal)
+{
+    // Tables named after the keywords that name one (reads, writes, DDL), without quotes or base.
+    static const QRegularExpression nomsTables(
+        uR"((?:\bFROM|\bINTO|\bUPDATE|\bJOIN|\bTABLE)\s+[`"\[]?(?:\w+[`"\]]?\.[`"\[]?)?(\w+))"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    // Bases a statement names: in a back-quoted qualified name, or as the schema it looks up.
+    static const QRegularExpression nomsBases(
+        uR"(`(\w+)`\.`|(?:SCHEMA_NAME|TABLE_SCHEMA)\s*(?:=|IN\s*\()\s*'(\w+)')"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression debutTransaction(uR"(^\s*(?:START\s+TRANSACTION|BEGIN)\b)"_s,
+                                                     QRegularExpression::CaseInsensitiveOption);
+    QMap<QString, std::pair<qint64, qint64>> bornes; // what -> first and last step
+    const auto noter = [&](const QString &Quoi, qint64 Etape) {
+        auto it = bornes.find(Quoi);
+        if (it == bornes.end())
+            bornes.insert(Quoi, {Etape, Etape});
+        else
+            it->second = Etape;
+    };
+    QSet<qint64> etapes;
+    const qint64 nombre = Journal.size();
+    for (qint64 n = 1; n <= nombre; ++n) {
+        const PanneEssai::TInstruction &i = Journal.at(n - 1);
+        noter(u"session %1"_s.arg(i.IndexSession), n);
+        noter(u"session "_s + i.Session, n);
+        for (auto m = nomsTables.globalMatch(i.Sql); m.hasNext();)
+            noter(u"table "_s + m.next().captured(1).toLower(), n);
+        for (auto m = nomsBases.globalMatch(i.Sql); m.hasNext();) {
+            const QRegularExpressionMatch base = m.next();
+            noter(u"base "_s + (base.captured(1) + base.captured(2)).toLower(), n);
+        }
+        if (i.Validation)
+            etapes << n - 1 << n << n + 1;
+        if (n > 1 && Journal.at(n - 2).IndexSession != i.IndexSession)
+            etapes << n - 1 << n;
+        // A transaction's start, and the reads just before it back to another session's last statement
+        // (a filing), or a few: what fails there finds the other session's work done and this one not
+        // begun.
+        if (debutTransaction.match(i.Sql).hasMatch()) {
+            etapes << n;
+            for (qint64 k = n - 1; k >= 1 && n - k <= 8; --k) {
+                etapes << k;
+                if (Journal.at(k - 1).IndexSession != i.IndexSession)
+                    break;
+            }
+        }
+    }
+    for (const auto &[premiere, derniere] : std::as_const(bornes))
+        etapes << premiere << derniere;
+    QList<qint64> liste;
+    for (const qint64 n : std::as_const(etapes))
+        if (n >= 1 && n <= nombre)
+            liste << n;
+    std::sort(liste.begin(), liste.end());
+    return liste;
+}
+
+QString GraineCI()
+{
+    static const QString graine = [] {
+        const QString donnee = qEnvironmentVariable("QEL_PANNES_GRAINE").trimmed();
+        return donnee.isEmpty() ? QString::number(QRandomGenerator::global()->generate64()) : donnee;
+    }();
+    return graine;
 }
 
 int EchantillonCI(int Defaut)
@@ -77,6 +151,74 @@ QStringList Differences(const TEmpreintes &A, const TEmpreintes &B)
     return tables;
 }
 
+// The bases of the MariaDB sessions the switch saw since it was armed ("mariadb:<base>", "dsn:<base>").
+QStringList BasesDesSessions()
+{
+    QStringList bases;
+    for (const PanneEssai::TCompteSession &session : PanneEssai::Sessions()) {
+        const qsizetype deuxPoints = session.Session.indexOf(u':');
+        const QString moteur = session.Session.left(deuxPoints);
+        const QString base = session.Session.mid(deuxPoints + 1);
+        if ((moteur == u"mariadb"_s || moteur == u"dsn"_s) && !base.isEmpty() && !bases.contains(base))
+            bases << base;
+    }
+    return bases;
+}
+
+// The steps tried for each kind of failure (see TRoute::Echantillon); the drawn ones are named with the
+// seed that draws them again.
+struct TChoix
+{
+    QList<qint64> Etapes;
+    QSet<qint64> Tirees;
+};
+
+TChoix Choisir(const TRoute &Route, PanneEssai::TGenre Genre, qint64 Nombre, qint64 Essais,
+               const QList<PanneEssai::TInstruction> &Journal)
+{
+    TChoix choix;
+    if (Route.Echantillon <= 0 || Essais <= EssaisComplets || Nombre <= Route.Echantillon) {
+        choix.Etapes = Etapes(Nombre, 0);
+        return choix;
+    }
+    QSet<qint64> etapes;
+    for (const qint64 n : Etapes(Nombre, Route.Echantillon))
+        etapes << n;
+    // Every commit is a boundary of its own kind.
+    if (Genre == PanneEssai::TGenre::Validation) {
+        choix.Etapes = Etapes(Nombre, 0);
+        return choix;
+    }
+    const QList<qint64> frontieres = Frontieres(Journal);
+    for (const qint64 i : Etapes(frontieres.size(), Route.MaxFrontieres))
+        etapes << frontieres.at(i - 1);
+    // The draw depends on the seed and the road, so that each road gets its own steps.
+    const QByteArray empreinte = QCryptographicHash::hash(
+        (GraineCI() + u'|' + Route.Nom + u'|' + NomGenre(Genre)).toUtf8(), QCryptographicHash::Sha256);
+    QRandomGenerator tirage(qFromLittleEndian<quint32>(empreinte.constData()));
+    for (int i = 0; i < Route.Echantillon && etapes.size() < Nombre; ++i) {
+        qint64 n;
+        do
+            n = 1 + qint64(tirage.bounded(quint32(Nombre)));
+        while (etapes.contains(n));
+        etapes << n;
+        choix.Tirees << n;
+    }
+    choix.Etapes = QList<qint64>(etapes.cbegin(), etapes.cend());
+    std::sort(choix.Etapes.begin(), choix.Etapes.end());
+    return choix;
+}
+
+// (c): what the road says is open, then the sessions it used, asked one by one, then the server.
+QStringList TransactionsOuvertes(const TRoute &Route, const QElapsedTimer &FinRoute)
+{
+    QStringList ouvertes = Route.TransactionsOuvertes ? Route.TransactionsOuvertes() : QStringList();
+    for (const QString &session : PanneEssai::TransactionsOuvertes())
+        ouvertes << session + u" (@@in_transaction)"_s;
+    ouvertes << TransactionsInnoDB(BasesDesSessions(), &FinRoute);
+    return ouvertes;
+}
+
 } // namespace
 
 TCompteRendu Conduire(const TRoute &Route)
@@ -92,6 +234,8 @@ TCompteRendu Conduire(const TRoute &Route)
     const TEmpreintes avant = Route.Empreintes();
     bool propre = false;
     std::exception_ptr erreurPropre;
+    QList<PanneEssai::TInstruction> journal;
+    QElapsedTimer finRoute;
     {
         PanneEssai::TComptage comptage;
         if (!Route.Session.isEmpty())
@@ -101,22 +245,46 @@ TCompteRendu Conduire(const TRoute &Route)
         } catch (...) {
             erreurPropre = std::current_exception();
         }
+        finRoute.start();
         rendu.Etapes = PanneEssai::Instructions();
         rendu.Validations = PanneEssai::Validations();
+        journal = PanneEssai::Journal();
     }
+    // The clean run's statements, numbered as the steps, for whoever picks the steps a road needs.
+    if (qEnvironmentVariableIsSet("QEL_PANNES_JOURNAL"))
+        for (qsizetype n = 0; n < journal.size(); ++n)
+            std::printf("%s %lld%s [%s] %s\n", qPrintable(Route.Nom), qint64(n + 1),
+                        journal.at(n).Validation ? " (validation)" : "", qPrintable(journal.at(n).Session),
+                        qPrintable(journal.at(n).Sql.left(160).simplified()));
+    std::fflush(stdout);
     if (erreurPropre || !propre) {
         rendu.Fautes << u"la route échoue sans panne : %1"_s.arg(erreurPropre ? Erreur(erreurPropre)
                                                                               : u"échec"_s);
         terminer();
         return rendu;
     }
+    if (const QStringList ouvertes = TransactionsOuvertes(Route, finRoute); !ouvertes.isEmpty()) {
+        rendu.Fautes << u"la route propre laisse des transactions ouvertes : "_s + ouvertes.join(u", "_s);
+        terminer();
+        return rendu;
+    }
     const TEmpreintes apres = Route.Empreintes();
     terminer();
 
+    qint64 essais = 0;
+    for (const PanneEssai::TGenre genre : Route.Genres)
+        essais += genre == PanneEssai::TGenre::Validation ? rendu.Validations : rendu.Etapes;
     for (const PanneEssai::TGenre genre : Route.Genres) {
         const qint64 nombre = genre == PanneEssai::TGenre::Validation ? rendu.Validations : rendu.Etapes;
-        for (const qint64 n : Etapes(nombre, Route.Echantillon)) {
-            const QString cas = u"%1 %2/%3"_s.arg(NomGenre(genre)).arg(n).arg(nombre);
+        const TChoix choix = Choisir(Route, genre, nombre, essais, journal);
+        if (!choix.Tirees.isEmpty())
+            std::printf("%s, %s : %lld étapes sur %lld, dont %lld tirées (QEL_PANNES_GRAINE=%s)\n",
+                        qPrintable(Route.Nom), qPrintable(NomGenre(genre)), qint64(choix.Etapes.size()),
+                        nombre, qint64(choix.Tirees.size()), qPrintable(GraineCI()));
+        for (const qint64 n : choix.Etapes) {
+            const QString cas =
+                u"%1 %2/%3"_s.arg(NomGenre(genre)).arg(n).arg(nombre) +
+                (choix.Tirees.contains(n) ? u" (tirée : QEL_PANNES_GRAINE=%1)"_s.arg(GraineCI()) : QString());
             const auto faute = [&](const QString &texte) { rendu.Fautes << cas + u" : "_s + texte; };
             Route.Preparer();
             ++rendu.Essais;
@@ -130,6 +298,7 @@ TCompteRendu Conduire(const TRoute &Route)
                 } catch (...) {
                     erreur = std::current_exception();
                 }
+                finRoute.start();
                 declenchee = PanneEssai::Declenchee();
             }
             // (b) whole before or whole after
@@ -160,7 +329,7 @@ TCompteRendu Conduire(const TRoute &Route)
                     u"tables à moitié écrites : %1 (différentes de l'état d'avant), %2 (de l'état d'après)"_s
                         .arg(Differences(etat, avant).join(u", "_s), Differences(etat, apres).join(u", "_s)));
             // (c) nothing left open
-            const QStringList ouvertes = Route.TransactionsOuvertes();
+            const QStringList ouvertes = TransactionsOuvertes(Route, finRoute);
             if (!ouvertes.isEmpty())
                 faute(u"transactions restées ouvertes : "_s + ouvertes.join(u", "_s));
             // (d) the road again, clean, when the failed run left everything, or part of a converging road,
@@ -186,7 +355,7 @@ TCompteRendu Conduire(const TRoute &Route)
                 try {
                     probleme = Route.SauverApres();
                 } catch (...) {
-                    // A save that raises says its failure.
+                    probleme = u"il échoue : "_s + Erreur(std::current_exception());
                 }
                 if (!probleme.isEmpty())
                     faute(u"enregistrement suivant : "_s + probleme);
@@ -247,6 +416,51 @@ TEmpreintes EmpreintesSQLite(const QString &Chemin, const QStringList &Tables)
         empreintes.insert(table, Empreinte(lignes));
     }
     return empreintes;
+}
+
+QStringList TransactionsInnoDB(const QStringList &Bases, const QElapsedTimer *Depuis)
+{
+    const QString utilisateur = qEnvironmentVariable("QEL_TEST_MYSQL_USER");
+    if (Bases.isEmpty() || utilisateur.isEmpty())
+        return {};
+    TMariaDBParametres parametres;
+    parametres.Hote = qEnvironmentVariable("QEL_TEST_MYSQL_HOST");
+    parametres.Port = qEnvironmentVariableIntValue("QEL_TEST_MYSQL_PORT");
+    parametres.Socket = qEnvironmentVariable("QEL_TEST_MYSQL_SOCKET");
+    parametres.Utilisateur = utilisateur;
+    parametres.MotDePasse = qEnvironmentVariable("QEL_TEST_MYSQL_PASSWORD");
+    TMariaDBConnexion cnx;
+    cnx.Connecter(parametres);
+    QStringList litteraux;
+    for (const QString &base : Bases)
+        litteraux << cnx.Litteral(base.toLower());
+    // An idle session ("Sleep") with an InnoDB transaction left it open; a session still sending a
+    // result is at work. A session whose link was just cut is rolled back once the server has seen it
+    // go: its transaction is waited for a while, one left open stays.
+    const QString sql =
+        u"SELECT p.DB, p.ID, t.trx_state, t.trx_rows_locked, t.trx_rows_modified "
+        "FROM information_schema.INNODB_TRX t JOIN information_schema.PROCESSLIST p ON p.ID = "
+        "t.trx_mysql_thread_id WHERE p.COMMAND = 'Sleep' AND LOWER(p.DB) IN (%1) ORDER BY p.DB, p.ID"_s.arg(
+            litteraux.join(u", "_s));
+    // InnoDB fills this table from a copy it takes again at most every 100 ms: each read is made once the
+    // state it must show is older than that.
+    constexpr qint64 Fraicheur = 120;
+    if (Depuis && Depuis->isValid())
+        QThread::msleep(quint64(qMax<qint64>(0, Fraicheur - Depuis->elapsed())));
+    else
+        QThread::msleep(Fraicheur);
+    QElapsedTimer attente;
+    attente.start();
+    for (;;) {
+        QStringList ouvertes;
+        TMariaDBResultat r(cnx, sql, true);
+        while (r.Suivant())
+            ouvertes << u"%1 (session %2, InnoDB %3, %4 lignes verrouillées, %5 modifiées)"_s.arg(
+                r.Texte(0), r.Texte(1), r.Texte(2), r.Texte(3), r.Texte(4));
+        if (ouvertes.isEmpty() || attente.elapsed() > 5000)
+            return ouvertes;
+        QThread::msleep(Fraicheur);
+    }
 }
 
 QStringList VerrousRestes(const TMariaDBParametres &Parametres, const QStringList &Tables)

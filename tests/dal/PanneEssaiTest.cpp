@@ -1,4 +1,4 @@
-#include "dal/engines/PanneEssai.h"
+#include "tests/support/PanneEssai.h"
 #include "dal/engines/SQLiteConnexion.h"
 #include "tests/dal/ConduitePannes.h"
 #include "tests/dal/ServeurMariaDB.h"
@@ -214,4 +214,94 @@ TEST(ConduitePannes, FindsAHalfWrittenRoadAndPassesAWholeOne)
 
     EXPECT_EQ(ConduitePannes::Etapes(10, 3), (QList<qint64>{1, 5, 10}));
     EXPECT_EQ(ConduitePannes::Etapes(2, 3), (QList<qint64>{1, 2}));
+}
+
+// A road on MariaDB that leaves a transaction open holding no row lock: after a refused commit it neither
+// undoes nor ends it (a read only, so no row is locked and no other session waits). The driver finds it
+// by asking the session itself; and a save after the failure that raises is a fault.
+TEST(ConduitePannes, FindsATransactionLeftOpenWithoutLocksAndASaveThatRaises)
+{
+    ServeurMariaDB::BaseTemporaire serveur;
+    QEL_EXIGER_SERVEUR_MARIADB(serveur);
+    TMariaDBConnexion cnx;
+    cnx.Connecter(serveur.Parametres());
+    cnx.Executer(u"CREATE TABLE T (ID INT PRIMARY KEY) ENGINE=InnoDB"_s);
+    cnx.Executer(u"INSERT INTO T VALUES (1)"_s);
+    bool annuler = false;
+    ConduitePannes::TRoute route;
+    route.Nom = u"lecture en transaction"_s;
+    route.Genres = {TGenre::Validation};
+    route.Preparer = [&] {
+        if (!cnx.Connectee())
+            cnx.Connecter(serveur.Parametres());
+    };
+    route.Rouler = [&] {
+        cnx.Executer(u"START TRANSACTION"_s);
+        TMariaDBResultat r(cnx, u"SELECT COUNT(*) FROM T"_s, true);
+        try {
+            cnx.Executer(u"COMMIT"_s);
+        } catch (const EMariaDBError &) {
+            if (annuler)
+                cnx.Executer(u"ROLLBACK"_s);
+            throw;
+        }
+        return true;
+    };
+    route.Empreintes = [&] { return ConduitePannes::EmpreintesMariaDB(serveur.Parametres(), {u"T"_s}); };
+    route.SauverApres = [&] {
+        cnx.Executer(u"INSERT INTO T VALUES (2)"_s);
+        cnx.Executer(u"DELETE FROM T WHERE ID = 2"_s);
+        return QString();
+    };
+
+    const ConduitePannes::TCompteRendu ouverte = ConduitePannes::Conduire(route);
+    ASSERT_EQ(ouverte.Fautes.size(), 1) << ouverte.Fautes.join(u'\n').toStdString();
+    EXPECT_TRUE(
+        ouverte.Fautes[0].startsWith(u"validation refusée 1/1 : transactions restées ouvertes : mariadb:"_s +
+                                     serveur.Nom() + u" (@@in_transaction)"_s))
+        << ouverte.Fautes[0].toStdString();
+    // The server sees it too, as it would for a session the test cannot reach: a read made it an InnoDB
+    // transaction that holds no lock.
+    EXPECT_TRUE(ouverte.Fautes[0].contains(serveur.Nom() + u" (session "_s))
+        << ouverte.Fautes[0].toStdString();
+    EXPECT_TRUE(ouverte.Fautes[0].contains(u"0 lignes verrouillées"_s)) << ouverte.Fautes[0].toStdString();
+
+    annuler = true;
+    EXPECT_TRUE(ConduitePannes::Conduire(route).Fautes.isEmpty());
+
+    route.SauverApres = [&]() -> QString { throw EMariaDBError(u"session perdue"_s); };
+    const ConduitePannes::TCompteRendu leve = ConduitePannes::Conduire(route);
+    ASSERT_EQ(leve.Fautes.size(), 1) << leve.Fautes.join(u'\n').toStdString();
+    EXPECT_TRUE(
+        leve.Fautes[0].startsWith(u"validation refusée 1/1 : enregistrement suivant : il échoue : "_s))
+        << leve.Fautes[0].toStdString();
+    EXPECT_TRUE(leve.Fautes[0].contains(u"session perdue"_s));
+}
+
+// CI's sample of a long road: its boundaries, found from the clean run's statements.
+TEST(ConduitePannes, TheSampleHoldsTheRoadsBoundaries)
+{
+    using PanneEssai::TInstruction;
+    // Session 0 reads, session 1 files a document, session 0 writes two tables and commits.
+    const QList<TInstruction> journal{
+        {u"mariadb:paie"_s, 0, u"SELECT * FROM CONTRAT WHERE CTT_ID = 1"_s, false},                 // 1
+        {u"mariadb:paie"_s, 0, u"SELECT * FROM CONTRAT WHERE CTT_ID = 2"_s, false},                 // 2
+        {u"mariadb:paie"_s, 0, u"SELECT * FROM CONTRAT WHERE CTT_ID = 3"_s, false},                 // 3
+        {u"mariadb:ged"_s, 1, u"INSERT INTO `ged`.`GED_DOCUMENT` VALUES (1)"_s, false},             // 4
+        {u"mariadb:paie"_s, 0, u"SELECT 1"_s, false},                                               // 5
+        {u"mariadb:paie"_s, 0, u"START TRANSACTION"_s, false},                                      // 6
+        {u"mariadb:paie"_s, 0, u"UPDATE BULLETIN SET B = 1"_s, false},                              // 7
+        {u"mariadb:paie"_s, 0, u"UPDATE BULLETIN SET B = 2"_s, false},                              // 8
+        {u"mariadb:paie"_s, 0, u"UPDATE BULLETIN SET B = 3"_s, false},                              // 9
+        {u"mariadb:paie"_s, 0, u"update suivi s join CONTRAT c on c.ID = s.ID set X = 1"_s, false}, // 10
+        {u"mariadb:paie"_s, 0, u"SELECT 2"_s, false},                                               // 11
+        {u"mariadb:paie"_s, 0, u"SELECT 3"_s, false},                                               // 12
+        {u"mariadb:paie"_s, 0, u"COMMIT"_s, true},                                                  // 13
+        {u"mariadb:paie"_s, 0, u"SELECT 4"_s, false},                                               // 14
+        {u"mariadb:paie"_s, 0, u"SELECT 5"_s, false},                                               // 15
+    };
+    // CONTRAT 1 and 10, the session changes 3-4-5, the store's table 4, the transaction's start 6 and the
+    // read before it back to the filing 4-5, BULLETIN 7 and 9, suivi 10, the commit 12-14, the first and
+    // last of each session and base 1, 15.
+    EXPECT_EQ(ConduitePannes::Frontieres(journal), (QList<qint64>{1, 3, 4, 5, 6, 7, 9, 10, 12, 13, 14, 15}));
 }

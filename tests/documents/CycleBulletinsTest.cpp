@@ -1307,9 +1307,8 @@ TEST_F(CycleBulletins, ValidationEtDevalidationInterrompuesAChaqueEtape)
         route.TransactionsOuvertes = [&] {
             return r.Depart.Dossier->Verrous() + r.Depart.Sup->Verrous() + r.Depart.Stock->Verrous();
         };
+        // On the program's sessions and the store the failed run used.
         route.SauverApres = [&]() -> QString {
-            if (std::exchange(perdue, false))
-                ReprendreSessions();
             TGestionBulletin::BulletinNonVu(FCode, u"202406"_s, QString::number(ctt));
             TGestionBulletin::BulletinVu(FCode, u"202406"_s, ctt);
             TMariaDBConnexion cnx;

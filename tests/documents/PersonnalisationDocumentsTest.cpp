@@ -470,8 +470,8 @@ TEST_F(PersonnalisationDocuments, LesChoixSEcriventEntiersQuelleQueSoitLaPanne)
         route.TransactionsOuvertes = [&] {
             return ConduitePannes::VerrousRestes(c.Base.Parametres(), {c.Table});
         };
+        // On the base the window wrote through, not one opened again.
         route.SauverApres = [&]() -> QString {
-            c.Ouverte = DonneesDemo::TDonnees::Ouvrir(c.Base, c.Fichier);
             if (dossier)
                 TParamDossier(c.Ouverte.get()).EcrireValeur(u"ESSAI_APRES_PANNE"_s, u"1"_s);
             else

@@ -145,9 +145,9 @@ TEST_F(Etebac, FichiersEtMarquesInterrompusAChaqueEtape)
             ouvertes << u"session du dossier"_s;
         return ouvertes;
     };
+    // On the session the failed run used, as the window's next run in the same program would.
     route.SauverApres = [&]() -> QString {
         remettre();
-        Base = CreerSession(Paie);
         Generer({1});
         if (Marques() != u"1:20261215"_s)
             return u"la marque du virement annoncée enregistrée est absente : "_s + Marques();

@@ -1005,9 +1005,10 @@ TEST_F(SauvegardeTest, UneRestaurationInterrompueAChaqueEtapeSeTermineOuLaisseLe
     };
     ConduitePannes::TRoute route;
     route.Nom = u"restauration d'un dossier"_s;
-    // Each run restores the whole dossier: the first and the last step of each kind in CI, every step
-    // through scripts/test-pannes.
+    // Each run restores the whole dossier: in CI the first and the last step of each kind, four of its
+    // boundaries and two drawn steps; every step through scripts/test-pannes.
     route.Echantillon = ConduitePannes::EchantillonCI(2);
+    route.MaxFrontieres = 4;
     route.Preparer = [&] {
         if (!FAdmin.Connectee())
             FAdmin.Connecter(FParametres);

@@ -1,9 +1,10 @@
 #include "suite/dsn/metier/BaseDsn.h"
 
-#include "base/PanneEssaiHote.h"
+#include "base/CrochetEnvoi.h"
 
 #include <errmsg.h>
 
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -46,17 +47,34 @@ void TBaseDsn::Retablir()
     }
 }
 
+int TBaseDsn::EnTransaction(const void *Base)
+{
+    MYSQL *session = static_cast<const TBaseDsn *>(Base)->FSession;
+    if (!session)
+        return 0;
+    static constexpr char question[] = "SELECT @@in_transaction";
+    if (mysql_real_query(session, question, sizeof question - 1) != 0)
+        return -1;
+    MYSQL_RES *resultat = mysql_store_result(session);
+    if (!resultat)
+        return -1;
+    const MYSQL_ROW ligne = mysql_fetch_row(resultat);
+    const int reponse = ligne && ligne[0] ? std::atoi(ligne[0]) : -1;
+    mysql_free_result(resultat);
+    return reponse;
+}
+
 void TBaseDsn::AvantEnvoi(const QString &Requete)
 {
-    // The tests' failure switch, when the program that loaded the component is a test that arms it.
-    switch (PanneEssai::AvantEnvoiHote(this, u"dsn", FBase, Requete)) {
-    case PanneEssai::TAction::Envoyer:
+    // The send hook: a test program's failure switch may refuse the statement or cut the link first.
+    switch (CrochetEnvoi::Avant(this, u"dsn", FBase, Requete, &EnTransaction)) {
+    case CrochetEnvoi::TAction::Envoyer:
         return;
-    case PanneEssai::TAction::Refuser:
+    case CrochetEnvoi::TAction::Refuser:
         throw std::runtime_error(
             (Requete.left(60) + u" : refusée (panne provoquée par l'essai)"_s).toStdString());
-    case PanneEssai::TAction::Couper:
-        PanneEssai::CouperSocket(int(mysql_get_socket(FSession)));
+    case CrochetEnvoi::TAction::Couper:
+        CrochetEnvoi::CouperSocket(int(mysql_get_socket(FSession)));
         return;
     }
 }
@@ -111,8 +129,10 @@ void TBaseDsn::Deconnecter()
     for (MYSQL_STMT *instruction : std::as_const(FPreparees))
         mysql_stmt_close(instruction);
     FPreparees.clear();
-    if (FSession)
+    if (FSession) {
+        CrochetEnvoi::Fin(this);
         mysql_close(FSession);
+    }
     FSession = nullptr;
     FProfondeur = 0;
     FPerdue = false;

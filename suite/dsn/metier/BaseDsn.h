@@ -62,6 +62,9 @@ public:
 private:
     [[noreturn]] void Erreur(const QString &Contexte) const;
     void AvantEnvoi(const QString &Requete);
+    // Whether the session of the TBaseDsn at `Base` holds a transaction, asked of the server on its own
+    // link without passing the send hook; -1 when it cannot say.
+    static int EnTransaction(const void *Base);
     void Retablir();
     // Marks the session lost when the server's answer says the link is gone.
     void NoterPerte(unsigned int Code) const;

@@ -141,12 +141,16 @@ TEST_F(MajStructureBaseTest, UneMiseAJourInterrompueAChaqueEtapeLaisseLaBaseInta
         route.SauverApres = [&]() -> QString {
             if (!Bases().contains(FBaseDossier))
                 return {};
-            TMariaDBConnexion autre;
-            ConnecterServeur(autre);
-            autre.Executer(
+            // On the road's session, as the program saves on the session that opened the dossier (a new
+            // one only when its link was lost).
+            if (!systeme.Connectee()) {
+                systeme.Deconnecter();
+                ConnecterServeur(systeme);
+            }
+            systeme.Executer(
                 u"INSERT INTO %1.SALARIE (SAL_ID, SAL_MATRICULE, SAL_NOM) VALUES (9, 'S9', 'Martin')"_s.arg(
                     TMariaDBConnexion::Identifiant(FBaseDossier)));
-            autre.Deconnecter();
+            TMariaDBConnexion autre;
             ConnecterServeur(autre);
             TMariaDBResultat r(autre,
                                u"SELECT COUNT(*) FROM %1.SALARIE WHERE SAL_ID = 9"_s.arg(

@@ -1,6 +1,6 @@
 #include "DeclarationEssai.h"
 #include "bridge/service/proxies/QelDsnMetier.h"
-#include "dal/engines/PanneEssai.h"
+#include "tests/support/PanneEssai.h"
 #include "model/entities/DeclarationArretTravail.h"
 #include "platform/dotnet/Right.h"
 #include "tests/bridge/service/FabriquesService.h"

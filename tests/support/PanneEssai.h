@@ -6,18 +6,20 @@
 // A test runs a road once to learn how many steps it takes, then once with each step failed, and checks
 // that nothing was half-written and that the failure was said.
 //
-// Only test code arms it, through the C++ calls below: no setting, argument, variable or input of the
-// program reaches it. Unarmed, an engine's check is one relaxed atomic read.
+// It lives in the tests' library qel_panne_essai only: the engines call the send hook
+// (base/CrochetEnvoi.h), which finds this switch's entry points in a test program and nothing in a
+// shipped one. Only test code arms it, through the C++ calls below. Unarmed, an engine's check is one
+// relaxed atomic read.
 
-#include "base/PanneEssaiHote.h"
+#include "base/CrochetEnvoi.h"
 
 #include <QList>
 #include <QString>
-#include <QStringView>
-
-class TMariaDBConnexion;
+#include <QStringList>
 
 namespace PanneEssai {
+
+using CrochetEnvoi::TAction;
 
 enum class TGenre {
     Instruction, // the Nth statement is refused (never sent); an open transaction stays open
@@ -32,18 +34,21 @@ struct TCompteSession
     qint64 Validations = 0;
 };
 
-// --- Test side ---
+// A statement counted (of the sessions the arming names): its session, its text (its start), whether it
+// is a commit.
+struct TInstruction
+{
+    QString Session;
+    int IndexSession = 0; // the session's place in Sessions()
+    QString Sql;
+    bool Validation = false;
+};
 
 // Starts counting from zero, nothing armed.
 void Compter();
 // Starts counting from zero, nothing armed, and keeps every statement sent: the statements a component
 // really makes, for a test that checks them (their plans on the server) without a copy of their text.
 void Relever();
-struct TInstruction
-{
-    QString Session;
-    QString Sql;
-};
 // The statements sent since Relever, in the order they went.
 QList<TInstruction> Relevees();
 // Starts counting from zero and arms one failure: the `Rang`th statement (or commit) from now among the
@@ -55,8 +60,13 @@ void Arreter();
 qint64 Instructions();
 qint64 Validations();
 QList<TCompteSession> Sessions();
+// The statements counted since Compter or Armer, in order: step n is Journal()[n - 1].
+QList<TInstruction> Journal();
 // True once the armed failure happened.
 bool Declenchee();
+// The sessions used since Compter or Armer that still live and say a transaction is open on them
+// (asked without sending anything through the switch), by name.
+QStringList TransactionsOuvertes();
 
 // Counts while it lives (and disarms at its end, whatever the test does).
 class TComptage
@@ -69,20 +79,4 @@ public:
     TComptage &operator=(const TComptage &) = delete;
 };
 
-// --- Engine side ---
-
-// Called by an engine before it sends a statement of `Session` (any address that names the session
-// while it lives); the session's name is `Moteur` ":" `Base`.
-TAction AvantEnvoi(const void *Session, QStringView Moteur, QStringView Base, QStringView Sql);
-// The same for a MariaDB connection: a refused statement raises EMariaDBError, a cut link is cut.
-void AvantEnvoiMariaDB(const TMariaDBConnexion &Connexion, const QString &Sql);
-// The message of a refused statement.
-QString MessageRefus(QStringView Sql);
-
 } // namespace PanneEssai
-
-// The switch's entry point for modules, exported by the test programs that arm it (linked with
-// -Wl,--export-dynamic-symbol=QelPanneEssaiAvant); answers a TAction.
-extern "C" int QelPanneEssaiAvant(const void *Session, const char16_t *Moteur, std::ptrdiff_t LongueurMoteur,
-                                  const char16_t *Base, std::ptrdiff_t LongueurBase, const char16_t *Sql,
-                                  std::ptrdiff_t LongueurSql);

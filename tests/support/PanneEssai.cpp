@@ -1,4 +1,4 @@
-#include "dal/engines/PanneEssai.h"
+#include "tests/support/PanneEssai.h"
 
 #include <QHash>
 #include <QMutex>
@@ -27,6 +27,10 @@ struct TEtat
     qint64 Validations = 0;
     QHash<const void *, int> Index;
     QList<TCompteSession> Sessions;
+    // How to ask each session used since Compter or Armer whether it holds a transaction, while it lives.
+    QHash<const void *, CrochetEnvoi::TQuestion> Questions;
+    QList<TInstruction> Journal;
+    // Since Relever: every statement whole, for the tests that read their plans.
     bool Releve = false;
     QList<TInstruction> Relevees;
 };
@@ -54,12 +58,15 @@ void Remettre(TEtat &etat)
     etat.Instructions = etat.Validations = 0;
     etat.Index.clear();
     etat.Sessions.clear();
+    etat.Questions.clear();
+    etat.Journal.clear();
     etat.Filtre.clear();
     etat.Releve = false;
     etat.Relevees.clear();
 }
 
-TAction Local(const void *Session, QStringView Moteur, QStringView Base, QStringView Sql)
+TAction Local(const void *Session, QStringView Moteur, QStringView Base, QStringView Sql,
+              CrochetEnvoi::TQuestion EnTransaction)
 {
     if (!gActif.load(std::memory_order_relaxed))
         return TAction::Envoyer;
@@ -77,8 +84,10 @@ TAction Local(const void *Session, QStringView Moteur, QStringView Base, QString
         index = *trouve;
         etat.Sessions[index].Session = Nom;
     }
+    if (EnTransaction)
+        etat.Questions.insert(Session, EnTransaction);
     if (etat.Releve)
-        etat.Relevees.append({Nom, Sql.toString()});
+        etat.Relevees.append({Nom, index, Sql.toString(), validation});
     TCompteSession &compte = etat.Sessions[index];
     ++compte.Instructions;
     ++etat.Instructions;
@@ -91,6 +100,7 @@ TAction Local(const void *Session, QStringView Moteur, QStringView Base, QString
     ++etat.InstructionsFiltrees;
     if (validation)
         ++etat.ValidationsFiltrees;
+    etat.Journal.append({Nom, index, Sql.left(300).toString(), validation});
     if (!etat.Arme || etat.Declenchee)
         return TAction::Envoyer;
     const bool atteint = etat.Genre == TGenre::Validation
@@ -169,6 +179,13 @@ QList<TCompteSession> Sessions()
     return etat.Sessions;
 }
 
+QList<TInstruction> Journal()
+{
+    TEtat &etat = Etat();
+    QMutexLocker verrou(&etat.Verrou);
+    return etat.Journal;
+}
+
 bool Declenchee()
 {
     TEtat &etat = Etat();
@@ -176,24 +193,35 @@ bool Declenchee()
     return etat.Declenchee;
 }
 
-TAction AvantEnvoi(const void *Session, QStringView Moteur, QStringView Base, QStringView Sql)
+QStringList TransactionsOuvertes()
 {
-    // A component loaded as a module carries its own copy of this library: the test program's switch,
-    // when it exports one, is the one the test arms.
-    return AvantEnvoiHote(Session, Moteur, Base, Sql, &QelPanneEssaiAvant);
-}
-
-QString MessageRefus(QStringView Sql)
-{
-    return u"Instruction refusée par le serveur (panne provoquée par l'essai) : %1"_s.arg(Sql.left(200));
+    TEtat &etat = Etat();
+    // Held while the sessions answer: a session cannot end (`QelPanneEssaiFin`) while it is asked.
+    QMutexLocker verrou(&etat.Verrou);
+    QStringList ouvertes;
+    for (auto it = etat.Questions.cbegin(); it != etat.Questions.cend(); ++it)
+        if (it.value()(it.key()) == 1)
+            ouvertes << etat.Sessions.value(etat.Index.value(it.key())).Session;
+    ouvertes.sort();
+    return ouvertes;
 }
 
 } // namespace PanneEssai
 
+// The entry points the send hook looks for (base/CrochetEnvoi.h), exported by every program that links
+// this library, so that the components it loads as modules find them too.
 extern "C" int QelPanneEssaiAvant(const void *Session, const char16_t *Moteur, std::ptrdiff_t LongueurMoteur,
                                   const char16_t *Base, std::ptrdiff_t LongueurBase, const char16_t *Sql,
-                                  std::ptrdiff_t LongueurSql)
+                                  std::ptrdiff_t LongueurSql, CrochetEnvoi::TQuestion EnTransaction)
 {
     return int(PanneEssai::Local(Session, QStringView(Moteur, LongueurMoteur),
-                                 QStringView(Base, LongueurBase), QStringView(Sql, LongueurSql)));
+                                 QStringView(Base, LongueurBase), QStringView(Sql, LongueurSql),
+                                 EnTransaction));
+}
+
+extern "C" void QelPanneEssaiFin(const void *Session)
+{
+    PanneEssai::TEtat &etat = PanneEssai::Etat();
+    QMutexLocker verrou(&etat.Verrou);
+    etat.Questions.remove(Session);
 }
