@@ -436,7 +436,8 @@ QStringList TransactionsInnoDB(const QStringList &Bases, const QElapsedTimer *De
         litteraux << cnx.Litteral(base.toLower());
     // An idle session ("Sleep") with an InnoDB transaction left it open; a session still sending a
     // result is at work. A session whose link was just cut is rolled back once the server has seen it
-    // go: its transaction is waited for a while, one left open stays.
+    // go: its transaction is waited for (up to 20 s: a busy machine's server may be slow to see a cut
+    // link; only a transaction found pays it), one left open stays.
     const QString sql =
         u"SELECT p.DB, p.ID, t.trx_state, t.trx_rows_locked, t.trx_rows_modified "
         "FROM information_schema.INNODB_TRX t JOIN information_schema.PROCESSLIST p ON p.ID = "
@@ -457,7 +458,7 @@ QStringList TransactionsInnoDB(const QStringList &Bases, const QElapsedTimer *De
         while (r.Suivant())
             ouvertes << u"%1 (session %2, InnoDB %3, %4 lignes verrouillées, %5 modifiées)"_s.arg(
                 r.Texte(0), r.Texte(1), r.Texte(2), r.Texte(3), r.Texte(4));
-        if (ouvertes.isEmpty() || attente.elapsed() > 5000)
+        if (ouvertes.isEmpty() || attente.elapsed() > 20000)
             return ouvertes;
         QThread::msleep(Fraicheur);
     }

@@ -1,9 +1,9 @@
 #include "DeclarationEssai.h"
 #include "bridge/service/proxies/QelDsnMetier.h"
-#include "tests/support/PanneEssai.h"
 #include "model/entities/DeclarationArretTravail.h"
 #include "platform/dotnet/Right.h"
 #include "tests/bridge/service/FabriquesService.h"
+#include "tests/support/PanneEssai.h"
 
 #include <QFile>
 #include <QSet>
