@@ -49,8 +49,6 @@ TContexteModeles ContexteCycle(const QString &CodeDossier)
     return c;
 }
 
-namespace {
-
 TContexteEditionBulletin Contexte(const QString &Code)
 {
     TServeurQELPaie *serveur = GetServeurQELPaie();
@@ -67,6 +65,8 @@ TContexteEditionBulletin Contexte(const QString &Code)
     }
     return c;
 }
+
+namespace {
 
 TContextePrevisuBulletin ContextePrevisu(const TContexteEditionBulletin &Edition)
 {

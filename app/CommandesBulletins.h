@@ -14,6 +14,7 @@ class QAction;
 class QWidget;
 class TFrameSuperviseurDossier;
 class TFormPrevisuBulletin;
+struct TContexteEditionBulletin;
 struct TContexteModeles;
 
 // The dashboard's payslip commands on the employees grid's row: view (the payslip group preview, one
@@ -42,6 +43,9 @@ TFormPrevisuBulletin *VisualiserDocumentSortie(const QString &CodeDossier, int I
 
 // The payslip lifecycle's bases and store for the dossier, as the program reaches them.
 TContexteModeles ContexteCycle(const QString &CodeDossier);
+// The same with what a production of the dossier's payslips reads besides (common base, pictures
+// folder, the dossier's address).
+TContexteEditionBulletin Contexte(const QString &CodeDossier);
 
 } // namespace CommandesBulletins
 

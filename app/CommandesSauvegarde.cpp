@@ -1,9 +1,11 @@
 #include "app/CommandesSauvegarde.h"
 
+#include "app/CommandesBulletins.h"
 #include "app/SourcesSuperviseur.h"
 #include "app/windows/FormSuperviseurCabinet.h"
 #include "app/windows/FrameSuperviseurDossier.h"
 #include "base/Exception.h"
+#include "base/Hooks.h"
 #include "base/QELLog.h"
 #include "base/QELVersionFichier.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
@@ -11,6 +13,8 @@
 #include "core/QELPaieDatabase.h"
 #include "core/ServeurQELPaie.h"
 #include "dal/QELQuery.h"
+#include "documents/EditionBulletins.h"
+#include "documents/GestionBulletins.h"
 #include "paytools/ihm/FormExtractionDonneesPaie.h"
 #include "paytools/ihm/FormSauvegarde.h"
 #include "ui/messages/ErreurProgramme.h"
@@ -89,6 +93,10 @@ TServicesSauvegarde ServicesSauvegarde()
         };
         // The component is built with the program: they share its version.
         env.VersionComposant = QELVersionFichier::ObtenirChaine(qelfvfMajMinSsVerConstr);
+        env.ReclasserDocuments = [](const QString &Code, const QString &AdresseId) {
+            return TGestionBulletin::ReclasserDocumentsManquants(CommandesBulletins::Contexte(Code),
+                                                                 AdresseId.toInt());
+        };
         return env;
     };
     s.CheminGedSauvegarde = [] { return NoeudSauvegarde().second; };
@@ -123,7 +131,15 @@ TServicesExtraction ServicesExtraction()
 void ReprendreRestauration(const QString &CodeDossier)
 {
     try {
-        TRestaure(ServicesSauvegarde().Environnement()).ReprendreRestauration(CodeDossier);
+        TRestaure restaure(ServicesSauvegarde().Environnement());
+        restaure.ReprendreRestauration(CodeDossier);
+        // The restore completed here could not give every validated payslip its document back.
+        if (!restaure.DocumentsManquants().isEmpty())
+            Hooks::MessageOK(
+                u"Restauration du dossier %1 : ces bulletins validés n'ont pas leur document dans "
+                "la GED :\r\n"_s.arg(CodeDossier) +
+                    restaure.DocumentsManquants().join(u"\r\n"_s),
+                mtWarning);
     } catch (const std::exception &e) {
         QELLog::Signaler(u"Reprise de la restauration du dossier %1 impossible : %2"_s.arg(
             CodeDossier, QString::fromUtf8(e.what())));

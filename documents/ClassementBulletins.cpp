@@ -104,7 +104,10 @@ void TGestionEditionBulletin::ExporterEtClasserGED(const QList<TFichierPDFBullet
     const QDir dossier(Dossier);
     for (const QString &f : dossier.entryList(QDir::Files))
         QFile::remove(dossier.filePath(f));
-    // Every letter of the run, each under the employee and contract it was made for.
+    // Every letter of the run, each under the employee and contract it was made for; filed again,
+    // the payslips find their letters where the first filing left them.
+    if (FReclassement)
+        return;
     for (const TCourrierRepriseGED &c : std::as_const(FCourriersReprise)) {
         const QString fichier = EditionsPDF::FichierTemporaire();
         EditionsPDF::ImprimerPDF(*c.Courrier, fichier);

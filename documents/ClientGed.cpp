@@ -3,6 +3,8 @@
 #include "base/Exception.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
 
+#include <QFile>
+
 using namespace Qt::StringLiterals;
 
 QString TClientGedVey::FichierModeleContrat(const QString &CodeDossier, const QString &Identifiant,
@@ -61,6 +63,26 @@ void TClientGedVey::ModifierDiffusibiliteDocument(const QString &CodeDossier, co
 void TClientGedVey::SupprimerDocument(const QString &CodeDossier, const QString &DaaId)
 {
     FVey.SupprimerDocumentGed(DaaId.toLongLong(), CodeDossier);
+}
+
+bool TClientGedVey::DocumentPresent(const QString &CodeDossier, const QString &DaaId)
+{
+    if (!FVey.ConnecteGED())
+        throw Exception(u"La GED n'est pas disponible."_s);
+    NET::QELVeyClientCOM::TQELDocument document;
+    document.DaaId = DaaId;
+    // The store hands a copy of the file, which only says that it can be read.
+    const QString copie = FVey.RecupererFichierGED(document, CodeDossier);
+    if (copie.isEmpty())
+        return false;
+    QFile::remove(copie);
+    return true;
+}
+
+QStringList TClientGedVey::BulletinsEtab(const QString &CodeDossier, const QString &Periode,
+                                         qint64 IdEtablissement)
+{
+    return FVey.RecupererBulletinsEtab(CodeDossier, Periode, QString::number(IdEtablissement));
 }
 
 QStringList TClientAnnexesVey::DocumentsAvecCriteres(const QString &CodeDossier, qint64 ArbogedId,

@@ -4,6 +4,7 @@
 #include "documents/SignaletiqueAnnexe.h"
 
 #include <QString>
+#include <QStringList>
 
 class TVeyClientSuperviseur;
 
@@ -57,6 +58,13 @@ public:
     // Removes the establishment's payslip summary of the period "yyyymm".
     virtual void SupprimerBulletinsEtab(const QString &CodeDossier, const QString &Periode,
                                         qint64 IdEtablissement) = 0;
+    // Whether the stored document is whole: its row in the dossier and its file, which can be read.
+    // Raises when the store is not signed in.
+    virtual bool DocumentPresent(const QString &CodeDossier, const QString &DaaId) = 0;
+    // The ids of the establishment's payslip summaries of the period "yyyymm"; raises when the store
+    // cannot be read.
+    virtual QStringList BulletinsEtab(const QString &CodeDossier, const QString &Periode,
+                                      qint64 IdEtablissement) = 0;
 };
 
 // The same over the program's client-component front end.
@@ -92,6 +100,9 @@ public:
     void SupprimerBulletins(const QString &CodeDossier, const QString &Periode, qint64 IdContrat) override;
     void SupprimerBulletinsEtab(const QString &CodeDossier, const QString &Periode,
                                 qint64 IdEtablissement) override;
+    bool DocumentPresent(const QString &CodeDossier, const QString &DaaId) override;
+    QStringList BulletinsEtab(const QString &CodeDossier, const QString &Periode,
+                              qint64 IdEtablissement) override;
 
 private:
     TVeyClientSuperviseur &FVey;

@@ -146,7 +146,7 @@ std::unique_ptr<TGestionEditionBulletin>
 TGestionEditionBulletin::GenererBulletins(const TContexteEditionBulletin &Contexte, int IdAdresse,
                                           int IdEtablissement, const QString &Periode, int IdContrat,
                                           int TypeDeTri, bool EnvoieGED, QList<TClassementGED> *Differes,
-                                          const QList<qint64> &SaufContrats)
+                                          const QList<qint64> &SaufContrats, bool Reclassement)
 {
     try {
         // A filed run tells once which values its documents lack.
@@ -155,6 +155,7 @@ TGestionEditionBulletin::GenererBulletins(const TContexteEditionBulletin &Contex
         g->FEnvoieGED = EnvoieGED;
         g->FDifferes = Differes;
         g->FSaufContrats = SaufContrats;
+        g->FReclassement = Reclassement;
         g->Charger(IdEtablissement, Periode, IdContrat);
         g->PreparerEditions(TypeDeTri);
         if (EnvoieGED) {
@@ -332,8 +333,8 @@ void TGestionEditionBulletin::PreparerEditions(int TypeDeTri)
         Positionner();
         const int bulId = bul->FieldByName(u"BUL_ID"_s)->AsInteger();
         const qint64 ctt = bul->FieldByName(u"CTT_ID"_s)->AsLargeInt();
-        // A payslip already distributed is not filed again.
-        if (FEnvoieGED && Valeur(FKbmMemTableDSB.get(), u"EST_DIFFUSE"_s) == u"1"_s)
+        // A payslip already distributed is not filed again, unless its documents are filed anew.
+        if (FEnvoieGED && !FReclassement && Valeur(FKbmMemTableDSB.get(), u"EST_DIFFUSE"_s) == u"1"_s)
             continue;
         TDataSet *sal = FKbmMemTableSalarie.get();
         const QString nom = NomSalarie();

@@ -88,12 +88,16 @@ public:
     static std::unique_ptr<TGestionEditionBulletin>
     GenererBulletins(const TContexteEditionBulletin &Contexte, int IdAdresse, int IdEtablissement,
                      const QString &Periode, int IdContrat, int TypeDeTri, bool EnvoieGED = false,
-                     QList<TClassementGED> *Differes = nullptr, const QList<qint64> &SaufContrats = {});
+                     QList<TClassementGED> *Differes = nullptr, const QList<qint64> &SaufContrats = {},
+                     bool Reclassement = false);
     // With Differes, the filed documents are listed there instead of being written back: the caller
     // writes them with EcrireClassements inside its transaction and, when the run or its transaction
     // fails, takes them out of the store with RetirerClassements. The list holds what was filed even
     // when GenererBulletins raises. SaufContrats: contracts of the establishment left out of the run
-    // (an establishment's validation leaves out the payslips it does not validate).
+    // (an establishment's validation leaves out the payslips it does not validate). Reclassement files
+    // again the documents of payslips that were filed before (a restore brought them back without
+    // their documents): the payslips already distributed are filed too, and the re-employment letters,
+    // which no payslip's removal takes out of the store, are not.
     static void EcrireClassements(const TContexteModeles &Contexte, const QList<TClassementGED> &Classements);
     // Removes the documents from the store; the names of those the store would not remove.
     static QStringList RetirerClassements(const TContexteModeles &Contexte,
@@ -234,6 +238,7 @@ private:
     QList<int> FListeBulletins;
     QList<TBulletinNonProduit> FNonProduits;
     bool FEnvoieGED = false;
+    bool FReclassement = false;
     QList<TClassementGED> *FDifferes = nullptr;
     QList<qint64> FSaufContrats;
     TListeCriteresBulletin FCriteresGED;

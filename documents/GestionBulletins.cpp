@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QMap>
 #include <QScopeGuard>
 #include <QStringList>
 #include <QUuid>
@@ -762,6 +763,119 @@ QString TGestionBulletin::ValiderEtab(const TContexteEditionBulletin &C, const Q
         ClasserBulletinsEtab(C, Periode, IdEtablissement, dejaValides == 0 ? edition.get() : nullptr,
                              IdAdresse);
     return compteRendu();
+}
+
+QStringList TGestionBulletin::ReclasserDocumentsManquants(const TContexteEditionBulletin &C, int IdAdresse)
+{
+    const TContexteModeles &m = C.Modeles;
+    TQELPaieDatabase &dossier = *m.BaseDossier;
+    if (!m.Ged)
+        throw Exception(u"La GED n'est pas disponible."_s);
+    struct TBulletinValide
+    {
+        qint64 Ctt;
+        QStringList Documents; // the ids the payslip points to
+        QString Salarie;
+    };
+    // Validated payslips by period and establishment, those whose documents are missing apart.
+    QMap<QPair<QString, qint64>, QList<TBulletinValide>> manquants;
+    QList<QPair<QString, qint64>> etablissements;
+    for (auto q = dossier.CreerQuery(
+             u"select d.DSB_PERIODE, c.ETAB_ID, c.CTT_ID, b.DAA_ID, b.BUL_DAA_ID_BUL_CLARIFIE, "
+             u"s.SAL_MATRICULE, "
+             "s.SAL_NOM_NAISSANCE, s.SAL_PRENOM from DONNEES_SUPERVISEUR_BULLETIN d join CONTRAT c on "
+             "c.CTT_ID "
+             "= d.CTT_ID join BULLETIN b on b.BUL_ID = d.BUL_ID left join SALARIE s on s.SAL_ID = c.SAL_ID "
+             "where d.DSB_I_BUL_ETAT = :ETAT and d.DSB_DATE_BUL_VALIDATION <> '' and d.BUL_ID <> 0 order by "
+             "d.DSB_PERIODE, c.ETAB_ID, s.SAL_MATRICULE, c.CTT_ID"_s,
+             {{u"ETAT"_s, EtatBulletinValide}});
+         !q->Eof(); q->Next()) {
+        const QPair<QString, qint64> cle{q->Fields(0)->AsString(), q->Fields(1)->AsLargeInt()};
+        if (!etablissements.contains(cle))
+            etablissements << cle;
+        TBulletinValide b{
+            q->Fields(2)->AsLargeInt(),
+            {},
+            QStringList{q->Fields(5)->AsString(), q->Fields(6)->AsString(), q->Fields(7)->AsString()}
+                .join(u' ')
+                .simplified()};
+        for (int i : {3, 4})
+            if (!q->Fields(i)->IsNull() && q->Fields(i)->AsLargeInt() > 0)
+                b.Documents << QString::number(q->Fields(i)->AsLargeInt());
+        const bool complet = !b.Documents.isEmpty() &&
+                             std::all_of(b.Documents.cbegin(), b.Documents.cend(), [&](const QString &Id) {
+                                 return m.Ged->DocumentPresent(m.CodeDossier, Id);
+                             });
+        if (!complet)
+            manquants[cle] << b;
+    }
+    const auto mois = [](const QString &P) { return P.mid(4, 2) + u'/' + P.left(4); };
+    QStringList restes;
+    for (auto g = manquants.cbegin(); g != manquants.cend(); ++g) {
+        const QString &periode = g.key().first;
+        const qint64 etab = g.key().second;
+        QList<qint64> contrats;
+        for (const TBulletinValide &b : g.value())
+            if (!contrats.contains(b.Ctt))
+                contrats << b.Ctt;
+        // The establishment's other contracts are left out of the run.
+        QList<qint64> sauf;
+        QStringList ids;
+        for (auto q = dossier.CreerQuery(u"select CTT_ID from CONTRAT where ETAB_ID = :ETAB"_s,
+                                         {{u"ETAB"_s, etab}});
+             !q->Eof(); q->Next())
+            if (!contrats.contains(q->Fields(0)->AsLargeInt()))
+                sauf << q->Fields(0)->AsLargeInt();
+        for (const qint64 ctt : std::as_const(contrats))
+            ids << QString::number(ctt);
+        try {
+            TValidation reclassement(m, periode, int(etab), u"CTT_ID in (%1)"_s.arg(ids.join(u',')));
+            reclassement.Classer([&](QList<TClassementGED> *Differes) {
+                return TGestionEditionBulletin::GenererBulletins(C, IdAdresse, int(etab), periode, 0, 0, true,
+                                                                 Differes, sauf, true);
+            });
+            // The documents are written back as a validation writes them; the states stay as they are.
+            reclassement.Enregistrer([] {});
+        } catch (const std::exception &e) {
+            const auto *x = dynamic_cast<const Exception *>(&e);
+            const QString raison = x ? x->Message() : QString::fromUtf8(e.what());
+            for (const TBulletinValide &b : g.value())
+                restes << u"%1 (%2) : %3"_s.arg(b.Salarie, mois(periode), raison);
+            continue;
+        }
+        // What the payslips pointed to before is left over now (a row without its file, or the other
+        // document of a payslip that had lost one): it goes, where the store still holds it.
+        for (const TBulletinValide &b : g.value())
+            for (const QString &id : b.Documents)
+                try {
+                    m.Ged->SupprimerDocument(m.CodeDossier, id);
+                } catch (const std::exception &) {
+                }
+    }
+    for (const auto &[periode, etab] : std::as_const(etablissements)) {
+        if (!EstEtabValide(dossier, periode, int(etab)))
+            continue;
+        const QStringList recapitulatifs = m.Ged->BulletinsEtab(m.CodeDossier, periode, etab);
+        if (std::any_of(recapitulatifs.cbegin(), recapitulatifs.cend(),
+                        [&](const QString &Id) { return m.Ged->DocumentPresent(m.CodeDossier, Id); }))
+            continue;
+        try {
+            // Rows whose file is gone are replaced.
+            for (const QString &id : recapitulatifs)
+                try {
+                    m.Ged->SupprimerDocument(m.CodeDossier, id);
+                } catch (const std::exception &) {
+                }
+            ClasserBulletinsEtab(C, periode, int(etab), nullptr, IdAdresse);
+        } catch (const std::exception &e) {
+            const auto *x = dynamic_cast<const Exception *>(&e);
+            restes << u"Bulletins de l'établissement %1 (%2) : %3"_s.arg(
+                Texte(dossier, u"select ETAB_MATRICULE from ETABLISSEMENT where ETAB_ID = :ETAB"_s,
+                      {{u"ETAB"_s, etab}}),
+                mois(periode), x ? x->Message() : QString::fromUtf8(e.what()));
+        }
+    }
+    return restes;
 }
 
 void TGestionBulletin::BulletinVu(const QString &CodeDossier, const QString &Periode, int IdContrat)

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -48,6 +49,15 @@ public:
     // holds the list. Run before every validation's filing. The number of documents removed; those the
     // store keeps stay listed for the next run.
     static int SolderClassementsDus(const TContexteModeles &Contexte);
+    // After a restore: the documents of every validated payslip of the dossier that the store lacks (a
+    // document it points to whose row or file is missing, or none at all) are filed again from the
+    // payslips, establishment by establishment and period by period, as a validation files them (listed,
+    // then written back in one transaction), their state untouched; the establishment's summary too,
+    // when the establishment is wholly validated and the store holds none that can be read. Documents
+    // that the payslips filed again pointed to are taken out of the store. Returns a line for each
+    // payslip or summary that could not be filed, with the reason (empty when the store holds them
+    // all); raises when the store cannot be reached.
+    static QStringList ReclasserDocumentsManquants(const TContexteEditionBulletin &Contexte, int IdAdresse);
     // The DSN tracking records a validation asks for, made for the payslips validated in the period that
     // lack them: a validation stopped once its payslips were committed (the server gone before the
     // records were written) is completed by the next opening of the dashboard or a repeat of the

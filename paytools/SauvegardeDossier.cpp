@@ -146,6 +146,9 @@ const QString PrefixeRestauration = u"qelrestau-"_s;
 // restored payroll base, switched in with it, holds the target's address id and the progress rows
 // (the ".svd" bytes in hexadecimal). It goes once the rows are committed.
 const QString TableEnAttente = u"QEL_RESTAU_AVANCEMENT"_s;
+// The key of the dossier's settings that says a restore still owes the validated payslips' documents
+// to the store; its value is the dossier's address id.
+const QString CleDocumentsDus = u"RESTAU_DOCUMENTS_DUS"_s;
 
 // A dossier code read from an archive names bases and files.
 bool CodeValide(const QString &Code)
@@ -550,6 +553,13 @@ bool TRestaure::TerminerRestauration(const QString &CodeDossier)
         RestaurerAvancementDossier(fichier, adresse);
         Etape(u"avancement"_s);
     });
+    // The documents of the restored payslips are owed before the progress rows are done: a run killed
+    // in between files them at the next opening.
+    if (FEnv.ReclasserDocuments)
+        paie.ExecuterSQL(
+            u"INSERT INTO PARAM_DOSSIER (PD_CLE, PD_VALEUR) VALUES (:CLE, :ADR) ON DUPLICATE KEY "
+            "UPDATE PD_VALEUR = :ADR2"_s,
+            {{u"CLE"_s, CleDocumentsDus}, {u"ADR"_s, adresse}, {u"ADR2"_s, adresse}});
     // Committed: the rows may go (a run killed before this line commits the same rows again). The
     // emptied table says nothing is owed; it goes too where the account may drop tables (a
     // collaborator's changes data only).
@@ -561,13 +571,42 @@ bool TRestaure::TerminerRestauration(const QString &CodeDossier)
     return true;
 }
 
+bool TRestaure::ReclasserDocumentsDus(const QString &CodeDossier)
+{
+    FDocumentsManquants.clear();
+    if (!FEnv.ReclasserDocuments)
+        return false;
+    TQELPaieDatabase &paie = *FEnv.BasePaie(CodeDossier);
+    const QString adresse = Scalaire(paie, u"SELECT PD_VALEUR FROM PARAM_DOSSIER WHERE PD_CLE = :CLE"_s,
+                                     {{u"CLE"_s, CleDocumentsDus}});
+    if (adresse.isEmpty())
+        return false;
+    try {
+        FDocumentsManquants = FEnv.ReclasserDocuments(CodeDossier, adresse);
+    } catch (const std::exception &e) {
+        // Still owed: the store may answer at the next opening.
+        const auto *x = dynamic_cast<const Exception *>(&e);
+        FDocumentsManquants
+            << u"Les documents des bulletins validés n'ont pas pu être vérifiés dans la GED : %1"_s.arg(
+                   x ? x->Message() : QString::fromUtf8(e.what()));
+        QELLog::Signaler(u"Restauration du dossier %1 : %2"_s.arg(CodeDossier, FDocumentsManquants.first()));
+        return true;
+    }
+    for (const QString &ligne : std::as_const(FDocumentsManquants))
+        QELLog::Signaler(
+            u"Restauration du dossier %1 : document non reclassé dans la GED : %2"_s.arg(CodeDossier, ligne));
+    paie.ExecuterSQL(u"DELETE FROM PARAM_DOSSIER WHERE PD_CLE = :CLE"_s, {{u"CLE"_s, CleDocumentsDus}});
+    return true;
+}
+
 bool TRestaure::ReprendreRestauration(const QString &CodeDossier)
 {
     TQELPaieDatabase &paie = *FEnv.BasePaie(CodeDossier);
     if (!PrendreVerrou(paie, CodeDossier))
         return false;
     const auto rendre = qScopeGuard([&] { RendreVerrou(paie, CodeDossier); });
-    const bool termine = TerminerRestauration(CodeDossier);
+    bool termine = TerminerRestauration(CodeDossier);
+    termine = ReclasserDocumentsDus(CodeDossier) || termine;
     // "1" with nobody holding the lock is what a killed restore left.
     if (Scalaire(paie, u"SELECT PD_VALEUR FROM PARAM_DOSSIER WHERE PD_CLE = :CLE"_s,
                  {{u"CLE"_s, u"BLOQUE_ACCES_RESTAU"_s}}) == u"1"_s)
@@ -757,8 +796,19 @@ TRestaure::TIssue TRestaure::Restaurer(const QString &NomCheminFichier, const QS
         TerminerRestauration(CodeDossier);
         if (!QFileInfo(NomCheminFichier).isFile())
             return irArchiveAbsente;
+        FDocumentsManquants.clear();
         if (!RestaurationDossier(NomCheminFichier, CheminDecompression, CodeDossier, AdresseIdDossier))
             return FAbandon ? irAbandonne : irEchec;
+        // The bases are the archive's: a failure to file the documents does not undo the restore.
+        try {
+            ReclasserDocumentsDus(CodeDossier);
+        } catch (const std::exception &e) {
+            FDocumentsManquants = {
+                u"Les documents des bulletins validés n'ont pas pu être reclassés dans la GED : "_s +
+                QString::fromUtf8(e.what())};
+            QELLog::Signaler(
+                u"Restauration du dossier %1 : %2"_s.arg(CodeDossier, FDocumentsManquants.first()));
+        }
         return FSansReponse           ? irRestaureSansReponse
                : FAvancementEnAttente ? irRestaureSansAvancement
                                       : irRestaure;

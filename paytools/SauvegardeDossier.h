@@ -23,6 +23,11 @@ struct TEnvironnementSauvegarde
     std::function<TQELPaieDatabase *(const QString &Code)> BaseDsn;
     // The version written as VERSION_VEYCLIENTCOM: the client component's library.
     QString VersionComposant;
+    // Once a restore has brought the dossier's bases back: files again the documents of its validated
+    // payslips (and establishments) that the document store lacks, and gives a line for each it could
+    // not file; raises when the store cannot be reached. Unset: a restore leaves the store as it is.
+    std::function<QStringList(const QString &CodeDossier, const QString &AdresseIdDossier)>
+        ReclasserDocuments;
 };
 
 namespace SauvegardeDossier {
@@ -169,12 +174,16 @@ public:
     static void RendreVerrou(TQELPaieDatabase &BasePaie, const QString &CodeDossier);
 
     // Completes a restore of the dossier that was killed or failed after its bases were swapped (the
-    // progress rows it still owes), and clears the lock such a restore left; nothing when another
-    // restore of the dossier runs. True when something was completed.
+    // progress rows it still owes, then its documents), and clears the lock such a restore left;
+    // nothing when another restore of the dossier runs. True when something was completed.
     bool ReprendreRestauration(const QString &CodeDossier);
 
     // After the last restore: whether the progress rows are owed to the dossier's next opening.
     bool AvancementEnAttente() const { return FAvancementEnAttente; }
+    // After the last restore (or ReprendreRestauration): the validated payslips and establishments
+    // whose documents could not be filed again, each with the reason; empty when the store holds
+    // them all or nothing was checked.
+    const QStringList &DocumentsManquants() const { return FDocumentsManquants; }
 
 private:
     void RestaurerAvancementDossier(const QString &Fichier, const QString &AdresseIdDossier);
@@ -186,8 +195,13 @@ private:
     // base), with the dossier's code where it had the archive's.
     void PointerEtablissement(const QString &CodeDossier, const QString &AdresseIdDossier,
                               const QString &CodeArchive);
-    // Commits the progress rows a swapped payroll base still holds; false when it holds none.
+    // Commits the progress rows a swapped payroll base still holds; false when it holds none. The
+    // documents are then owed (ReclasserDocumentsDus), which the payroll base records until done.
     bool TerminerRestauration(const QString &CodeDossier);
+    // Files again the documents a restore owes the dossier (ReclasserDocuments); true when some were
+    // owed. Lines for those that could not be filed go to DocumentsManquants; when the store cannot be
+    // reached they stay owed to the dossier's next opening.
+    bool ReclasserDocumentsDus(const QString &CodeDossier);
 
     // Whether the payroll base of the dossier holds what this restore loaded into it (the progress rows
     // Lignes for the address Adresse): the swap took place.
@@ -197,4 +211,5 @@ private:
     bool FAvancementEnAttente = false;
     bool FSansReponse = false;
     bool FAbandon = false;
+    QStringList FDocumentsManquants;
 };

@@ -458,12 +458,12 @@ void TFormRestaure::ChoisirDossierArchive()
         }
 }
 
-void TFormRestaure::Informer(const QString &Texte)
+void TFormRestaure::Informer(const QString &Texte, bool Avertir)
 {
     if (FServices.Message)
-        FServices.Message(Texte, false);
+        FServices.Message(Texte, Avertir);
     else
-        QelMessageDlg::Afficher(Texte, mtInformation, {mbOK}, 0, mrOk, this);
+        QelMessageDlg::Afficher(Texte, Avertir ? mtWarning : mtInformation, {mbOK}, 0, mrOk, this);
 }
 
 void TFormRestaure::Valider()
@@ -509,6 +509,16 @@ void TFormRestaure::Valider()
         if (!ok)
             return;
     }
+    // A restored dossier whose validated payslips could not all get their documents back says which.
+    const auto effectuee = [this, &restaure](const QString &Texte) {
+        const QStringList &manquants = restaure.DocumentsManquants();
+        if (manquants.isEmpty())
+            Informer(Texte);
+        else
+            Informer(Texte + u"\r\n\r\nCes bulletins validés n'ont pas leur document dans la GED :\r\n"_s +
+                         manquants.join(u"\r\n"_s),
+                     true);
+    };
     // The extraction folder is private: the dumps hold the whole dossier.
     switch (restaure.Restaurer(archive, PrivateTemp::Folder(), code, FAdresseIdDossier)) {
     case TRestaure::irEnCours:
@@ -529,21 +539,21 @@ void TFormRestaure::Valider()
     case TRestaure::irRestaureSansReponse:
         // The service stopped before saying so, but the swap took place: the user is told what the
         // dossier now holds.
-        Informer(u"Restauration du dossier effectuée : ses données de paie et de DSN sont celles de la "
-                 "sauvegarde, bien que le service de restauration se soit interrompu avant de le "
-                 "confirmer."_s +
-                 (restaure.AvancementEnAttente()
-                      ? u" L'avancement du dossier sera mis à jour à sa prochaine ouverture."_s
-                      : QString()));
+        effectuee(u"Restauration du dossier effectuée : ses données de paie et de DSN sont celles de la "
+                  "sauvegarde, bien que le service de restauration se soit interrompu avant de le "
+                  "confirmer."_s +
+                  (restaure.AvancementEnAttente()
+                       ? u" L'avancement du dossier sera mis à jour à sa prochaine ouverture."_s
+                       : QString()));
         accept();
         return;
     case TRestaure::irRestaure:
-        Informer(u"Restauration du dossier effectuée !"_s);
+        effectuee(u"Restauration du dossier effectuée !"_s);
         accept();
         return;
     case TRestaure::irRestaureSansAvancement:
-        Informer(u"Restauration du dossier effectuée ! L'avancement du dossier sera mis à jour à sa "
-                 "prochaine ouverture."_s);
+        effectuee(u"Restauration du dossier effectuée ! L'avancement du dossier sera mis à jour à sa "
+                  "prochaine ouverture."_s);
         accept();
         return;
     }

@@ -110,7 +110,7 @@ public:
     QComboBox *ComboDossier() const { return FDossiers; }
 
 private:
-    void Informer(const QString &Texte);
+    void Informer(const QString &Texte, bool Avertir = false);
     // With no dossier given, the archive's own dossier, when the collaborator may access it.
     void ChoisirDossierArchive();
 

@@ -120,6 +120,11 @@ public:
     {
         F.SupprimerBulletinsEtab(C, P, E);
     }
+    bool DocumentPresent(const QString &C, const QString &D) override { return F.DocumentPresent(C, D); }
+    QStringList BulletinsEtab(const QString &C, const QString &P, qint64 E) override
+    {
+        return F.BulletinsEtab(C, P, E);
+    }
     QString CodeCabinet() override { return F.CodeCabinet(); }
     bool DossierLieCabinet(QString &C, qint64 &A) override { return F.DossierLieCabinet(C, A); }
     QString IdModeleDossier(const QString &C, const QString &I) override { return F.IdModeleDossier(C, I); }
@@ -1576,6 +1581,102 @@ TEST_F(CycleBulletins, LesDocumentsDUneValidationInacheveeSontRetiresSeulsEtAuBo
     EXPECT_FALSE(ids.contains(libre));
     EXPECT_TRUE(ids.contains(pointe));
     EXPECT_EQ(Lire(reste), u"0"_s);
+}
+
+// A restore brings back validated payslips whose documents a devalidation took out of the store since
+// the archive was made: they are filed again from the payslips, states untouched, with the
+// establishment's summary; so are those whose stored files are gone. A store that refuses names them.
+TEST_F(CycleBulletins, ApresUneRestaurationChaqueBulletinValideRetrouveSesDocuments)
+{
+    Plan(u"PEBU"_s);
+    TParamDossier(FDonnees.Dossier.get()).SetTypeEditionBulletin(u"2"_s);
+    const int etab = int(FDonnees.Etab);
+    Dos(u"UPDATE CONTRAT SET CTT_I_ETAT = 10 WHERE CTT_ID = %1"_s.arg(FDonnees.ContratA));
+    const qint64 martin = AutreSalarie(FDonnees, 40);
+    TGestionBulletin::ValiderEtab(C, u"202406"_s, etab, Adresse, false);
+    const QString etatB = ETAT_CONTRAT_B(), etatMartin = EtatContrat(*FDonnees.Dossier, martin);
+    ASSERT_EQ(etatB.left(5), u"100|5"_s);
+    ASSERT_EQ(etatMartin.left(5), u"100|5"_s);
+    const QString pointes =
+        u"SELECT GROUP_CONCAT(CONCAT(DAA_ID, ',', BUL_DAA_ID_BUL_CLARIFIE) ORDER BY CTT_ID "
+        "SEPARATOR ',') FROM BULLETIN WHERE BUL_DATE_DEB LIKE '202406%'"_s;
+    const QStringList avant = Lire(pointes).split(u',');
+    ASSERT_EQ(avant.size(), 4);
+    const auto recapitulatifs = [&] {
+        return Chercher({{u"TYPEDOC"_s, u"BULLETINS ETAB"_s}, {u"PERIODE"_s, u"06/2024"_s}});
+    };
+    ASSERT_EQ(recapitulatifs().size(), 1);
+
+    // The archive; then a devalidation takes the documents out of the store, and the restore brings
+    // the validated payslips back.
+    const TCopieTables archive(FDonnees.Bases.Dossier.Parametres(),
+                               {u"CONTRAT"_s, u"BULLETIN"_s, u"DONNEES_SUPERVISEUR_BULLETIN"_s,
+                                u"DONNEES_SUPERVISEUR_DSN"_s, u"EVENEMENT_TRAITE"_s, u"RTT_SUIVI"_s},
+                               u"RESTAU"_s);
+    TGestionBulletin::DevaliderEtab(C.Modeles, Adresse, u"202406"_s, etab);
+    ASSERT_TRUE(Chercher({{u"PERIODE"_s, u"06/2024"_s}}).isEmpty());
+    archive.Remettre();
+    ASSERT_EQ(Lire(pointes).split(u','), avant);
+
+    // Every pointed document whole in the store (row and file), and the summary there once.
+    const auto verifier = [&](const QString &Cas) {
+        const QStringList ids = Lire(pointes).split(u',');
+        EXPECT_EQ(ids.size(), 4) << qPrintable(Cas);
+        for (const QString &id : ids) {
+            EXPECT_GT(id.toLongLong(), 0) << qPrintable(Cas);
+            EXPECT_TRUE(FGed->DocumentPresent(FCode, id)) << qPrintable(Cas + u" "_s + id);
+        }
+        EXPECT_EQ(Critere(ids.at(0), u"TYPEDOC"_s), u"BULLETIN"_s) << qPrintable(Cas);
+        EXPECT_EQ(Critere(ids.at(1), u"TYPEDOC"_s), u"BULLETIN DETAILLE"_s) << qPrintable(Cas);
+        EXPECT_TRUE(FFrontal.RecupererDiffusibiliteDocument(FCode, ids.at(0))) << qPrintable(Cas);
+        const QStringList recap = recapitulatifs();
+        EXPECT_EQ(recap.size(), 1) << qPrintable(Cas);
+        for (const QString &id : recap)
+            EXPECT_TRUE(FGed->DocumentPresent(FCode, id)) << qPrintable(Cas);
+        // Four payslip documents and the summary: nothing filed twice, nothing left over.
+        EXPECT_EQ(Chercher({{u"PERIODE"_s, u"06/2024"_s}}).size(), 5) << qPrintable(Cas);
+        EXPECT_EQ(ETAT_CONTRAT_B(), etatB) << qPrintable(Cas);
+        EXPECT_EQ(EtatContrat(*FDonnees.Dossier, martin), etatMartin) << qPrintable(Cas);
+        EXPECT_EQ(Lire(u"SELECT COUNT(*) FROM PARAM_DOSSIER WHERE PD_CLE LIKE 'GED\\_DU\\_%'"_s), u"0"_s)
+            << qPrintable(Cas);
+        // Nothing is taken for a filing left unfinished.
+        EXPECT_EQ(TGestionBulletin::SolderClassementsDus(C.Modeles), 0) << qPrintable(Cas);
+    };
+    EXPECT_EQ(TGestionBulletin::ReclasserDocumentsManquants(C, Adresse), QStringList());
+    verifier(u"restaurés"_s);
+    const QStringList refiles = Lire(pointes).split(u',');
+    for (const QString &id : refiles)
+        EXPECT_FALSE(avant.contains(id)) << qPrintable(id);
+    // Asked again, nothing is missing: nothing is filed.
+    EXPECT_EQ(TGestionBulletin::ReclasserDocumentsManquants(C, Adresse), QStringList());
+    EXPECT_EQ(Lire(pointes).split(u','), refiles);
+
+    // The store's files gone, their rows left: filed again, the rows without files replaced.
+    for (QDirIterator it(FDossier.filePath(u"ged"_s), QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();)
+        QFile::remove(it.next());
+    EXPECT_EQ(TGestionBulletin::ReclasserDocumentsManquants(C, Adresse), QStringList());
+    verifier(u"fichiers perdus"_s);
+
+    // A store that refuses the payslips' filing: they are named and stay as they were, the summary,
+    // made apart, is filed.
+    TGestionBulletin::DevaliderEtab(C.Modeles, Adresse, u"202406"_s, etab);
+    archive.Remettre();
+    TGedDefaillante refus(*FGed);
+    refus.Refus = 1;
+    C.Modeles.Ged = &refus;
+    const QStringList manquants = TGestionBulletin::ReclasserDocumentsManquants(C, Adresse);
+    C.Modeles.Ged = FGed.get();
+    ASSERT_EQ(manquants.size(), 2) << qPrintable(manquants.join(u'\n'));
+    EXPECT_TRUE(manquants.at(0).startsWith(u"00042 DUPONT Jean (06/2024) : "_s))
+        << qPrintable(manquants.at(0));
+    EXPECT_TRUE(manquants.at(0).contains(u"La GED refuse le document."_s)) << qPrintable(manquants.at(0));
+    EXPECT_TRUE(manquants.at(1).startsWith(u"00043 MARTIN Claire (06/2024) : "_s))
+        << qPrintable(manquants.at(1));
+    EXPECT_EQ(Lire(pointes).split(u','), avant);
+    EXPECT_EQ(Chercher({{u"PERIODE"_s, u"06/2024"_s}}), recapitulatifs());
+    EXPECT_EQ(recapitulatifs().size(), 1);
+    EXPECT_EQ(ETAT_CONTRAT_B(), etatB);
 }
 
 TEST_F(CycleBulletins, ValiderDepuisLApercuClasseEtMarqueLeBulletin)

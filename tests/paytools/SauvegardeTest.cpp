@@ -700,6 +700,109 @@ TEST_F(SauvegardeTest, RestaurationInterrompueApresLeBasculementSeTermine)
     reprendre(u"échec"_s);
 }
 
+// Once a restore has brought the archive's bases in, the documents of the validated payslips are filed
+// again for the target and those that could not be are named, by the restore and by its window; a
+// store that cannot be reached, or a restore killed after the swap, leaves them owed to the dossier's
+// next opening.
+TEST_F(SauvegardeTest, LaRestaurationReclasseLesDocumentsDesBulletinsValidesOuNommeCeuxQuiManquent)
+{
+    const QString archive = Sauvegarder(FCodeA, 11);
+    const QString archiveB = Sauvegarder(FCodeB, 22);
+    QTemporaryDir travail;
+    const QString dus = u"SELECT PD_VALEUR FROM %1.PARAM_DOSSIER WHERE PD_CLE = 'RESTAU_DOCUMENTS_DUS'"_s.arg(
+        SauvegardeDossier::BasePaie(FCodeB));
+    // Each call: the dossier, its address and the payslip lines its base holds then (3: the archive's).
+    QStringList appels;
+    const QString manquant = u"S1 Dupont Hélène (01/2026) : modèle absent"_s;
+    std::function<QStringList()> reponse = [&] { return QStringList{manquant}; };
+    const auto environnement = [&] {
+        TEnvironnementSauvegarde env = FOuvertes->Environnement();
+        env.ReclasserDocuments = [&](const QString &Code, const QString &Adresse) {
+            appels << QStringList{Code, Adresse,
+                                  Lignes(FAdmin, u"SELECT COUNT(*) FROM %1.LIGNE_BULLETIN"_s.arg(
+                                                     SauvegardeDossier::BasePaie(Code)))
+                                      .join(u',')}
+                          .join(u'|');
+            return reponse();
+        };
+        return env;
+    };
+    const QString appel = FCodeB + u"|22|3"_s;
+    {
+        TRestaure restaure(environnement());
+        ASSERT_EQ(restaure.Restaurer(archive, travail.path(), FCodeB, u"22"_s), TRestaure::irRestaure);
+        EXPECT_EQ(appels, QStringList{appel});
+        EXPECT_EQ(restaure.DocumentsManquants(), QStringList{manquant});
+        EXPECT_TRUE(Lignes(FAdmin, dus).isEmpty());
+    }
+
+    // The store cannot be reached: the restore stands and says so; the next opening files them.
+    appels.clear();
+    reponse = []() -> QStringList { throw Exception(u"GED injoignable"_s); };
+    {
+        TRestaure restaure(environnement());
+        ASSERT_EQ(restaure.Restaurer(archive, travail.path(), FCodeB, u"22"_s), TRestaure::irRestaure);
+        EXPECT_EQ(appels, QStringList{appel});
+        ASSERT_EQ(restaure.DocumentsManquants().size(), 1);
+        EXPECT_TRUE(restaure.DocumentsManquants().first().contains(u"GED injoignable"_s));
+        EXPECT_EQ(Lignes(FAdmin, dus), QStringList{u"22"_s});
+    }
+    reponse = [] { return QStringList(); };
+    appels.clear();
+    {
+        TRestaure reprise(environnement());
+        EXPECT_TRUE(reprise.ReprendreRestauration(FCodeB));
+        EXPECT_EQ(appels, QStringList{appel});
+        EXPECT_TRUE(reprise.DocumentsManquants().isEmpty());
+        EXPECT_TRUE(Lignes(FAdmin, dus).isEmpty());
+        EXPECT_FALSE(reprise.ReprendreRestauration(FCodeB));
+        EXPECT_EQ(appels.size(), 1);
+    }
+
+    // Killed once the bases are swapped: the next opening commits the progress rows, then files them.
+    appels.clear();
+    {
+        QProcess aide;
+        aide.start(CheminEssai("AIDE_RESTAURATION_DOSSIER"),
+                   {FBases->Sup.Nom(), FBases->Commun.Nom(), FCodeB, u"22"_s, archive, travail.path(),
+                    u"remplace"_s});
+        ASSERT_TRUE(aide.waitForFinished(60000));
+        EXPECT_EQ(aide.exitStatus(), QProcess::CrashExit) << aide.readAllStandardError().toStdString();
+    }
+    ASSERT_TRUE(AvancementEnAttente(FCodeB));
+    {
+        // The server frees the killed session's lock once it notices the connection closed.
+        QElapsedTimer montre;
+        montre.start();
+        TRestaure reprise(environnement());
+        while (!reprise.ReprendreRestauration(FCodeB) && montre.elapsed() < 10000)
+            QThread::msleep(50);
+        EXPECT_FALSE(AvancementEnAttente(FCodeB));
+        EXPECT_EQ(appels, QStringList{appel});
+        EXPECT_TRUE(Lignes(FAdmin, dus).isEmpty());
+    }
+
+    // The window names them in its end message, as a warning.
+    reponse = [&] { return QStringList{manquant}; };
+    QList<QPair<QString, bool>> messages;
+    TServicesSauvegarde services;
+    services.Environnement = environnement;
+    services.Question = [](const QString &) { return true; };
+    services.Message = [&](const QString &Texte, bool Avertir) { messages.append({Texte, Avertir}); };
+    {
+        TFormRestaure fenetre(services, {{FCodeA, u"11"_s}, {FCodeB, u"22"_s}});
+        fenetre.Preparer(u"22"_s);
+        fenetre.EditChemin()->setText(archiveB);
+        fenetre.Valider();
+    }
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.first().first,
+              u"Restauration du dossier effectuée !\r\n\r\nCes bulletins validés n'ont pas leur "
+              "document dans la GED :\r\n"_s +
+                  manquant);
+    EXPECT_TRUE(messages.first().second);
+}
+
 // The service stops right after swapping the bases, so that its answer never comes: the restore
 // finds the archive's data in the dossier and says so instead of a failure; the dossier is exactly what
 // an answered restore gives. A service that fails before the swap leaves the dossier as it was.

@@ -120,6 +120,10 @@ public:
     int SupprimerBulletinsSurPeriode(const QString &CodeDossier, const QString &Periode);
     int SupprimerBulletins(const QString &CodeDossier, const QString &Periode, const QString &IdContrat);
     int SupprimerBulletinsEtab(const QString &CodeDossier, const QString &Periode, const QString &idEtab);
+    // The ids of the establishment's payslip summaries of the period "yyyymm"; raises when the store
+    // cannot be read.
+    QStringList RecupererBulletinsEtab(const QString &CodeDossier, const QString &Periode,
+                                       const QString &idEtab);
     NET::QELVeyClientCOM::TQELDocument RecupererModeleCabinet(qint64 AdrIdDossierLieCabinet,
                                                               const QString &IdentifiantModele);
     NET::QELVeyClientCOM::TQELDocument RecupererModeleDossier(const QString &CodeDossier,

@@ -281,6 +281,19 @@ int TVeyClientSuperviseur::SupprimerBulletinsEtab(const QString &CodeDossier, co
         true);
 }
 
+QStringList TVeyClientSuperviseur::RecupererBulletinsEtab(const QString &CodeDossier, const QString &Periode,
+                                                          const QString &idEtab)
+{
+    if (!FConnecterGED)
+        throw Exception(u"La GED n'est pas disponible."_s);
+    FConnexionGED->DefinirCodeDossier(CodeDossier);
+    return FConnexionGED->GetDocumentsAvecFiltreCritere(Filtre({{u"PERIODE"_s, PeriodeCritere(Periode)},
+                                                                {u"TYPEDOC"_s, u"BULLETINS ETAB"_s},
+                                                                {u"ETAB"_s, idEtab}})
+                                                            .get(),
+                                                        QString());
+}
+
 TQELDocument TVeyClientSuperviseur::RecupererModeleCabinet(qint64 AdrIdDossierLieCabinet,
                                                            const QString &IdentifiantModele)
 {
