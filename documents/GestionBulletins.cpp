@@ -791,8 +791,6 @@ QStringList TGestionBulletin::ReclasserDocumentsManquants(const TContexteEdition
              {{u"ETAT"_s, EtatBulletinValide}});
          !q->Eof(); q->Next()) {
         const QPair<QString, qint64> cle{q->Fields(0)->AsString(), q->Fields(1)->AsLargeInt()};
-        if (!etablissements.contains(cle))
-            etablissements << cle;
         TBulletinValide b{
             q->Fields(2)->AsLargeInt(),
             {},
@@ -802,11 +800,14 @@ QStringList TGestionBulletin::ReclasserDocumentsManquants(const TContexteEdition
         for (int i : {3, 4})
             if (!q->Fields(i)->IsNull() && q->Fields(i)->AsLargeInt() > 0)
                 b.Documents << QString::number(q->Fields(i)->AsLargeInt());
-        const bool complet = !b.Documents.isEmpty() &&
-                             std::all_of(b.Documents.cbegin(), b.Documents.cend(), [&](const QString &Id) {
-                                 return m.Ged->DocumentPresent(m.CodeDossier, Id);
-                             });
-        if (!complet)
+        // A payslip that was never filed (validated before the store kept its documents) has none to
+        // get back.
+        if (b.Documents.isEmpty())
+            continue;
+        if (!etablissements.contains(cle))
+            etablissements << cle;
+        if (!std::all_of(b.Documents.cbegin(), b.Documents.cend(),
+                         [&](const QString &Id) { return m.Ged->DocumentPresent(m.CodeDossier, Id); }))
             manquants[cle] << b;
     }
     const auto mois = [](const QString &P) { return P.mid(4, 2) + u'/' + P.left(4); };

@@ -50,10 +50,11 @@ public:
     // store keeps stay listed for the next run.
     static int SolderClassementsDus(const TContexteModeles &Contexte);
     // After a restore: the documents of every validated payslip of the dossier that the store lacks (a
-    // document it points to whose row or file is missing, or none at all) are filed again from the
-    // payslips, establishment by establishment and period by period, as a validation files them (listed,
-    // then written back in one transaction), their state untouched; the establishment's summary too,
-    // when the establishment is wholly validated and the store holds none that can be read. Documents
+    // document it points to whose row or file is missing) are filed again from the payslips,
+    // establishment by establishment and period by period, as a validation files them (listed, then
+    // written back in one transaction), their state untouched; a payslip that points to no document was
+    // never filed and is left as it is. The summary of an establishment whose payslips were filed, when
+    // it is wholly validated and the store holds none that can be read, is filed again too. Documents
     // that the payslips filed again pointed to are taken out of the store. Returns a line for each
     // payslip or summary that could not be filed, with the reason (empty when the store holds them
     // all); raises when the store cannot be reached.

@@ -1657,6 +1657,13 @@ TEST_F(CycleBulletins, ApresUneRestaurationChaqueBulletinValideRetrouveSesDocume
         QFile::remove(it.next());
     EXPECT_EQ(TGestionBulletin::ReclasserDocumentsManquants(C, Adresse), QStringList());
     verifier(u"fichiers perdus"_s);
+    // A validated payslip that points to no document was never filed: it stays so.
+    Dos(u"UPDATE BULLETIN SET DAA_ID = 0, BUL_DAA_ID_BUL_CLARIFIE = 0 WHERE CTT_ID = %1"_s.arg(martin));
+    EXPECT_EQ(TGestionBulletin::ReclasserDocumentsManquants(C, Adresse), QStringList());
+    EXPECT_EQ(
+        Lire(u"SELECT CONCAT(DAA_ID, ',', BUL_DAA_ID_BUL_CLARIFIE) FROM BULLETIN WHERE CTT_ID = %1"_s.arg(
+            martin)),
+        u"0,0"_s);
 
     // A store that refuses the payslips' filing: they are named and stay as they were, the summary,
     // made apart, is filed.
