@@ -423,7 +423,7 @@ bool AlignerDroits(TMariaDBConnexion &Connexion, const QString &Login, const QSt
 std::mutex TourRoles;
 
 // Brings a role of the component to exactly these grants and roles, creating it when missing: read
-// first, and written only under the role's lock, where it is read again.
+// first, and written only in the process's turn (TourRoles), where it is read again.
 void AlignerRole(TMariaDBConnexion &Connexion, const QString &Role, const TDroitsVoulus &Voulus,
                  const QStringList &Roles)
 {
