@@ -804,7 +804,8 @@ void DeclarerEnregistrements(IRegistreNet &Registre)
 }
 
 // Connection strings: enciphered with the installation's key, deciphered with a given key text or
-// with that key. A failure answers an empty text or no record, with the reason in errmsg.
+// with that key. A failure answers an empty text or no record, with the reason in errmsg; a success
+// leaves errmsg empty, whatever an earlier call refused.
 void DeclarerERP(IRegistreNet &Registre)
 {
     TTypeNet &chaine = Registre.DeclarerType(u"QELVeyClientCOM.ERP.QELChaineCnxAES128"_s);
@@ -840,6 +841,7 @@ void DeclarerERP(IRegistreNet &Registre)
     };
     erp.Methode(u"DecrypterChaineConnexion"_s, {TexteNet, TexteNet},
                 [creer](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                    Service(Objet).Connexion->Refuser({});
                     try {
                         return TRefNet(creer(ChaineConnexion::Decrypter(
                             Texte(A, 0), ChaineConnexion::CleDepuisTexte(Texte(A, 1)))));
@@ -863,6 +865,7 @@ void DeclarerERP(IRegistreNet &Registre)
     erp.Methode(u"DecrypterChaineConnexionSansCle"_s, {TexteNet},
                 [creer, collaborateurCle, collaborateurDuPair,
                  sienne](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                    Service(Objet).Connexion->Refuser({});
                     try {
                         const bool connecte =
                             Service(Objet).Connexion->Connecte() || TConnexionClient::SessionDuFil();
@@ -882,6 +885,7 @@ void DeclarerERP(IRegistreNet &Registre)
                 });
     erp.Methode(u"CrypterChaineConnexion"_s, {TexteNet, TexteNet, TexteNet, TexteNet, TexteNet},
                 [collaborateurCle, sienne](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                    Service(Objet).Connexion->Refuser({});
                     try {
                         sienne(Texte(A, 0), collaborateurCle(Objet));
                         return ChaineConnexion::Crypter(

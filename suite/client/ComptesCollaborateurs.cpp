@@ -415,38 +415,15 @@ bool AlignerDroits(TMariaDBConnexion &Connexion, const QString &Login, const QSt
     return ecrit;
 }
 
-// The server's named lock of a role's alignment, held while it is made or put right: two hundred first
-// sign-ins at once find the role missing together, and only the first grants it.
-class TVerrouRole
-{
-public:
-    TVerrouRole(TMariaDBConnexion &Connexion, const QString &Role)
-        : FConnexion(Connexion)
-        , FNom(Connexion.Litteral(
-              u"qel_role_"_s +
-              QString::fromLatin1(
-                  QCryptographicHash::hash(Role.toUtf8(), QCryptographicHash::Sha256).toHex().left(32))))
-    {
-        if (Colonne(FConnexion, u"SELECT GET_LOCK(%1, 60)"_s.arg(FNom)).value(0) != u"1"_s)
-            throw Exception(u"Rôle %1 : verrou du serveur non obtenu"_s.arg(Role));
-    }
-    ~TVerrouRole()
-    {
-        try {
-            Colonne(FConnexion, u"SELECT RELEASE_LOCK(%1)"_s.arg(FNom));
-        } catch (const std::exception &) {
-        }
-    }
-    TVerrouRole(const TVerrouRole &) = delete;
-    TVerrouRole &operator=(const TVerrouRole &) = delete;
-
-private:
-    TMariaDBConnexion &FConnexion;
-    QString FNom;
-};
+// The roles are made by this process's sessions one at a time, so that two hundred first sign-ins at
+// once that find a role missing grant it once. Never a lock of the server: its named locks need no
+// privilege, and a collaborator who held the one of a role would hold back the alignment that takes
+// his rights away. Between processes (the administration command and the service) the statements
+// stand on their own: a role is created only when missing and a grant given twice is given once.
+std::mutex TourRoles;
 
 // Brings a role of the component to exactly these grants and roles, creating it when missing: read
-// first, and written only under the role's lock, where it is read again.
+// first, and written only in the process's turn (TourRoles), where it is read again.
 void AlignerRole(TMariaDBConnexion &Connexion, const QString &Role, const TDroitsVoulus &Voulus,
                  const QStringList &Roles)
 {
@@ -469,7 +446,7 @@ void AlignerRole(TMariaDBConnexion &Connexion, const QString &Role, const TDroit
                 return;
         }
     }
-    const TVerrouRole verrou(Connexion, Role);
+    const std::lock_guard tour(TourRoles);
     if (!existe())
         Connexion.Executer(u"CREATE ROLE IF NOT EXISTS "_s + TMariaDBConnexion::Identifiant(Role));
     AlignerDroits(Connexion, Role, QString(), Voulus, Roles);
@@ -485,9 +462,51 @@ void FermerSessions(TMariaDBConnexion &Connexion, const QString &Login)
                                 Connexion.Litteral(Login)))) {
         try {
             Connexion.Executer(u"KILL CONNECTION "_s + QString::number(id.toLongLong()));
-        } catch (const EMariaDBError &) { // ended meanwhile
+        } catch (const EMariaDBError &e) {
+            // Ended meanwhile (ER_NO_SUCH_THREAD); any other refusal leaves a session open and says so.
+            if (e.Code() != 1094)
+                throw;
         }
     }
+}
+
+// An alignment that failed before it could take from the account what its rights no longer give:
+// the collaborator is blocked (his sign-ins are refused, and the next alignment takes every role) and
+// his open sessions are closed, and the error raised says why and whether the block was set.
+[[noreturn]] void BloquerApresEchec(TMariaDBConnexion &Connexion, const QString &BaseClient,
+                                    const QString &Collaborateur, const QString &Login,
+                                    const std::exception &Erreur)
+{
+    QString bloque = u"le collaborateur est bloqué"_s;
+    try {
+        Connexion.Executer(u"UPDATE %1 SET COL_B_BLOQUE = 1 WHERE COL_CODE = %2"_s.arg(
+            Base(BaseClient, u"COLLABORATEUR"_s), Connexion.Litteral(Collaborateur)));
+        FermerSessions(Connexion, Login);
+    } catch (const std::exception &e) {
+        bloque = u"le collaborateur n'a pas pu être bloqué (%1)"_s.arg(QString::fromUtf8(e.what()));
+    }
+    throw Exception(
+        u"Droits du collaborateur %1 : son compte %2 n'a pas pu être mis en accord avec ses "
+        "droits (%3) ; %4."_s.arg(Collaborateur, Login, QString::fromUtf8(Erreur.what()), bloque));
+}
+
+// The roles the account holds that reach beyond its new rights (Dossiers, the data of the dossiers'
+// bases its new role will hold, and Roles).
+QStringList RolesExcedentaires(TMariaDBConnexion &Connexion, const QString &Login, const QString &Hote,
+                               const TDroitsVoulus &Dossiers, const QStringList &Roles)
+{
+    QStringList excedentaires;
+    for (const QString &tenu :
+         Colonne(Connexion, u"SELECT Role FROM mysql.roles_mapping WHERE Host = %1 AND User = %2"_s.arg(
+                                Connexion.Litteral(Hote), Connexion.Litteral(Login)))) {
+        if (tenu == Roles.value(0))
+            continue;
+        TDroitsVoulus presents;
+        QStringList sesRoles;
+        if (Excedent(Connexion, tenu, QString(), Dossiers, presents, Roles.mid(1, 1), sesRoles))
+            excedentaires << tenu;
+    }
+    return excedentaires;
 }
 
 // The collaborator's account and its roles: the account holds only the role of his rights, as its
@@ -495,24 +514,45 @@ void FermerSessions(TMariaDBConnexion &Connexion, const QString &Login)
 // collaborator with the same rights, holds the data of his dossiers' bases and the common bases' role,
 // shared by every collaborator. A first sign-in then costs a few statements (the account, its role, its
 // default), the rights' grants being made once for all who share them. A change of rights changes the
-// account's role; when the role it loses reached more than the new one (a right taken, a lock), the
-// account's open sessions are closed. None for a locked collaborator. Nouveau: the account was just
-// created, and holds nothing yet.
-void AlignerEntree(TMariaDBConnexion &Connexion, const QString &BaseClient, const QString &Login,
-                   const QString &Hote, const QStringList &Bases, bool Nouveau = false)
+// account's role. When a role it holds reached more than the new one (a right taken, a lock), that
+// role is taken from the account and its open sessions are closed before anything else, so that
+// nothing that follows (the new role's making may fail) leaves him what was taken. None for a locked
+// collaborator. Nouveau: the account was just created, and holds nothing yet. Bloquer: should that
+// first step fail (or the reads that decide it), the collaborator is blocked, for his account may
+// still hold what was taken, and the error says so.
+void AlignerEntree(TMariaDBConnexion &Connexion, const QString &BaseClient, const QString &Collaborateur,
+                   const QString &Login, const QString &Hote, const QStringList &Bases, bool Nouveau,
+                   bool Bloquer)
 {
     const QStringList roles = RolesDroits(BaseClient, Bases);
+    const QString role = roles.value(0);
+    const QString entree = Connexion.Litteral(Login) + u'@' + Connexion.Litteral(Hote);
+    TDroitsVoulus voulus;
     TDroitsVoulus dossiers;
+    try {
+        if (!roles.isEmpty()) {
+            voulus = DroitsVoulus(Connexion, Bases);
+            dossiers.Bases = voulus.Bases;
+        }
+        const QStringList retires =
+            Nouveau ? QStringList() : RolesExcedentaires(Connexion, Login, Hote, dossiers, roles);
+        if (!retires.isEmpty()) {
+            for (const QString &tenu : retires)
+                Connexion.Executer(u"REVOKE %1 FROM %2"_s.arg(TMariaDBConnexion::Identifiant(tenu), entree));
+            Connexion.Executer(u"SET DEFAULT ROLE NONE FOR "_s + entree);
+            FermerSessions(Connexion, Login);
+        }
+    } catch (const std::exception &e) {
+        if (!Bloquer)
+            throw;
+        BloquerApresEchec(Connexion, BaseClient, Collaborateur, Login, e);
+    }
     if (!roles.isEmpty()) {
-        const TDroitsVoulus voulus = DroitsVoulus(Connexion, Bases);
         TDroitsVoulus communs;
         communs.Tables = voulus.Tables;
         AlignerRole(Connexion, roles.at(1), communs, {});
-        dossiers.Bases = voulus.Bases;
         AlignerRole(Connexion, roles.at(0), dossiers, {roles.at(1)});
     }
-    const QString role = roles.value(0);
-    const QString entree = Connexion.Litteral(Login) + u'@' + Connexion.Litteral(Hote);
     if (Nouveau) {
         if (!role.isEmpty()) {
             Connexion.Executer(u"GRANT %1 TO %2"_s.arg(TMariaDBConnexion::Identifiant(role), entree));
@@ -520,18 +560,6 @@ void AlignerEntree(TMariaDBConnexion &Connexion, const QString &BaseClient, cons
                 u"SET DEFAULT ROLE %1 FOR %2"_s.arg(TMariaDBConnexion::Identifiant(role), entree));
         }
         return;
-    }
-    // The roles the account loses: whether one reached beyond the new rights.
-    bool fermer = false;
-    for (const QString &tenu :
-         Colonne(Connexion, u"SELECT Role FROM mysql.roles_mapping WHERE Host = %1 AND User = %2"_s.arg(
-                                Connexion.Litteral(Hote), Connexion.Litteral(Login)))) {
-        if (tenu == role)
-            continue;
-        TDroitsVoulus presents;
-        QStringList sesRoles;
-        if (Excedent(Connexion, tenu, QString(), dossiers, presents, roles.mid(1, 1), sesRoles))
-            fermer = true;
     }
     AlignerDroits(Connexion, Login, Hote, {}, roles.mid(0, 1));
     // The role each session of the account starts with.
@@ -542,8 +570,6 @@ void AlignerEntree(TMariaDBConnexion &Connexion, const QString &BaseClient, cons
     if (parDefaut != role)
         Connexion.Executer(u"SET DEFAULT ROLE %1 FOR %2"_s.arg(
             role.isEmpty() ? u"NONE"_s : TMariaDBConnexion::Identifiant(role), entree));
-    if (fermer)
-        FermerSessions(Connexion, Login);
 }
 
 } // namespace
@@ -584,7 +610,7 @@ TCompteSysteme CompteSession(TMariaDBConnexion &Connexion, const QString &BaseCl
     case TEtatMotDePasse::EnPlace:
         break;
     }
-    AlignerEntree(Connexion, BaseClient, compte.Login, hote, bases, nouveau);
+    AlignerEntree(Connexion, BaseClient, code, compte.Login, hote, bases, nouveau, false);
     return compte;
 }
 
@@ -617,16 +643,26 @@ void ControlerBasesCommunes(TMariaDBConnexion &Connexion)
 
 bool Aligner(TMariaDBConnexion &Connexion, const QString &BaseClient, const QString &Collaborateur)
 {
-    const QString code = CodeConnu(Connexion, BaseClient, Collaborateur);
+    QString code;
+    try {
+        code = CodeConnu(Connexion, BaseClient, Collaborateur);
+    } catch (const EMariaDBError &e) { // the server's failure, not an unknown code
+        BloquerApresEchec(Connexion, BaseClient, Collaborateur, NomCompte(BaseClient, Collaborateur), e);
+    }
     const QString login = NomCompte(BaseClient, code);
-    const QStringList hotes = Colonne(
-        Connexion,
-        u"SELECT Host FROM mysql.user WHERE User = %1 ORDER BY Host"_s.arg(Connexion.Litteral(login)));
-    if (hotes.isEmpty())
-        return false;
-    const QStringList bases = BasesAutorisees(Connexion, BaseClient, code);
+    QStringList hotes;
+    QStringList bases;
+    try {
+        hotes = Colonne(Connexion, u"SELECT Host FROM mysql.user WHERE User = %1 ORDER BY Host"_s.arg(
+                                       Connexion.Litteral(login)));
+        if (hotes.isEmpty())
+            return false;
+        bases = BasesAutorisees(Connexion, BaseClient, code);
+    } catch (const std::exception &e) {
+        BloquerApresEchec(Connexion, BaseClient, code, login, e);
+    }
     for (const QString &hote : hotes)
-        AlignerEntree(Connexion, BaseClient, login, hote, bases);
+        AlignerEntree(Connexion, BaseClient, code, login, hote, bases, false, true);
     return true;
 }
 

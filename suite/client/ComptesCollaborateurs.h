@@ -61,9 +61,10 @@ QStringList BasesAutorisees(TMariaDBConnexion &Connexion, const QString &BaseCli
 // time), and grants and revokes until it reaches exactly BasesAutorisees: an account holding anything
 // more (a global privilege, another role, a grant on any base, table, column or routine, the right
 // to grant or to pass a role on) first loses every grant and role. Connexion is signed in with
-// the system account. The roles of the rights are made or put right first when they differ (under the
-// server's named lock of each, so that sessions at once make them once). Gives the account's login and
-// password. Raises with a message that never holds the password.
+// the system account. The roles of the rights are made or put right first when they differ (by one
+// session of the process at a time, so that sessions at once make them once; never under a lock of the
+// server, which any account could hold). Gives the account's login and password. Raises with a message
+// that never holds the password.
 TCompteSysteme CompteSession(TMariaDBConnexion &Connexion, const QString &BaseClient,
                              const QString &Collaborateur, const QString &CheminMotsDePasse);
 
@@ -76,8 +77,10 @@ void ControlerBasesCommunes(TMariaDBConnexion &Connexion);
 void ControlerBases(TMariaDBConnexion &Connexion, const QStringList &Bases, const QString &Quoi);
 
 // After a change of rights, lock or dossiers: brings the collaborator's account, on each host it
-// exists for, to exactly BasesAutorisees. Leaves its password alone; false when the collaborator has
-// no account yet (its first session creates it).
+// exists for, to exactly BasesAutorisees. A role that reached beyond the new rights is taken from the
+// account and its sessions are closed first, whatever then happens to the new role; should that fail,
+// the collaborator is blocked and the error raised says so. Leaves its password alone; false when the
+// collaborator has no account yet (its first session creates it).
 bool Aligner(TMariaDBConnexion &Connexion, const QString &BaseClient, const QString &Collaborateur);
 
 } // namespace ComptesCollaborateurs

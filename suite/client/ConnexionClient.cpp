@@ -87,20 +87,32 @@ bool MemesIdentifiants(const TCompteSysteme &Compte, const QString &Utilisateur,
 
 } // namespace
 
-QString CleEchecsInstallation()
+QString CleEchecsInstallation(qint64 Uid)
 {
-    // A key apart from the collaborators' codes: the count of the installation's password alone.
-    return u"*installation*"_s;
+    // Keys apart from the collaborators' codes (which hold no "*"), one per system user who tries the
+    // password, within the key column's 20 characters.
+    return Uid < 0 ? u"*installation*"_s : u"*inst:%1*"_s.arg(Uid);
 }
 
-bool EstCompteSysteme(const TCompteSysteme &Compte, const QString &Utilisateur, const QString &MotDePasse)
+QString CleEchecsInstallation()
 {
+    return CleEchecsInstallation(SessionsClient::Pair());
+}
+
+bool EstCompteSysteme(const TCompteSysteme &Compte, const QString &Utilisateur, const QString &MotDePasse,
+                      qint64 *DelaiMs)
+{
+    if (DelaiMs)
+        *DelaiMs = 0;
     if (Compte.Serveur.isEmpty() || Compte.Base.isEmpty())
         return MemesIdentifiants(Compte, Utilisateur, MotDePasse);
     // Anyone may try the installation's password without signing in: its attempts are counted and
-    // slowed down in the component's base as a collaborator's sign-ins are. Attempts that arrive
-    // together take distinct places in the count and each waits the delay of its place. It is never
-    // blocked: the installation's own tools must still get in once the guesses stop.
+    // slowed down in the component's base as a collaborator's sign-ins are, per system user of the
+    // caller (the service's peer), so that a user who guesses slows down his own attempts and never
+    // the installation's own tools. Attempts that arrive together take distinct places in the count
+    // and each waits the delay of its place. It is never blocked: the installation's own tools must
+    // still get in once the guesses stop.
+    const QString cle = CleEchecsInstallation();
     bool compte = false;
     try {
         // The connection is not held while the attempt waits: waiting attempts take none of the server's.
@@ -110,13 +122,15 @@ bool EstCompteSysteme(const TCompteSysteme &Compte, const QString &Utilisateur, 
         {
             const std::unique_ptr<TMariaDBConnexion> b = base();
             regles = EchecsConnexion::Regles(*b);
-            etat = EchecsConnexion::Lire(*b, CleEchecsInstallation());
+            etat = EchecsConnexion::Lire(*b, cle);
         }
-        EchecsConnexion::Attendre(regles, etat);
-        const int place = EchecsConnexion::Reserver(*base(), CleEchecsInstallation());
+        qint64 delai = EchecsConnexion::Attendre(regles, etat);
+        const int place = EchecsConnexion::Reserver(*base(), cle);
         compte = true;
         if (place > etat.Echecs + 1)
-            EchecsConnexion::Attendre(regles, {place - 1, 0});
+            delai = qMax(delai, EchecsConnexion::Attendre(regles, {place - 1, 0}));
+        if (DelaiMs)
+            *DelaiMs = delai;
     } catch (const std::exception &e) {
         // A component base not made yet (the installation's first steps) keeps no count.
         TraceClient::Ecrire(u"QELConnexion"_s, u"Essais du compte de l'installation non comptés : %1"_s.arg(
@@ -124,8 +138,7 @@ bool EstCompteSysteme(const TCompteSysteme &Compte, const QString &Utilisateur, 
     }
     const bool egal = MemesIdentifiants(Compte, Utilisateur, MotDePasse);
     if (egal && compte)
-        EchecsConnexion::Effacer(*OuvrirBaseClient(Compte, Compte.Serveur, Compte.Base),
-                                 CleEchecsInstallation());
+        EchecsConnexion::Effacer(*OuvrirBaseClient(Compte, Compte.Serveur, Compte.Base), cle);
     return egal;
 }
 
@@ -232,9 +245,10 @@ bool TConnexionClient::ConnectSysteme(const QString &Utilisateur, const QString 
     Deconnect();
     FErrMsg.clear();
     FErrMsgComplet.clear();
+    FDelaiMs = 0;
     try {
         const TCompteSysteme compte = CompteSysteme::Lire(FCheminCompte);
-        if (!EstCompteSysteme(compte, Utilisateur, MotDePasse)) {
+        if (!EstCompteSysteme(compte, Utilisateur, MotDePasse, &FDelaiMs)) {
             Refuser(u"Compte système incorrect."_s);
             return false;
         }
@@ -286,30 +300,38 @@ bool TConnexionClient::Connect(const QString &Utilisateur, const QString &MotDeP
         // without password) is checked against a hash of the same cost: neither the answer, its
         // time nor the block tells which codes exist. The answers name the code as it was typed.
         const EchecsConnexion::TRegles regles = EchecsConnexion::Regles(*connexion);
-        const EchecsConnexion::TEtat echecs = EchecsConnexion::Lire(*connexion, code);
-        // A blocked code is refused before its password is looked at, so that the answer never
-        // tells a right password from a wrong one.
-        if (bloque || echecs.Echecs >= regles.EchecsMax) {
-            FDelaiMs = 0;
-            Refuser(MessageBloque.arg(Utilisateur));
-            return false;
-        }
-        FDelaiMs = EchecsConnexion::Attendre(regles, echecs);
-        // The attempt's place in the count is taken before the password is checked: attempts that
-        // arrive together beyond the threshold are refused unchecked.
-        const int place = EchecsConnexion::Reserver(*connexion, code);
-        if (place > regles.EchecsMax) {
-            Refuser(MessageBloque.arg(Utilisateur));
-            return false;
-        }
         const TSessionClient demande{code, Serveur, Base};
-        const bool parJeton = connu && SessionsClient::Accepter(MotDePasse, demande);
-        const bool accepte =
-            parJeton || (MotDePasseHache::Verifier(hache.isEmpty() ? MotDePasseHache::HacheFactice() : hache,
-                                                   MotDePasse) &&
-                         connu && !hache.isEmpty());
-        if (!accepte) {
-            if (place < regles.EchecsMax) {
+        bool parJeton = false;
+        // The password is checked in the code's turn: attempts at once check one after the other, each
+        // knowing the failures before it. An attempt that finds more failures than it waited for goes
+        // back to wait the delay they owe.
+        for (;;) {
+            const EchecsConnexion::TEtat echecs = EchecsConnexion::Lire(*connexion, code);
+            // A blocked code is refused before its password is looked at, so that the answer never
+            // tells a right password from a wrong one.
+            if (bloque || echecs.Echecs >= regles.EchecsMax) {
+                FDelaiMs = 0;
+                Refuser(MessageBloque.arg(Utilisateur));
+                return false;
+            }
+            FDelaiMs = EchecsConnexion::Attendre(regles, echecs);
+            EchecsConnexion::TTour tour(*connexion, code);
+            if (tour.Echecs() >= regles.EchecsMax) {
+                Refuser(MessageBloque.arg(Utilisateur));
+                return false;
+            }
+            if (tour.Echecs() > echecs.Echecs)
+                continue;
+            parJeton = connu && SessionsClient::Accepter(MotDePasse, demande);
+            const bool accepte =
+                parJeton || (MotDePasseHache::Verifier(
+                                 hache.isEmpty() ? MotDePasseHache::HacheFactice() : hache, MotDePasse) &&
+                             connu && !hache.isEmpty());
+            if (accepte) {
+                tour.Succes();
+                break;
+            }
+            if (tour.Echec() < regles.EchecsMax) {
                 Refuser(MessageIdentifiants);
                 return false;
             }
@@ -320,7 +342,6 @@ bool TConnexionClient::Connect(const QString &Utilisateur, const QString &MotDeP
                     "administrateur pour le débloquer."_s.arg(Utilisateur));
             return false;
         }
-        EchecsConnexion::Effacer(*connexion, code);
         FConnexion = std::move(connexion);
         FServeur = Serveur;
         FBase = Base;

@@ -22,10 +22,15 @@ TMariaDBParametres ParametresServeur(const TCompteSysteme &Compte, const QString
 TMariaDBParametres ParametresServeur(const QString &CheminCompte, const QString &Serveur);
 
 // Whether a login and password are the system account's, compared in constant time. When the file names
-// the installation's component base, each attempt is counted there (ECHEC_CONNEXION, under
-// CleEchecsInstallation) and waits the delay the collaborators' failed sign-ins owe (EchecsConnexion),
-// and a success forgets the count; the account is never blocked.
-bool EstCompteSysteme(const TCompteSysteme &Compte, const QString &Utilisateur, const QString &MotDePasse);
+// the installation's component base, each attempt is counted there (ECHEC_CONNEXION, under the key of
+// the caller's system user, CleEchecsInstallation) and waits the delay the collaborators' failed
+// sign-ins owe (EchecsConnexion), given in DelaiMs when set; a success forgets that user's count. The
+// account is never blocked.
+bool EstCompteSysteme(const TCompteSysteme &Compte, const QString &Utilisateur, const QString &MotDePasse,
+                      qint64 *DelaiMs = nullptr);
+// The key of the count of a system user's attempts at the installation's password: Uid -1 for the
+// component's own process; without Uid, the calling thread's peer (SessionsClient::Pair).
+QString CleEchecsInstallation(qint64 Uid);
 QString CleEchecsInstallation();
 // Whether two server addresses name the same host and port (3306 by default).
 bool MemeServeur(const QString &A, const QString &B);
@@ -93,7 +98,8 @@ public:
 
     const QString &ErrMsg() const { return FErrMsg; }
     // The delay the last sign-in owed its code for the failures before it (EchecsConnexion::Delai),
-    // waited from the last failure before its password was checked; 0 for a blocked code.
+    // waited from the last failure before its password was checked; 0 for a blocked code. For the
+    // system account's sign-in, the delay its caller's system user owed (EstCompteSysteme).
     qint64 DelaiMs() const { return FDelaiMs; }
     const QString &ErrMsgComplet() const { return FErrMsgComplet; }
     const QString &Serveur() const { return FServeur; }

@@ -113,4 +113,56 @@ void Effacer(TMariaDBConnexion &Connexion, const QString &Code)
             u"DELETE FROM ECHEC_CONNEXION WHERE EC_COL_CODE = %1"_s.arg(Connexion.Litteral(Cle(Code))));
 }
 
+TTour::TTour(TMariaDBConnexion &Connexion, const QString &Code)
+    : FConnexion(Connexion)
+    , FCle(Connexion.Litteral(Cle(Code)))
+{
+    // The row is made first on its own, with no failure, so that the lock below is that of a row and
+    // never of a gap of the index, which attempts on other codes would share. An administrator's
+    // unblocking may delete it meanwhile: made again then.
+    for (int essai = 0; essai < 10; ++essai) {
+        FConnexion.Executer(u"INSERT IGNORE INTO ECHEC_CONNEXION (EC_COL_CODE, EC_I_ECHECS, EC_I_DERNIER_MS) "
+                            "VALUES (%1, 0, %2)"_s.arg(FCle, MaintenantMs));
+        FConnexion.DebutTransaction();
+        FOuvert = true;
+        TMariaDBResultat resultat(
+            FConnexion,
+            u"SELECT EC_I_ECHECS FROM ECHEC_CONNEXION WHERE EC_COL_CODE = %1 FOR UPDATE"_s.arg(FCle));
+        const bool trouve = resultat.Suivant();
+        if (trouve)
+            FEchecs = resultat.Texte(0).toInt();
+        while (resultat.Suivant()) {
+        }
+        if (trouve)
+            return;
+        FConnexion.Annuler();
+        FOuvert = false;
+    }
+    throw Exception(u"Échecs de connexion : compte non enregistré"_s);
+}
+
+TTour::~TTour()
+{
+    if (FOuvert)
+        FConnexion.Annuler();
+}
+
+int TTour::Echec()
+{
+    FConnexion.Executer(u"UPDATE ECHEC_CONNEXION SET EC_I_ECHECS = EC_I_ECHECS + 1, EC_I_DERNIER_MS = %1 "
+                        "WHERE EC_COL_CODE = %2"_s.arg(MaintenantMs, FCle));
+    FConnexion.Valider();
+    FOuvert = false;
+    return FEchecs + 1;
+}
+
+void TTour::Succes()
+{
+    // The row stays, at no failure: a row deleted under attempts that wait for it would have each of
+    // them make it again at once, which the server ends in a deadlock.
+    FConnexion.Executer(u"UPDATE ECHEC_CONNEXION SET EC_I_ECHECS = 0 WHERE EC_COL_CODE = "_s + FCle);
+    FConnexion.Valider();
+    FOuvert = false;
+}
+
 } // namespace EchecsConnexion

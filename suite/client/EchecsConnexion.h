@@ -10,11 +10,14 @@ class TMariaDBConnexion;
 // the collaborator until an administrator unblocks him. A code that names no collaborator is counted
 // the same way, so that neither the delay nor the block tells which codes exist.
 //
-// Each attempt takes its place in the count before its password is checked (Reserver), in one
-// statement of the server: attempts made at the same time, from any number of processes, get distinct
-// places, and only those within the threshold have their password checked. A success then forgets the
-// count. So however many attempts arrive together, at most the threshold's number of wrong passwords
-// is ever checked, and none once the block is being set.
+// A collaborator's attempt checks its password while it holds the code's row of the count (TTour, a
+// row lock of the server): attempts made at the same time, from any number of processes, check their
+// passwords one after the other, each knowing the failures recorded before it, and only while they are
+// below the threshold. A failure is counted before the next attempt checks, a success forgets the count.
+// So however many attempts arrive together, at most the threshold's number of wrong passwords is ever
+// checked, none once the block is being set, and right passwords arriving together are never taken
+// for failures. The installation's password, never blocked, counts each attempt as it starts
+// (Reserver).
 //
 // The rules are settings of the component (table SERVEUR), never of the signing-in process, which
 // could otherwise lift them: "CONNEXION_DELAI_MS" (first delay, 1000), "CONNEXION_DELAI_MAX_MS"
@@ -54,5 +57,30 @@ int Reserver(TMariaDBConnexion &Connexion, const QString &Code);
 
 // Forgets a code's failures: after a sign-in, or when an administrator unblocks the collaborator.
 void Effacer(TMariaDBConnexion &Connexion, const QString &Code);
+
+// A code's turn to check a password: holds the code's row of the count, in a transaction of the
+// connection, from its creation until Echec or Succes (or its end, which gives the turn back
+// unchanged). The connection must hold no other transaction.
+class TTour
+{
+public:
+    TTour(TMariaDBConnexion &Connexion, const QString &Code);
+    ~TTour();
+    TTour(const TTour &) = delete;
+    TTour &operator=(const TTour &) = delete;
+
+    // The failures recorded when the turn came.
+    int Echecs() const { return FEchecs; }
+    // Counts a failure and gives the turn back; answers the failures now recorded.
+    int Echec();
+    // Forgets the code's failures and gives the turn back.
+    void Succes();
+
+private:
+    TMariaDBConnexion &FConnexion;
+    QString FCle;
+    int FEchecs = 0;
+    bool FOuvert = false;
+};
 
 } // namespace EchecsConnexion

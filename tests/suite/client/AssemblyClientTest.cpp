@@ -175,6 +175,8 @@ TEST_F(AssemblyClientTest, ChainesDeConnexionParLePont)
     ChaineConnexion::CreerCle(chemin);
     const QString texte = erp->CrypterChaineConnexion(u"A"_s, u"secret"_s, FServeur, u"BASE"_s, u"D1"_s);
     ASSERT_FALSE(texte.isEmpty()) << erp->errmsg().toStdString();
+    // A success answers no reason: the refusal before it is not left in errmsg.
+    EXPECT_EQ(erp->errmsg(), QString());
     auto chaine = erp->DecrypterChaineConnexionSansCle(texte);
     ASSERT_NE(chaine, nullptr);
     EXPECT_EQ(chaine->login(), u"A"_s);
@@ -189,6 +191,7 @@ TEST_F(AssemblyClientTest, ChainesDeConnexionParLePont)
     const QString lancement = ChaineConnexion::Crypter({u"l"_s, u"p"_s, u"s"_s, u"b"_s, u"d"_s},
                                                        ChaineConnexion::CleDepuisTexte(u"k"_s));
     EXPECT_EQ(erp->DecrypterChaineConnexion(lancement, u"k"_s)->codeDossier(), u"d"_s);
+    EXPECT_EQ(erp->errmsg(), QString());
     EXPECT_EQ(erp->DecrypterChaineConnexionSansCle(lancement), nullptr);
     // Another collaborator's string, and a string for another, stay closed.
     const QString deB = ChaineConnexion::Crypter({u"B"_s, u"motdepasse B"_s, FServeur, FBase.Nom(), u"D1"_s},

@@ -6,6 +6,7 @@
 #include "tests/suite/client/FauxServeurEssai.h"
 #include "tests/support/CheminsEssai.h"
 
+#include <QCryptographicHash>
 #include <QScopeGuard>
 
 #include <atomic>
@@ -406,4 +407,63 @@ TEST_F(AttaquesDroitsServiceTest, ReglagesDeLInstallationDemandentLeDroitDAdmini
     auto y = NET::QELVeyClientCOM::QELConnexion::Create();
     EXPECT_TRUE(y->Connect(u"Y"_s, u"motdepasse Y"_s, FServeur, FBase.Nom())) << y->errmsg().toStdString();
     EXPECT_EQ(programme.Appeler(cnx, u"creerUtilisateur"_s, {u"s:Y"_s, u"s:autre"_s}), u"OK false"_s);
+}
+
+// The roles of the collaborators' rights were once made under the server's named lock of each, whose
+// name any account computes from public facts and may take with GET_LOCK: a collaborator who held it
+// kept a right the administrator took away (the alignment waited for the lock and gave up before it
+// touched his account), and held back for as long the sign-ins of everyone who needed that role. With
+// those names held by C's own database account, a sign-in that makes a new role goes through, and a
+// right taken from C is gone from his account with his open session closed, the administrator's call
+// answering without error.
+TEST_F(AttaquesDroitsServiceTest, UnVerrouTenuParLeCollaborateurNeRetientPasLeRetraitDeSesDroits)
+{
+    TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
+    admin.DonnerDroitDossier(u"C"_s, u"D1"_s);
+    auto cnx = NET::QELVeyClientCOM::QELConnexion::Create();
+    ASSERT_TRUE(cnx->Connect(u"C"_s, u"motdepasse C"_s, FServeur, FBase.Nom()))
+        << cnx->errmsgcomplet().toStdString();
+    const std::shared_ptr<NET::QELVeyClientCOM::ConnexionSysteme> compte = cnx->getCompteQELSys(u"@acces"_s);
+    ASSERT_TRUE(compte);
+    TMariaDBConnexion sienne;
+    ConnecterCompte(sienne, compte->login(), compte->password());
+
+    // The roles of C's rights now, after D1 is taken (D2 alone), and of F's (D1 alone), which nobody
+    // holds yet; the common bases' role with them.
+    const auto roles = [&](const QStringList &Dossiers) {
+        QStringList bases = ComptesCollaborateurs::BasesCommunes();
+        for (const QString &d : Dossiers)
+            bases << u"paie_"_s + d << u"dsn_"_s + d;
+        return ComptesCollaborateurs::RolesDroits(FBase.Nom(), bases);
+    };
+    const QStringList avant = roles({u"D1"_s, u"D2"_s});
+    const QStringList apres = roles({u"D2"_s});
+    const QStringList deF = roles({u"D1"_s});
+    for (const QString &role : {avant.at(0), avant.at(1), apres.at(0), deF.at(0)}) {
+        const QString nom =
+            u"qel_role_"_s +
+            QString::fromLatin1(
+                QCryptographicHash::hash(role.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
+        EXPECT_EQ(LignesSql(sienne, u"SELECT GET_LOCK(%1, 0)"_s.arg(sienne.Litteral(nom))),
+                  QStringList{u"1"_s})
+            << nom.toStdString();
+    }
+
+    admin.AjouterCollaborateur(u"F"_s, u"Faure"_s, u"Luc"_s, 1);
+    admin.DefinirMotDePasse(u"F"_s, u"motdepasse F"_s);
+    admin.DonnerDroitDossier(u"F"_s, u"D1"_s);
+    auto deuxieme = NET::QELVeyClientCOM::QELConnexion::Create();
+    ASSERT_TRUE(deuxieme->Connect(u"F"_s, u"motdepasse F"_s, FServeur, FBase.Nom()))
+        << deuxieme->errmsgcomplet().toStdString();
+    EXPECT_TRUE(deuxieme->getCompteQELSys(u"@acces"_s)) << deuxieme->errmsgcomplet().toStdString();
+
+    TMariaDBConnexion serveur;
+    ConnecterServeur(serveur);
+    const QString login = serveur.Litteral(compte->login());
+    EXPECT_NO_THROW(admin.RetirerDroitDossier(u"C"_s, u"D1"_s));
+    EXPECT_EQ(LignesSql(serveur, u"SELECT Role FROM mysql.roles_mapping WHERE User = %1 UNION ALL "
+                                 "SELECT default_role FROM mysql.user WHERE User = %1"_s.arg(login)),
+              (QStringList{apres.at(0), apres.at(0)}));
+    // His session that held the locks is closed: its next statement fails.
+    EXPECT_THROW(TMariaDBResultat(sienne, u"SELECT 1"_s, true), EMariaDBError);
 }

@@ -181,6 +181,15 @@ protected:
         p.Base.clear();
         Connexion.Connecter(p);
     }
+    // A connection of another account (a collaborator's, as the component hands it out), no base chosen.
+    void ConnecterCompte(TMariaDBConnexion &Connexion, const QString &Login, const QString &MotDePasse) const
+    {
+        TMariaDBParametres p = FBase.Parametres();
+        p.Base.clear();
+        p.Utilisateur = Login;
+        p.MotDePasse = MotDePasse;
+        Connexion.Connecter(p);
+    }
 
     // The server's first common base (quoted) with a table of the tests, QEL_ESSAI_DONNEES (A INT).
     // Other tests share it: it is made when missing and never dropped.

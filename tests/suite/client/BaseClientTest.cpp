@@ -9,6 +9,7 @@
 #include "suite/client/EchecsConnexion.h"
 #include "suite/client/MotDePasseHache.h"
 #include "suite/client/OutilsSql.h"
+#include "suite/client/SessionsClient.h"
 #include "tests/dal/ServeurMariaDB.h"
 #include "tests/suite/client/BaseClientEssai.h"
 #include "tests/suite/client/FauxServeurEssai.h"
@@ -29,6 +30,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <latch>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -345,6 +347,42 @@ TEST_F(BaseClientTest, EssaisDuCompteDeLInstallationRalentis)
     EXPECT_EQ(compte().first, 0);
 }
 
+// The installation's password is throttled per system user of the caller: the guesses of one user
+// owe him growing delays, while the installation's own sign-in (another user, or the component's own
+// process) owes none and its success forgets only its own count. What is checked is the delay each
+// sign-in was found to owe and the counts the server keeps, never a time seen to pass.
+TEST_F(BaseClientTest, EssaisDuCompteDeLInstallationRalentisParUtilisateur)
+{
+    Peupler();
+    TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
+    admin.DefinirAdresse(u"CONNEXION_DELAI_MS"_s, u"50"_s);
+    admin.DefinirAdresse(u"CONNEXION_DELAI_MAX_MS"_s, u"100"_s);
+    const auto echecs = [&] {
+        return LignesSql(admin.Connexion(), u"SELECT EC_COL_CODE, EC_I_ECHECS FROM ECHEC_CONNEXION "
+                                            "WHERE EC_COL_CODE LIKE '*%' ORDER BY EC_COL_CODE"_s);
+    };
+    const auto essayer = [&](qint64 Uid, const QString &MotDePasse) {
+        SessionsClient::DefinirPair(Uid);
+        const auto retablir = qScopeGuard([] { SessionsClient::DefinirPair(-1); });
+        TConnexionClient cnx(CheminCompte());
+        const bool accepte = cnx.ConnectSysteme(FCompte.Login, MotDePasse, FServeur, FBase.Nom());
+        return std::pair{accepte, cnx.DelaiMs()};
+    };
+    for (const qint64 delai : {0, 50, 100})
+        EXPECT_EQ(essayer(1001, u"faux"_s), std::pair(false, delai));
+    EXPECT_EQ(echecs(), QStringList{u"*inst:1001*|3"_s});
+    // Another user, and the component's own process.
+    for (const qint64 autre : {1002, -1}) {
+        SCOPED_TRACE(autre);
+        EXPECT_EQ(essayer(autre, u"faux"_s), std::pair(false, qint64(0)));
+        EXPECT_EQ(essayer(autre, FCompte.Password), std::pair(true, qint64(50)));
+        EXPECT_EQ(essayer(autre, FCompte.Password), std::pair(true, qint64(0)));
+    }
+    EXPECT_EQ(echecs(), QStringList{u"*inst:1001*|3"_s});
+    EXPECT_EQ(essayer(1001, FCompte.Password), std::pair(true, qint64(100)));
+    EXPECT_TRUE(echecs().isEmpty());
+}
+
 // Failed sign-ins are counted in the component's base, whatever the session: each further attempt on
 // the code waits a delay that doubles up to its ceiling, a number of failures in a row blocks the
 // collaborator until an administrator unblocks him, and a success starts the count again. What is
@@ -469,6 +507,41 @@ TEST_F(BaseClientTest, UnCodeBloqueRepondLaMemeChoseQuelQueSoitLeMotDePasse)
         }
         EXPECT_EQ(reponses, QStringList(3, Bloque(c.Tape)));
     }
+}
+
+// Right passwords that arrive together are never taken for failures: twenty sign-ins at once, more than
+// the threshold and after failures just below it, all get in, each password checked once, and the
+// collaborator is neither blocked nor left with a count.
+TEST_F(BaseClientTest, ConnexionsJustesSimultaneesToutesAcceptees)
+{
+    Peupler();
+    TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
+    admin.DefinirAdresse(u"CONNEXION_DELAI_MS"_s, u"0"_s);
+    admin.DefinirAdresse(u"CONNEXION_ECHECS_MAX"_s, u"4"_s);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(TConnexionClient(CheminCompte()).Connect(u"A"_s, u"faux"_s, FServeur, FBase.Nom()));
+    constexpr int Nombre = 20;
+    const qint64 avant = MotDePasseHache::NombreVerifications();
+    std::latch depart(Nombre);
+    std::vector<QString> refus(Nombre);
+    std::vector<std::unique_ptr<QThread>> fils;
+    for (int i = 0; i < Nombre; ++i)
+        fils.emplace_back(QThread::create([&, i] {
+            TConnexionClient cnx(CheminCompte());
+            depart.arrive_and_wait();
+            if (!cnx.Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()))
+                refus[size_t(i)] = cnx.ErrMsgComplet();
+        }));
+    for (auto &f : fils)
+        f->start();
+    for (auto &f : fils)
+        f->wait();
+    EXPECT_EQ(refus, std::vector<QString>(Nombre));
+    EXPECT_EQ(MotDePasseHache::NombreVerifications() - avant, Nombre);
+    EXPECT_EQ(LignesSql(admin.Connexion(), u"SELECT COL_B_BLOQUE FROM COLLABORATEUR WHERE COL_CODE = 'A' "
+                                           "UNION ALL SELECT EC_I_ECHECS FROM ECHEC_CONNEXION "
+                                           "WHERE EC_I_ECHECS <> 0"_s),
+              QStringList{u"0"_s});
 }
 
 // An unknown code goes through the same steps as a known one: one password checked against a hash,

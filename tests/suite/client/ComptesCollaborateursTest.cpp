@@ -6,6 +6,7 @@
 #include "suite/client/RequeteLiee.h"
 #include "tests/dal/ConduitePannes.h"
 #include "tests/suite/client/BaseClientEssai.h"
+#include "tests/support/PanneEssai.h"
 
 #include <QFile>
 #include <QScopeGuard>
@@ -70,11 +71,7 @@ protected:
     // A new connection of the account, no base chosen.
     void Ouvrir(TMariaDBConnexion &Cnx, const TCompteSysteme &Compte)
     {
-        TMariaDBParametres p = FBase.Parametres();
-        p.Base.clear();
-        p.Utilisateur = Compte.Login;
-        p.MotDePasse = Compte.Password;
-        Cnx.Connecter(p);
+        ConnecterCompte(Cnx, Compte.Login, Compte.Password);
     }
 
     // Whether a new connection of the account reads the base's row.
@@ -587,6 +584,61 @@ TEST_F(ComptesCollaborateursTest, UnCompteParRolesAtteintExactementSesDroits)
                                          ComptesCollaborateurs::CheminMotsDePasse(CheminCompte()));
     EXPECT_FALSE(Lit(compteE, Paie(FInterdit)));
     EXPECT_TRUE(Lit(compteE, Paie(FAutorise)));
+}
+
+// Taking a right goes first: the role that reached it is taken from the account and the account's
+// sessions are closed before the new role is made. The administrator's alignment, failed at each of its
+// statements in turn, leaves the right gone from the account and its open session closed, or the
+// collaborator blocked, and its error says so.
+TEST_F(ComptesCollaborateursTest, UnRetraitInterrompuLaisseLeDroitRetireOuLeCollaborateurBloque)
+{
+    const TCompteSysteme compte = CompteDeA();
+    TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
+    TMariaDBConnexion systeme;
+    ConnecterServeur(systeme);
+    const QString composant = TMariaDBConnexion::Identifiant(FBase.Nom());
+    int echecs = 0;
+    for (qint64 rang = 1;; ++rang) {
+        SCOPED_TRACE(rang);
+        admin.Bloquer(u"A"_s, false);
+        admin.DonnerDroitDossier(u"A"_s, FAutorise);
+        TMariaDBConnexion ouverte;
+        Ouvrir(ouverte, compte);
+        FServeurTest.Executer(
+            u"DELETE FROM %1.DROIT_DOSSIER WHERE DD_COL_CODE = 'A' AND DD_DOS_CODE = %2"_s.arg(
+                composant, FServeurTest.Litteral(FAutorise)));
+        QString erreur;
+        bool declenchee = false;
+        {
+            const PanneEssai::TComptage panne(PanneEssai::TGenre::Instruction, rang);
+            try {
+                ComptesCollaborateurs::Aligner(systeme, FBase.Nom(), u"A"_s);
+            } catch (const std::exception &e) {
+                erreur = QString::fromUtf8(e.what());
+            }
+            declenchee = PanneEssai::Declenchee();
+        }
+        if (!declenchee) {
+            EXPECT_EQ(erreur, QString());
+            EXPECT_FALSE(Lit(compte, Paie(FAutorise)));
+            break;
+        }
+        ++echecs;
+        EXPECT_FALSE(erreur.isEmpty());
+        bool fermee = false;
+        try {
+            TMariaDBResultat(ouverte, u"SELECT 1"_s, true);
+        } catch (const EMariaDBError &) {
+            fermee = true;
+        }
+        const bool retire = fermee && !Lit(compte, Paie(FAutorise));
+        const bool bloque =
+            LignesSql(FServeurTest, u"SELECT COL_B_BLOQUE FROM %1.COLLABORATEUR WHERE COL_CODE = 'A'"_s.arg(
+                                        composant)) == QStringList{u"1"_s} &&
+            erreur.contains(u"bloqué"_s);
+        EXPECT_TRUE(retire || bloque) << erreur.toStdString();
+    }
+    EXPECT_GE(echecs, 3);
 }
 
 class CodesDossierTest : public BaseClientTest

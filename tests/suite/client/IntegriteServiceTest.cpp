@@ -55,11 +55,7 @@ TEST_F(IntegriteServiceTest, RienDePlanteDansUneBaseCommuneNeTourneDansLeService
     const std::shared_ptr<ConnexionSysteme> compte = cnx->getCompteQELSys(u"@acces"_s);
     ASSERT_TRUE(compte);
     TMariaDBConnexion sienne;
-    TMariaDBParametres p = FBase.Parametres();
-    p.Base.clear();
-    p.Utilisateur = compte->login();
-    p.MotDePasse = compte->password();
-    sienne.Connecter(p);
+    ConnecterCompte(sienne, compte->login(), compte->password());
     const QString donnees = FCommune + u".QEL_ESSAI_DONNEES"_s;
     for (const QString &sql : {
              u"CREATE SQL SECURITY INVOKER VIEW %1.VERSION_BASE AS SELECT 4 AS VB_I_TYPE"_s.arg(FCommune),
