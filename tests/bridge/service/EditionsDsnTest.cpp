@@ -9,6 +9,8 @@
 #include "model/entities/DeclarationSalarie.h"
 #include "platform/dotnet/Right.h"
 
+#include "tests/support/Fichiers.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -17,23 +19,13 @@
 #include <QProcess>
 
 using namespace Qt::StringLiterals;
+using TestSupport::TextePdf;
 
 namespace {
 
 TDateTime Jour(int Annee, int Mois, int J)
 {
     return DateSerial::EncodeDate(Annee, Mois, J);
-}
-
-// The text of a PDF file as poppler reads it.
-QString TextePdf(const QString &Chemin)
-{
-    QProcess pdftotext;
-    pdftotext.start(u"pdftotext"_s, {Chemin, u"-"_s});
-    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0)
-        return u"<pdftotext a échoué : "_s + QString::fromUtf8(pdftotext.readAllStandardError()) + u">"_s;
-    // Cells may wrap: words are compared with single spaces between them.
-    return QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
 }
 
 void EcrireTexte(const QString &Chemin, const QByteArray &Contenu)

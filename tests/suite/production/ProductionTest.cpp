@@ -13,14 +13,19 @@
 #include "tools/demo/BulletinsDemo.h"
 #include "tools/demo/EditionsDemo.h"
 
+#include "tests/support/Fichiers.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QProcess>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
+using TestSupport::TextePdf;
 
 namespace {
 
@@ -568,6 +573,27 @@ TEST(Production, TheDeclarationDeclaresThePayOfThePayslips)
     ASSERT_EQ(contrats->Count(), 3);
     for (const TDeclarationContrat *ct : *contrats)
         EXPECT_TRUE(ct->Inclure()) << ct->ContratId();
+
+    // Each employee's year remuneration, as the dashboard prints it from these declarations (which hold
+    // no employee records): named as declared, with the month's gross, taxable net and net paid of his
+    // payslip.
+    const auto etabs = service->RecupEtablissements();
+    ASSERT_EQ(etabs->Count(), 1);
+    const QHash<qint64, QString> noms{{1, u"MARTIN Anne"_s}, {2, u"DURAND Paul"_s}, {3, u"ROUX Léa"_s}};
+    for (const TDeclarationContrat *ct : *contrats) {
+        const QString texte =
+            TextePdf(service->CreerEditionRemunerationAnnuelle(*etabs->Items(0), ct->SalarieId(), 2024));
+        EXPECT_TRUE(texte.contains(u"Salarié : "_s + noms.value(ct->SalarieId()))) << texte.toStdString();
+        EXPECT_TRUE(texte.contains(u"02/2024 29/02/2024"_s)) << texte.toStdString();
+        for (const QString &a : std::as_const(attendus))
+            if (a.section(u'|', 0, 0).toLongLong() == ct->ContratId()) {
+                const auto montant = [&a](int I) { return a.section(u'|', I, I).replace(u'.', u','); };
+                // The PDF's text gives the row's month and date before its amounts, apart.
+                const QString ligne = u"%1 %2 %3"_s.arg(montant(3), montant(2), montant(1));
+                EXPECT_TRUE(texte.contains(ligne)) << ligne.toStdString() << " missing from\n"
+                                                   << texte.toStdString();
+            }
+    }
 }
 
 // A hire's first payslip is calculated from the contract (no earlier payslip to repeat): the base salary
