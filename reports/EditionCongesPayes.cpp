@@ -357,8 +357,7 @@ void TEditionCpBase::NoterNonImprimes(TSuivi &Suivi)
         "ETABLISSEMENT.ETAB_ID, CONTRAT.CTT_ID"_s,
         {{u"MOIS"_s, FMoisCloture + u"%"_s}});
     const bool choix = p.Etabs().PossedeFiltre();
-    const QString mois =
-        TUtilsEditionsCP::NomMois(FMoisCloture.mid(4, 2).toInt()).toLower() + u" "_s + FMoisCloture.left(4);
+    const QString mois = NomMoisCloture();
     QList<TEtabNonImprime> omis;
     TField *id = q->FieldByName(u"ETAB_ID"_s);
     TField *ctt = q->FieldByName(u"CTT_ID"_s);
@@ -390,7 +389,13 @@ void TEditionCpBase::NoterNonImprimes(TSuivi &Suivi)
         manques << u"%1 contrat(s) sans coût journalier de congés (rubriques 9006 à 9008) sur les bulletins "
                    "de %2 : leurs jours sont valorisés à 0,00."_s.arg(FJoursSansCout.size())
                        .arg(mois);
-    FParent->NoterNonImprimes(omis, manques);
+    FParent->NoterNonImprimes(omis, manques, AVerifier());
+}
+
+QString TEditionCpBase::NomMoisCloture() const
+{
+    return TUtilsEditionsCP::NomMois(FMoisCloture.mid(4, 2).toInt()).toLower() + u" "_s +
+           FMoisCloture.left(4);
 }
 
 void TEditionCpBase::VerifierCoutJours(TDataSet &Table, Currency Acquis, Currency Pris, Currency Cout)

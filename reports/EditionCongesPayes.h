@@ -102,8 +102,14 @@ protected:
     // its lines then carrying only CTT_ID, RUB_ID, the payslip's dates and ColonnesLignes.
     virtual bool IdentiteDesLignes() const { return true; }
 
+    // What the report's rows, all loaded, show that the reader should check: said at its end, one line
+    // each (none by default).
+    virtual QStringList AVerifier() { return {}; }
+
     // The closing month, "yyyymm", once Charger has begun.
     const QString &MoisCloture() const { return FMoisCloture; }
+    // Its name as the report's notes write it ("février 2024").
+    QString NomMoisCloture() const;
     // A contract whose days of a period are valued without that period's day cost (rubriques 9006 to
     // 9008) on the payslip: the report says at its end how many, their values being zero.
     void NoterJoursSansCout(int CttId) { FJoursSansCout.insert(CttId); }

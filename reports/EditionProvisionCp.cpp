@@ -318,6 +318,22 @@ void TEditionProvisionCp::FinContrat(int CttId)
     }
 }
 
+QStringList TEditionProvisionCp::AVerifier()
+{
+    TDataSet &t = *FParent->GetKbmMemTable();
+    const QString mois = NomMoisCloture();
+    QStringList lignes;
+    TField *soc = t.FieldByName(u"PourcentCotisSoc"_s);
+    for (t.First(); !t.Eof(); t.Next())
+        if (!soc->IsNull() && soc->AsCurrency() < Currency())
+            lignes << u"%1 %2 %3 : taux de charges sociales de %4 % sur le bulletin de %5, les réductions "
+                      "dépassant les cotisations patronales ; ses provisions sur charges sont négatives."_s
+                          .arg(EditionsCp::Texte(&t, u"SalMatricule"_s), EditionsCp::Texte(&t, u"SalNom"_s),
+                               EditionsCp::Texte(&t, u"SalPrenom"_s),
+                               EditionsCp::Nombre(soc->AsCurrency(), atcMonnetaire), mois);
+    return lignes;
+}
+
 // --- form
 
 namespace {
@@ -508,14 +524,20 @@ void TFormEditionProvisionCP::Construire()
     const auto pourcentage = [this](const Currency *Pct) {
         return [this, Pct] { return FPctVides ? QString() : Monnaie(*Pct) + u" %"_s; };
     };
-    FEnteteActivite->AjouterExpression(pourcentage(&Pct_Sociale), XSoc, 0.8, LargeurCharges, corps,
-                                       Qt::AlignRight);
+    // A social charges rate below nil is marked, in red: the report's end says why it needs a look.
+    FPctSociale = &FEnteteActivite->AjouterExpression(
+        [this] {
+            return FPctVides ? QString() : Monnaie(Pct_Sociale) + (SocialeNegative() ? u" % (!)"_s : u" %"_s);
+        },
+        XSoc - 6, 0.8, LargeurCharges + 6, corps, Qt::AlignRight);
+    FCouleurPct = FPctSociale->Couleur;
     FEnteteActivite->AjouterExpression(pourcentage(&Pct_Fiscale), XFisc, 0.8, LargeurCharges, corps,
                                        Qt::AlignRight);
     FEnteteActivite->AvantImpression = [this](TBandeEtat &, bool &Imprimer) {
         FMatricule->Couleur = Qt::black;
         FMatricule->Police.setBold(false);
         LireEmploye();
+        FPctSociale->Couleur = SocialeNegative() ? QColor(Qt::red) : FCouleurPct;
         FTotalEtab.Jours += FTotal.Jours;
         FTotalEtab.Montant += FTotal.Montant;
         FTotalEtab.PctSoc += FTotal.PctSoc;

@@ -3,6 +3,8 @@
 #include "reports/EditionCongesPayes.h"
 #include "reports/calcul/CalculRegroupementPaie.h"
 
+#include <QColor>
+
 class TQelModuleInfosVariables;
 
 // The paid-leave days still due at the closing month, valued at the day cost of the closing month's
@@ -39,6 +41,9 @@ protected:
     void DebutContrat() override;
     void EcrireLigne(int Rubrique, TDataSet &Ligne, TDataSet &Table) override;
     void FinContrat(int CttId) override;
+    // The contracts whose social charges rate is below nil: their payslip's reductions exceed the
+    // employer's contributions, and their provisions on charges come out negative.
+    QStringList AVerifier() override;
 
 private:
     // The contracts' row of the contract, when it was paid in the closing month; null otherwise.
@@ -103,12 +108,16 @@ public:
 private:
     void Construire();
     void LireEmploye();
+    bool SocialeNegative() const { return !FPctVides && Pct_Sociale < Currency(); }
 
     TPeriodeCp FPeriodeCp = teCmSolde;
     QString FEtabId;
     TPeriodeProv FPeriodes[3];
     Currency Pct_Sociale, Pct_Fiscale;
     bool FPctVides = false;
+    // The employee's social charges percentage, marked when below nil.
+    TElementEtat *FPctSociale = nullptr;
+    QColor FCouleurPct;
     TTotaux FTotal, FTotalEtab;
 
     EditionsCp::TEntete FEntete;

@@ -25,12 +25,14 @@ QString TFormQRBaseCP::GetLibelle() const
                      : QString();
 }
 
-void TFormQRBaseCP::NoterNonImprimes(const QList<TEtabNonImprime> &Etabs, const QStringList &Manques)
+void TFormQRBaseCP::NoterNonImprimes(const QList<TEtabNonImprime> &Etabs, const QStringList &Manques,
+                                     const QStringList &AVerifier)
 {
     FNonImprimes = Etabs;
     FManques = Manques;
+    FAVerifier = AVerifier;
     TBandeEtat &resume = FEtat.Resume();
-    if (Etabs.isEmpty() && Manques.isEmpty())
+    if (Etabs.isEmpty() && Manques.isEmpty() && AVerifier.isEmpty())
         return;
     // Under the last establishment: a reader who misses one finds it named here with its reason, and a
     // figure printed as zero for want of its data says so.
@@ -54,5 +56,6 @@ void TFormQRBaseCP::NoterNonImprimes(const QList<TEtabNonImprime> &Etabs, const 
         etabs << u"%1 %2 : %3"_s.arg(e.Matricule, e.Libelle, e.Raison);
     rubrique(u"Etablissements non imprimés :"_s, etabs);
     rubrique(u"Données absentes des bulletins :"_s, Manques);
+    rubrique(u"Points à vérifier :"_s, AVerifier);
     resume.Hauteur = y;
 }

@@ -26,10 +26,13 @@ public:
     TParamsEditionCp *ParamsCp() const { return FParamsCp; }
     // The establishments the loading left out, said at the end of the report under "Etablissements
     // non imprimés :", one line each, then what the payslips lacked for the figures printed (Manques),
-    // under "Données absentes des bulletins :"; nothing is added when both are empty. Once per loading.
-    void NoterNonImprimes(const QList<TEtabNonImprime> &Etabs, const QStringList &Manques = {});
+    // under "Données absentes des bulletins :", then the figures printed that the reader should check
+    // (AVerifier), under "Points à vérifier :"; nothing is added when all are empty. Once per loading.
+    void NoterNonImprimes(const QList<TEtabNonImprime> &Etabs, const QStringList &Manques = {},
+                          const QStringList &AVerifier = {});
     const QList<TEtabNonImprime> &NonImprimes() const { return FNonImprimes; }
     const QStringList &Manques() const { return FManques; }
+    const QStringList &AVerifier() const { return FAVerifier; }
 
 protected:
     TParamsEditionCp *FParamsCp = nullptr;
@@ -37,6 +40,7 @@ protected:
 private:
     QList<TEtabNonImprime> FNonImprimes;
     QStringList FManques;
+    QStringList FAVerifier;
 };
 
 template<class TForm>

@@ -407,6 +407,8 @@ void TInternalGestionDsnCom::AfficherRemunerationAnnuelle(const QString &BddDoss
 
     QList<TParamEdition> editions;
     QSet<qint64> salaries;
+    // The employees whose report failed, each with the reason: said to the user, not dropped.
+    QStringList echecs;
     for (int i = 0; i < dsns->Count(); ++i) {
         TDsnDossier *d = dsns->Items(i);
         if (d->DsnLieeId() != 0 || d->EtablissementId() != etab->Id() || d->Nature() != u"01"_s ||
@@ -417,35 +419,46 @@ void TInternalGestionDsnCom::AfficherRemunerationAnnuelle(const QString &BddDoss
             derniere = d;
         auto *declares = cache.GetDeclarationsSalaries(derniere->Id());
         for (int s = 0; s < declares->Count(); ++s) {
-            const qint64 salarieId = declares->Items(s)->SalarieId();
+            const TDeclarationSalarie &declare = *declares->Items(s);
+            const qint64 salarieId = declare.SalarieId();
             if (salaries.contains(salarieId))
                 continue;
+            salaries.insert(salarieId);
+            // The employee's record names him; a declaration built from the payroll has none, and
+            // names him itself.
+            QString libSalarie = declare.LibAffichage();
+            auto *tous = cache.Salaries();
+            for (int k = 0; k < tous->Count(); ++k)
+                if (tous->Items(k)->Id() == salarieId)
+                    libSalarie = tous->Items(k)->LibAffichage();
             try {
                 TParamEdition e;
                 e.Fichier = service.CreerEditionRemunerationAnnuelle(*etab, salarieId, Annee);
-                QString libSalarie;
-                auto *tous = cache.Salaries();
-                for (int k = 0; k < tous->Count(); ++k)
-                    if (tous->Items(k)->Id() == salarieId)
-                        libSalarie = tous->Items(k)->LibAffichage();
                 e.Nom = u"Rémunérations annuelles "_s + QString::number(Annee) + u' ' + libSalarie + u' ' +
                         etab->LibAffichage();
                 e.Criteres = Conversions::Format(u"ETA_ID=%d;SAL_ID=%d"_s, {etab->Id(), salarieId});
                 e.Type = 1;
                 editions.append(e);
-                salaries.insert(salarieId);
-            } catch (const std::exception &) {
-                // One employee's report that fails is left out; the others are shown.
+            } catch (const std::exception &x) {
+                // The others are still shown; this one is named with its reason.
+                echecs << u"%1 : %2"_s.arg(libSalarie.trimmed(), QString::fromUtf8(x.what()));
             }
         }
     }
-    if (editions.isEmpty()) {
+    if (!editions.isEmpty() && AfficherEditions)
+        AfficherEditions(editions, true, *env.ClientEdition());
+    if (!echecs.isEmpty()) {
         if (Avertir)
-            Avertir(u"Aucune information à imprimer"_s);
+            Avertir((editions.isEmpty() ? u"Aucune rémunération annuelle n'a pu être imprimée."_s
+                                        : u"Certaines rémunérations annuelles n'ont pu être imprimées."_s) +
+                    u"\n"_s + echecs.join(u'\n'));
         return;
     }
-    if (AfficherEditions)
-        AfficherEditions(editions, true, *env.ClientEdition());
+    // Nothing to print: the year's monthly declarations of the establishment are what is missing.
+    if (editions.isEmpty() && Avertir)
+        Avertir(u"Aucune information à imprimer\nAucune déclaration mensuelle de %1 ne déclare de salarié "
+                "pour l'établissement %2."_s.arg(Annee)
+                    .arg(etab->LibAffichage()));
 }
 
 void TInternalGestionDsnCom::MajEtatDsn(const QString &Schema, const QString &CodeDossier,

@@ -468,10 +468,14 @@ qint64 PremierBulletin(TMariaDBConnexion &Paie, const QString &Contrat, const QD
             if (avant > 0 && maximal >= 0)
                 ReductionGenerale::Appliquer(l.Mt, ReductionGenerale::Coefficient(maximal, smic, brut), brut);
         }
-        retenues += l.Mt[3];
-        patronales += l.Mt[6];
         lignes << l;
     }
+    ReductionGenerale::PlafonnerAuxCotisations(lignes);
+    for (const TLigne &l : std::as_const(lignes))
+        if (l.Rubrique >= 2001 && l.Rubrique <= 4999) {
+            retenues += l.Mt[3];
+            patronales += l.Mt[6];
+        }
     retenues = Arrondi(retenues);
     patronales = Arrondi(patronales);
     const double net = Arrondi(brut - retenues);
@@ -516,6 +520,48 @@ qint64 PremierBulletin(TMariaDBConnexion &Paie, const QString &Contrat, const QD
         ligne.Executer(v);
     }
     return id;
+}
+
+// A payslip repeated from an earlier one: its general reduction within the employer's contributions it
+// is taken from (a model may carry more, a payroll's or one written before the rule), the employer's
+// totals (item 5000 and the footer 9950, amount 6) following what the reduction gives back.
+void PlafonnerReduction(TMariaDBConnexion &Paie, qint64 Bulletin)
+{
+    struct TLigne
+    {
+        qint64 Id = 0;
+        int Rubrique = 0;
+        double Mt[11] = {};
+    };
+    QList<TLigne> lignes;
+    {
+        TMariaDBResultat l(
+            Paie,
+            u"SELECT LB_ID, RUB_ID, COALESCE(LB_R_MT_6, 0) FROM LIGNE_BULLETIN WHERE BUL_ID = %1 "
+            "AND RUB_ID BETWEEN 2001 AND 4999"_s.arg(Bulletin),
+            true);
+        while (l.Suivant()) {
+            TLigne x{l.Texte(0).toLongLong(), l.Texte(1).toInt()};
+            x.Mt[6] = l.Texte(2).toDouble();
+            lignes << x;
+        }
+    }
+    QHash<qint64, double> avant;
+    for (const TLigne &x : std::as_const(lignes))
+        avant.insert(x.Id, x.Mt[6]);
+    if (!ReductionGenerale::PlafonnerAuxCotisations(lignes))
+        return;
+    double rendu = 0;
+    TMariaDBCommande maj(Paie, u"UPDATE LIGNE_BULLETIN SET LB_R_MT_6 = ? WHERE LB_ID = ?"_s);
+    for (const TLigne &x : std::as_const(lignes))
+        if (x.Mt[6] != avant.value(x.Id)) {
+            rendu += x.Mt[6] - avant.value(x.Id);
+            maj.Executer({x.Mt[6], x.Id});
+        }
+    Paie.Executer(
+        u"UPDATE LIGNE_BULLETIN SET LB_R_MT_6 = ROUND(COALESCE(LB_R_MT_6, 0) + %1, 2) WHERE BUL_ID = %2 "
+        "AND RUB_ID IN (5000, 9950)"_s.arg(QString::number(Arrondi(rendu), 'f', 2))
+            .arg(Bulletin));
 }
 
 // The month after "yyyyMM", empty for an empty or invalid period.
@@ -648,6 +694,7 @@ int CalculerBulletinsPeriode(TMariaDBConnexion &Paie, const QString &Periode)
                           "BUL_ID = %3 ORDER BY LB_ID"_s.arg(colonnesLigne)
                               .arg(bulletin)
                               .arg(s.Modele));
+            PlafonnerReduction(Paie, bulletin);
             // The year's figures (item 9951) go on with this month's: added to the earlier payslip's
             // in the same year, started again from this month's in a new one.
             QStringList cumuls;

@@ -60,4 +60,27 @@ inline void Appliquer(double *Mt, double Coefficient, double Brut)
     Mt[6] = signe(Mt[6]) * std::round(Brut * Coefficient * 100) / 100 + 0.0;
 }
 
+// The reduction within the employer's contributions it is taken from: the employer's amounts (amount 6)
+// of the payslip's other contribution lines (items 2001 to 4999). A low gross has the highest coefficient
+// and few contributions: uncapped, its reduction would leave the employer's contributions below nil (a
+// negative charge rate in every report that divides them by the gross). Its coefficient and rate stay
+// those of the gross; only its amount stops at the contributions, nil when they are nil. Lines are any
+// records with a Rubrique and amounts Mt[1..10]; whether the reduction changed.
+template<class TLignes>
+bool PlafonnerAuxCotisations(TLignes &Lignes)
+{
+    double cotisations = 0;
+    for (const auto &l : Lignes)
+        if (l.Rubrique >= 2001 && l.Rubrique <= 4999 && l.Rubrique != Rubrique)
+            cotisations += l.Mt[6];
+    const double plafond = std::max(0.0, std::round(cotisations * 100) / 100);
+    bool change = false;
+    for (auto &l : Lignes)
+        if (l.Rubrique == Rubrique && std::round(std::abs(l.Mt[6]) * 100) > std::round(plafond * 100)) {
+            l.Mt[6] = (l.Mt[6] < 0 ? -plafond : plafond) + 0.0;
+            change = true;
+        }
+    return change;
+}
+
 } // namespace ReductionGenerale

@@ -141,9 +141,13 @@ bool Calculer(TMariaDBConnexion &Paie, qint64 Bulletin)
             if (x.Mt[5] != 0)
                 x.Mt[6] = signe(x.Mt[6]) * Arrondi(base * std::abs(x.Mt[5]) / 100);
         }
-        retenues += x.Mt[3];
-        patronales += x.Mt[6];
     }
+    ReductionGenerale::PlafonnerAuxCotisations(lignes);
+    for (const TLigne &x : std::as_const(lignes))
+        if (x.Rubrique >= 2001 && x.Rubrique <= 4999) {
+            retenues += x.Mt[3];
+            patronales += x.Mt[6];
+        }
     retenues = Arrondi(retenues);
     patronales = Arrondi(patronales);
     const TLigne *piedAvant = ligne(9950);

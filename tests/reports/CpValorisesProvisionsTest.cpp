@@ -56,14 +56,16 @@ protected:
         dossier.Executer(
             u"INSERT INTO ETABLISSEMENT (ETAB_MATRICULE, ETAB_LIBELLE) VALUES ('E4', 'Atelier')"_s);
         Etab4 = dossier.DernierIdInsere();
-        // Each contract: its employee, its February payslip and its lines (rubrique, amounts 1, 2, 3, 10).
-        const auto contrat = [&](const QString &Matricule, const QList<QList<double>> &Lignes) {
+        // Each contract: its employee, its February payslip and its lines (rubrique, amounts 1, 2, 3, 10);
+        // in the small establishment unless another is named.
+        const auto contrat = [&](const QString &Matricule, const QList<QList<double>> &Lignes,
+                                 qint64 Etab = 0) {
             dossier.Executer(u"INSERT INTO SALARIE (SAL_MATRICULE, SAL_NOM_NAISSANCE, SAL_PRENOM) VALUES "
                              "('%1', 'NOM%1', 'Prenom%1')"_s.arg(Matricule));
             const qint64 sal = dossier.DernierIdInsere();
             dossier.Executer(u"INSERT INTO CONTRAT (SAL_ID, ETAB_ID, CTT_DATE_ENTREE) VALUES (%1, %2, "
                              "'20230101')"_s.arg(sal)
-                                 .arg(Etab4));
+                                 .arg(Etab != 0 ? Etab : Etab4));
             const qint64 ctt = dossier.DernierIdInsere();
             dossier.Executer(
                 u"INSERT INTO BULLETIN (CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN, BUL_DATE_REGL) VALUES "
@@ -96,6 +98,20 @@ protected:
         // P4: N-1 days in the red at 100 a day; 25 % of social charges.
         P4 = contrat(u"P4"_s,
                      {{9006, 0, 0, 0, 100}, {9963, 1, 4, 0, 0}, {100, 0, 0, 1000, 0}, {5000, 0, 0, 250, 0}});
+
+        // An establishment whose first contract's reductions exceed its employer's contributions (social
+        // charges of -112.72 on a gross of 1800: -6.2622 %), the second's not; 4 N days each.
+        dossier.Executer(
+            u"INSERT INTO ETABLISSEMENT (ETAB_MATRICULE, ETAB_LIBELLE) VALUES ('E6', 'Boutique')"_s);
+        Etab6 = dossier.DernierIdInsere();
+        for (const auto &[matricule, charges] : {std::pair{u"N1"_s, -112.72}, std::pair{u"N2"_s, 380.5}})
+            contrat(matricule,
+                    {{9007, 0, 0, 0, 80},
+                     {9953, 10, 6, 0, 0},
+                     {100, 0, 0, 1800, 0},
+                     {5000, 0, 0, charges, 0},
+                     {5100, 0, 0, 1500, 0}},
+                    Etab6);
 
         // An establishment whose ids interleave: employee X (9001) holds contract 9102 and Y (9002)
         // contract 9101, the same sum 18103 on neighbouring rows; Z (9003) has two contracts. Each
@@ -173,7 +189,7 @@ protected:
         return q->Fields(0)->AsFloat();
     }
 
-    static inline qint64 Etab4 = 0, Etab5 = 0, P1 = 0, P2 = 0, P3 = 0, P4 = 0;
+    static inline qint64 Etab4 = 0, Etab5 = 0, Etab6 = 0, P1 = 0, P2 = 0, P3 = 0, P4 = 0;
 };
 
 // The field's amount, NAN when empty.
@@ -459,6 +475,38 @@ TEST_F(CpValorisesProvisions, ImpressionParMode)
         for (const QString &s : c.Absents)
             EXPECT_FALSE(texte.contains(s)) << c.Provisions << c.Mode << " " << s.toStdString();
     }
+}
+
+// A social charges rate below nil (the payslip's reductions exceed the employer's contributions) gives
+// negative provisions on charges: the rate is marked on its employee's line and the report's end names
+// the contract with the rate and the month; a rate above nil is not marked.
+TEST_F(CpValorisesProvisions, ANegativeSocialChargesRateIsFlagged)
+{
+    for (const TPeriodeCp mode : {teCmSolde, teCmDetail}) {
+        auto p = ParamsCp(Etab6, mode);
+        auto f = Charger<TFormEditionProvisionCP>(*p);
+        const QString negatif = Monnaie(-6.2622);
+        EXPECT_EQ(
+            f->AVerifier(),
+            QStringList{u"N1 NOMN1 PrenomN1 : taux de charges sociales de %1 % sur le bulletin de février "
+                        "2024, les réductions dépassant les cotisations patronales ; ses provisions sur "
+                        "charges sont négatives."_s.arg(negatif)})
+            << mode;
+        f->Imprimer();
+        const QString texte = f->Rapport().Texte();
+        EXPECT_TRUE(texte.contains(negatif + u" % (!)"_s)) << mode << texte.toStdString();
+        EXPECT_TRUE(texte.contains(Monnaie(21.1389) + u" %"_s)) << mode;
+        EXPECT_EQ(texte.count(u"(!)"_s), 1) << mode;
+        EXPECT_TRUE(texte.contains(u"Points à vérifier :"_s)) << mode;
+        EXPECT_TRUE(texte.contains(u"N1 NOMN1 PrenomN1 : taux de charges sociales"_s)) << mode;
+        EXPECT_FALSE(texte.contains(u"N2 NOMN2 PrenomN2 : taux"_s)) << mode;
+    }
+    // The small establishment's rates are all above nil: nothing to check.
+    auto p4 = ParamsCp(Etab4);
+    auto f4 = Charger<TFormEditionProvisionCP>(*p4);
+    EXPECT_TRUE(f4->AVerifier().isEmpty());
+    f4->Imprimer();
+    EXPECT_FALSE(f4->Rapport().Texte().contains(u"Points à vérifier"_s));
 }
 
 // Each contract is its own employee group in the three paid-leave reports, even where the sums of

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+
 namespace TestSupport {
 
 QString TexteCsv(const QByteArray &Octets)
@@ -9,6 +11,16 @@ QString TexteCsv(const QByteArray &Octets)
     const QByteArray marque("\xEF\xBB\xBF");
     EXPECT_TRUE(Octets.startsWith(marque)) << "no byte-order mark: " << Octets.left(40).toStdString();
     return QString::fromUtf8(Octets.startsWith(marque) ? Octets.mid(marque.size()) : Octets);
+}
+
+QString TextePdf(const QString &Chemin)
+{
+    using namespace Qt::StringLiterals;
+    QProcess pdftotext;
+    pdftotext.start(u"pdftotext"_s, {Chemin, u"-"_s});
+    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0)
+        return u"<pdftotext a échoué : "_s + QString::fromUtf8(pdftotext.readAllStandardError()) + u">"_s;
+    return QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
 }
 
 TPathSeul::TPathSeul(const QString &Dossier)

@@ -10,6 +10,10 @@ namespace TestSupport {
 // the mark is missing).
 QString TexteCsv(const QByteArray &Octets);
 
+// The text of a PDF file as poppler's pdftotext reads it, words with single spaces between them
+// (cells may wrap); a text saying so when the tool fails.
+QString TextePdf(const QString &Chemin);
+
 // Makes a folder the whole PATH for the object's life, so that a program installed on the machine
 // (LibreOffice...) is not found; the previous PATH comes back when the object goes.
 class TPathSeul

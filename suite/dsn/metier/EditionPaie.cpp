@@ -378,8 +378,22 @@ void RemunerationAnnuelle(TEditionPaie &E, TArguments A)
     const qint32 annee = AttendreNet<gnInt32>(A[2], u"aAnnee"_s);
     TDocumentPdf document(u"Rémunérations annuelles %1"_s.arg(annee));
     EnteteEtablissement(E, document, etab);
-    const QList<QStringList> s = E.Base().Lire(
+    const QString anneeTexte = u"%1"_s.arg(annee, 4, 10, QChar(u'0'));
+    // The establishment's monthly declarations of the year.
+    const QString declarations = u"d.`EtablissementId` = %1 AND LEFT(d.`DateMois`, 4) = '%2' AND "
+                                 "d.`Nature` = '01'"_s.arg(etab)
+                                     .arg(anneeTexte);
+    // The employee's record, else as the year's last declaration of the establishment declares him: a
+    // declaration built from the payroll refers to its employees and contracts by their payroll ids,
+    // without employee or contract records.
+    QList<QStringList> s = E.Base().Lire(
         u"SELECT %1, s.`Code`, s.`Nir` FROM `SALARIE` s WHERE s.`Id` = %2"_s.arg(NomSalarie).arg(salarie));
+    if (s.isEmpty())
+        s = E.Base().Lire(
+            u"SELECT TRIM(CONCAT_WS(' ', ds.`NomFam`, ds.`Prenom`)), ds.`Code`, ds.`Nir` FROM "
+            "`DECLARATIONSALARIE` ds JOIN `DSN` d ON d.`Id` = ds.`DsnId` WHERE ds.`SalarieId` = "
+            "%1 AND %2 ORDER BY d.`DateMois` DESC, ds.`Id` DESC LIMIT 1"_s.arg(salarie)
+                .arg(declarations));
     if (s.isEmpty())
         Erreur(u"Aucun salarié existant avec l'id %1"_s.arg(salarie));
     document.Ligne(u"Salarié : %1 (matricule %2%3)"_s.arg(
@@ -396,14 +410,13 @@ void RemunerationAnnuelle(TEditionPaie &E, TArguments A)
          {u"Prélèvement à la source"_s, fmMontant}},
         u"SELECT d.`DateMois`, v.`Date`, (SELECT COALESCE(SUM(%1), 0) FROM `REMUNERATION` r WHERE "
         "r.`VersementId` = v.`Id` AND r.`TypeRem` = '001' AND r.`Exclure` = 0), %2, %3, v.`MttPas` "
-        "FROM `VERSEMENT` v JOIN `DSN` d ON d.`Id` = v.`DsnId` JOIN `CONTRAT` c ON c.`Id` = v.`ContratId` "
-        "WHERE d.`EtablissementId` = %4 AND c.`SalarieId` = %5 AND LEFT(d.`DateMois`, 4) = '%6' "
-        "AND d.`Nature` = '01' ORDER BY d.`DateMois`, v.`Date`, v.`Id`"_s
+        "FROM `VERSEMENT` v JOIN `DSN` d ON d.`Id` = v.`DsnId` WHERE %4 AND (EXISTS (SELECT 1 FROM "
+        "`CONTRAT` c WHERE c.`Id` = v.`ContratId` AND c.`SalarieId` = %5) OR EXISTS (SELECT 1 FROM "
+        "`DECLARATIONCONTRAT` dc WHERE dc.`DsnId` = v.`DsnId` AND dc.`ContratId` = v.`ContratId` AND "
+        "dc.`SalarieId` = %5)) ORDER BY d.`DateMois`, v.`Date`, v.`Id`"_s
             .arg(Effectif(u"r"_s, u"Montant"_s), Effectif(u"v"_s, u"NetFiscal"_s),
-                 Effectif(u"v"_s, u"NetVerse"_s))
-            .arg(etab)
-            .arg(salarie)
-            .arg(annee, 4, 10, QChar(u'0')),
+                 Effectif(u"v"_s, u"NetVerse"_s), declarations)
+            .arg(salarie),
         true);
     document.Enregistrer(AttendreNet<gnString>(A[3], u"aFichierDest"_s));
 }

@@ -1,4 +1,6 @@
 #include "app/dsn/GestionDsnCom.h"
+#include "app/dsn/ClientEditionDsn.h"
+#include "bridge/service/ServiceQelPaieMemoire.h"
 #include "dsn/activite/FormSaisieActivitePartielle.h"
 #include "dsn/cache/CacheQelPaie.h"
 #include "platform/dataset/DataSet.h"
@@ -207,9 +209,9 @@ TEST_F(GestionDsnCom, AnnualRemunerationFollowsTheFiscalOffset)
     millesime.SetAnnee(2024);
     millesime.SetDecalageFiscal(TEtablissementMillesime::dfConstant);
     dsn.Service().Stocker(millesime);
-    // Three employees of the dossier. The February declaration's employees are not the dossier's: their
-    // reports fail and are left out. March and November name the first employee twice, December (the
-    // next fiscal year's) the third.
+    // Three employees of the dossier. The February declaration's employees are declared from the payroll
+    // (no employee records): they get their reports as the others. March and November name the first
+    // employee twice, December (the next fiscal year's) the third.
     QList<qint64> s;
     for (const QString &nom : {u"DURAND"_s, u"PETIT"_s, u"LEROY"_s}) {
         TSalarie salarie;
@@ -236,13 +238,94 @@ TEST_F(GestionDsnCom, AnnualRemunerationFollowsTheFiscalOffset)
         EXPECT_TRUE(e.Nom.startsWith(u"Rémunérations annuelles 2024 "_s)) << e.Nom.toStdString();
     }
     rapports.sort();
-    QStringList attendus{u"SAL_ID=%1"_s.arg(s[0]), u"SAL_ID=%1"_s.arg(s[1])};
+    QStringList attendus{u"SAL_ID=1000"_s, u"SAL_ID=1001"_s, u"SAL_ID=%1"_s.arg(s[0]),
+                         u"SAL_ID=%1"_s.arg(s[1])};
     attendus.sort();
     EXPECT_EQ(rapports, attendus);
-    EXPECT_TRUE(avertissements.isEmpty());
+    EXPECT_TRUE(avertissements.isEmpty()) << avertissements.join(u'\n').toStdString();
+    // The payroll's employee is named as his declaration names him.
+    EXPECT_TRUE(std::any_of(vues.cbegin(), vues.cend(), [](const TParamEdition &e) {
+        return e.Nom.startsWith(u"Rémunérations annuelles 2024 SALARIE0 Prénom "_s);
+    }));
 
+    vues.clear();
     com.AfficherRemunerationAnnuelle(dsn.Schema(), u"D1"_s, P, 5, 2019);
-    EXPECT_EQ(avertissements, QStringList{u"Aucune information à imprimer"_s});
+    EXPECT_TRUE(vues.isEmpty());
+    ASSERT_EQ(avertissements.size(), 1);
+    EXPECT_TRUE(
+        avertissements[0].startsWith(u"Aucune information à imprimer\nAucune déclaration mensuelle de "
+                                     "2019"_s))
+        << avertissements[0].toStdString();
+}
+
+namespace {
+
+// The payroll service whose report fails for one employee, as a base that cannot be read would.
+class ServiceRemunerationEnPanne : public TServiceQelPaieMemoire
+{
+public:
+    QString CreerEditionRemunerationAnnuelle(const TEtablissement &, qint64 SalarieId, int Annee) override
+    {
+        if (SalarieId == 2)
+            throw Exception(u"Lecture impossible de la base DSN"_s);
+        return u"/tmp/Remunerations_annuelles_%1_%2.pdf"_s.arg(Annee).arg(SalarieId);
+    }
+};
+
+} // namespace
+
+// One employee whose report fails is named with the reason; the others are shown. When every report
+// fails, nothing is shown and each is named.
+TEST(GestionDsnComRemuneration, AnEmployeeWhoseReportFailsIsNamed)
+{
+    for (const bool seulEnPanne : {false, true}) {
+        SCOPED_TRACE(seulEnPanne);
+        auto service = std::make_unique<ServiceRemunerationEnPanne>();
+        TEtablissement etab;
+        etab.SetCode(u"E1"_s);
+        service->Stocker(etab);
+        TDsnDossier d;
+        d.SetNature(u"01"_s);
+        d.SetDateMois(DateSerial::EncodeDate(2026, 3, 1));
+        d.SetEtablissementId(etab.Id());
+        service->Stocker(d);
+        const QList<std::pair<qint64, QString>> declares =
+            seulEnPanne ? QList<std::pair<qint64, QString>>{{2, u"MOREL"_s}}
+                        : QList<std::pair<qint64, QString>>{{1, u"DURAND"_s}, {2, u"MOREL"_s}};
+        for (const auto &[id, nom] : declares) {
+            TDeclarationSalarie s;
+            s.SetDsnId(d.Id());
+            s.SetSalarieId(id);
+            s.SetNomFam(nom);
+            s.SetPrenom(u"Luc"_s);
+            service->Stocker(s);
+        }
+        TInternalGestionDsnCom com;
+        com.CreerEnvironnement = [&service](qint64 AdrId, const QString &, const QString &, const QString &) {
+            return std::make_unique<TEnvironnementDossier>(
+                AdrId, std::move(service),
+                std::make_unique<TClientEditionDsn>(u"D1"_s, u"202603"_s, nullptr, nullptr));
+        };
+        QList<TParamEdition> vues;
+        bool montre = false;
+        com.AfficherEditions = [&](const QList<TParamEdition> &E, bool, TClientEditionDsn &) {
+            vues = E;
+            montre = true;
+        };
+        QStringList avertissements;
+        com.Avertir = [&](const QString &M) { avertissements << M; };
+        com.AfficherRemunerationAnnuelle(u"s"_s, u"D1"_s, u"202603"_s, 5, 2026);
+
+        ASSERT_EQ(avertissements.size(), 1);
+        EXPECT_TRUE(avertissements[0].contains(u"MOREL Luc : Lecture impossible de la base DSN"_s))
+            << avertissements[0].toStdString();
+        EXPECT_FALSE(avertissements[0].contains(u"DURAND"_s));
+        EXPECT_EQ(montre, !seulEnPanne);
+        if (!seulEnPanne) {
+            ASSERT_EQ(vues.size(), 1);
+            EXPECT_EQ(vues[0].Criteres, u"ETA_ID=%1;SAL_ID=1"_s.arg(etab.Id()));
+        }
+    }
 }
 
 // Two establishments of one company share its corporate name: the chooser names each by its own name

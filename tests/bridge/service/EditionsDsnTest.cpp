@@ -9,6 +9,8 @@
 #include "model/entities/DeclarationSalarie.h"
 #include "platform/dotnet/Right.h"
 
+#include "tests/support/Fichiers.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -17,23 +19,13 @@
 #include <QProcess>
 
 using namespace Qt::StringLiterals;
+using TestSupport::TextePdf;
 
 namespace {
 
 TDateTime Jour(int Annee, int Mois, int J)
 {
     return DateSerial::EncodeDate(Annee, Mois, J);
-}
-
-// The text of a PDF file as poppler reads it.
-QString TextePdf(const QString &Chemin)
-{
-    QProcess pdftotext;
-    pdftotext.start(u"pdftotext"_s, {Chemin, u"-"_s});
-    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0)
-        return u"<pdftotext a échoué : "_s + QString::fromUtf8(pdftotext.readAllStandardError()) + u">"_s;
-    // Cells may wrap: words are compared with single spaces between them.
-    return QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
 }
 
 void EcrireTexte(const QString &Chemin, const QByteArray &Contenu)
@@ -193,6 +185,36 @@ protected:
         service->Stocker(v);
         return v;
     }
+    // ROUX Léa declared from the payroll on the declaration DsnId, as the production builds its
+    // declarations: she and her contract by their payroll ids (9003, 9013), without employee or
+    // contract records; her payment of the month with its gross remuneration (no taxable net when 0).
+    void DeclarerDeLaPaie(qint64 DsnId, TDateTime Date, double Brut, double NetFiscal, double NetVerse)
+    {
+        TDeclarationSalarie roux;
+        roux.SetDsnId(DsnId);
+        roux.SetSalarieId(9003);
+        roux.SetNomFam(u"ROUX"_s);
+        roux.SetPrenom(u"Léa"_s);
+        service->Stocker(roux);
+        TDeclarationContrat contrat;
+        contrat.SetDsnId(DsnId);
+        contrat.SetSalarieId(9003);
+        contrat.SetContratId(9013);
+        service->Stocker(contrat);
+        TVersement versement;
+        versement.SetDsnId(DsnId);
+        versement.SetContratId(9013);
+        versement.SetDate(Date);
+        if (NetFiscal != 0)
+            versement.SetNetFiscalCalc(NetFiscal);
+        versement.SetNetVerseCalc(NetVerse);
+        service->Stocker(versement);
+        TRemuneration brut;
+        brut.SetVersementId(versement.Id());
+        brut.SetTypeRem(u"001"_s);
+        brut.SetMontantCalc(Brut);
+        service->Stocker(brut);
+    }
     // The payments to organisms of the fund declaration, by entity and start date.
     QList<TVersementOps *> Paiements(TQelListe<TVersementOps> &Liste, qint64 DeclCaisseId)
     {
@@ -228,28 +250,7 @@ TEST_F(EditionsDsn, EachReportWritesItsFiguresIntoAPdf)
     // A declaration built from the payroll, as the production builds it: its employee and contract by
     // their payroll ids, without employee or contract records; the synthesis names him from the
     // declaration.
-    TDeclarationSalarie roux;
-    roux.SetDsnId(dsn.Id());
-    roux.SetSalarieId(9003);
-    roux.SetNomFam(u"ROUX"_s);
-    roux.SetPrenom(u"Léa"_s);
-    service->Stocker(roux);
-    TDeclarationContrat contratRoux;
-    contratRoux.SetDsnId(dsn.Id());
-    contratRoux.SetSalarieId(9003);
-    contratRoux.SetContratId(9013);
-    service->Stocker(contratRoux);
-    TVersement versementRoux;
-    versementRoux.SetDsnId(dsn.Id());
-    versementRoux.SetContratId(9013);
-    versementRoux.SetDate(Jour(2024, 3, 28));
-    versementRoux.SetNetVerseCalc(1432.17);
-    service->Stocker(versementRoux);
-    TRemuneration brutRoux;
-    brutRoux.SetVersementId(versementRoux.Id());
-    brutRoux.SetTypeRem(u"001"_s);
-    brutRoux.SetMontantCalc(1876.54);
-    service->Stocker(brutRoux);
+    DeclarerDeLaPaie(dsn.Id(), Jour(2024, 3, 28), 1876.54, 0, 1432.17);
     const QString dossier = TQelGestionFichier::RepertoireTemporaire() + u'/';
     const QString fichierDsn = QDir::temp().filePath(u"Dossier 12.dsn"_s);
     // A file in Latin-1, as the norm's files may be.
@@ -340,6 +341,48 @@ TEST_F(EditionsDsn, EachReportWritesItsFiguresIntoAPdf)
     }
     // The payment declared from the payroll names its employee, as the declared employees' list does.
     EXPECT_GE(TextePdf(dossier + u"SyntheseDsn_"_s + id + u".pdf"_s).count(u"ROUX Léa"_s), 2);
+}
+
+// An employee declared from the payroll (by his payroll ids, without employee or contract records, as the
+// production builds its declarations) has his year's remuneration: each month's payment of the
+// establishment's monthly declarations of the year, with the figures the declarations hold; another
+// year's and another establishment's are left out.
+TEST_F(EditionsDsn, AnnualRemunerationOfAnEmployeeDeclaredFromThePayroll)
+{
+    TEtablissement autreEtab;
+    autreEtab.SetCode(u"E02"_s);
+    autreEtab.SetNic(u"00020"_s);
+    service->Stocker(autreEtab);
+    const struct
+    {
+        const TEtablissement *Etab;
+        TDateTime Mois, Verse;
+        double Brut, NetFiscal, NetVerse;
+    } mois[] = {
+        {&etab, Jour(2024, 3, 1), Jour(2024, 3, 28), 1876.54, 1488.2, 1432.17},
+        {&etab, Jour(2024, 5, 1), Jour(2024, 5, 31), 1911.08, 1502.64, 1460.03},
+        {&etab, Jour(2023, 12, 1), Jour(2023, 12, 29), 1777.77, 1400.01, 1350.02},
+        {&autreEtab, Jour(2024, 4, 1), Jour(2024, 4, 30), 1666.66, 1300.03, 1250.04},
+    };
+    for (const auto &m : mois) {
+        // March is the fixture's declaration; the other months get their own.
+        TDsnDossier d;
+        d.SetNature(u"01"_s);
+        d.SetChamp(u"1"_s);
+        d.SetDateMois(m.Mois);
+        d.SetEtablissementId(m.Etab->Id());
+        if (m.Mois == Jour(2024, 3, 1))
+            d.SetId(dsn.Id());
+        else
+            service->Stocker(d);
+        DeclarerDeLaPaie(d.Id(), m.Verse, m.Brut, m.NetFiscal, m.NetVerse);
+    }
+    const QString texte = TextePdf(service->CreerEditionRemunerationAnnuelle(etab, 9003, 2024));
+    for (const QString &p : {u"ROUX Léa"_s, u"03/2024 28/03/2024 1876,54 1488,20 1432,17"_s,
+                             u"05/2024 31/05/2024 1911,08 1502,64 1460,03"_s})
+        EXPECT_TRUE(texte.contains(p)) << p.toStdString() << " missing from\n" << texte.toStdString();
+    for (const QString &a : {u"1777,77"_s, u"1666,66"_s, u"DURAND"_s, u"2750,33"_s})
+        EXPECT_FALSE(texte.contains(a)) << a.toStdString();
 }
 
 TEST_F(EditionsDsn, AnEmptySelectionGivesAReportSayingSo)

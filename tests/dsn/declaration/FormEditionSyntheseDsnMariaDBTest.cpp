@@ -12,23 +12,14 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include "tests/support/Fichiers.h"
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
+using TestSupport::TextePdf;
 
-namespace {
-
-// The text of a PDF file as poppler reads it, words with single spaces between them.
-QString TextePdf(const QString &Chemin)
-{
-    QProcess pdftotext;
-    pdftotext.start(u"pdftotext"_s, {Chemin, u"-"_s});
-    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0)
-        return u"<pdftotext a échoué>"_s;
-    return QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
-}
-
-} // namespace
+namespace {} // namespace
 
 // The synthesis reports of a declaration of February 2024, produced by the service of the DSN
 // assemblies on the private MariaDB server, opened from the declaration window's synthesis button,

@@ -13,14 +13,19 @@
 #include "tools/demo/BulletinsDemo.h"
 #include "tools/demo/EditionsDemo.h"
 
+#include "tests/support/Fichiers.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QProcess>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
+using TestSupport::TextePdf;
 
 namespace {
 
@@ -104,14 +109,15 @@ TParametresProduction Parametres(const ServeurMariaDB::BaseTemporaire &Sup,
     return p;
 }
 
-// February 2024's payslips of dossier 5 calculated by one pass.
+// The payslips of dossier 5 of the month (February 2024 by default) calculated by one pass.
 TBilanProduction CalculerFevrier(const ServeurMariaDB::BaseTemporaire &Sup,
                                  const ServeurMariaDB::BaseTemporaire &Commune,
                                  const ServeurMariaDB::BaseTemporaire &Paie,
-                                 const ServeurMariaDB::BaseTemporaire &Dsn)
+                                 const ServeurMariaDB::BaseTemporaire &Dsn,
+                                 const QString &Periode = u"202402"_s)
 {
     Executer(Sup, u"INSERT INTO AVANCEMENT_DOSSIER (ADR_ID, AD_PERIODE, AD_BULLETIN_A_CALCULER) VALUES (5, "
-                  "'202402', 1)"_s);
+                  "'%1', 1)"_s.arg(Periode));
     QTemporaryDir sortie;
     TProduction production(Parametres(Sup, Commune, Paie, Dsn, sortie.path()));
     TBilanProduction bilan;
@@ -567,6 +573,27 @@ TEST(Production, TheDeclarationDeclaresThePayOfThePayslips)
     ASSERT_EQ(contrats->Count(), 3);
     for (const TDeclarationContrat *ct : *contrats)
         EXPECT_TRUE(ct->Inclure()) << ct->ContratId();
+
+    // Each employee's year remuneration, as the dashboard prints it from these declarations (which hold
+    // no employee records): named as declared, with the month's gross, taxable net and net paid of his
+    // payslip.
+    const auto etabs = service->RecupEtablissements();
+    ASSERT_EQ(etabs->Count(), 1);
+    const QHash<qint64, QString> noms{{1, u"MARTIN Anne"_s}, {2, u"DURAND Paul"_s}, {3, u"ROUX Léa"_s}};
+    for (const TDeclarationContrat *ct : *contrats) {
+        const QString texte =
+            TextePdf(service->CreerEditionRemunerationAnnuelle(*etabs->Items(0), ct->SalarieId(), 2024));
+        EXPECT_TRUE(texte.contains(u"Salarié : "_s + noms.value(ct->SalarieId()))) << texte.toStdString();
+        EXPECT_TRUE(texte.contains(u"02/2024 29/02/2024"_s)) << texte.toStdString();
+        for (const QString &a : std::as_const(attendus))
+            if (a.section(u'|', 0, 0).toLongLong() == ct->ContratId()) {
+                const auto montant = [&a](int I) { return a.section(u'|', I, I).replace(u'.', u','); };
+                // The PDF's text gives the row's month and date before its amounts, apart.
+                const QString ligne = u"%1 %2 %3"_s.arg(montant(3), montant(2), montant(1));
+                EXPECT_TRUE(texte.contains(ligne)) << ligne.toStdString() << " missing from\n"
+                                                   << texte.toStdString();
+            }
+    }
 }
 
 // A hire's first payslip is calculated from the contract (no earlier payslip to repeat): the base salary
@@ -615,7 +642,9 @@ TEST(Production, AHiresFirstPayslipIsCalculatedFromTheContract)
                            "BULLETIN b ON b.BUL_ID = d.BUL_ID"_s),
               QStringList{u"4|12|20240201|20240229|ROUX Léa|69003 Lyon"_s});
     // 19 days of 29 under contract: gross 2100 x 19 / 29 = 1375.86, hours 99.37; pension 43.34 and
-    // 64.94; reduction -137.59; net 1375.86 - 43.34 = 1332.52; taxable net 1332.52 + 20 x 1375.86 / 2000
+    // 64.94; reduction -137.59 at the model's rate, more than the employer's 64.94 it is taken from: it
+    // stops there, the employer's total at nil; net 1375.86 - 43.34 = 1332.52; taxable net 1332.52 + 20 x
+    // 1375.86 / 2000
     // = 1346.28; ceiling 3864 x 19 / 29 = 2531.59; day cost 92.29 x 1375.86 / 2000 = 63.49; leave
     // 2.08 x 19 / 29 = 1.36 days.
     const auto f = [](const QString &Colonne) { return u"FORMAT(l.%1, 2, 'en_US')"_s.arg(Colonne); };
@@ -626,13 +655,13 @@ TEST(Production, AHiresFirstPayslipIsCalculatedFromTheContract)
                                f(u"LB_R_MT_10"_s))),
               (QStringList{u"100|99.37|13.85|1,375.86|0.00|0.00|0.00|0.00|0.00|0.00"_s,
                            u"2000|99.37|0.00|1,375.86|0.00|0.00|0.00|0.00|0.00|0.00"_s,
-                           u"2561|1,375.86|0.00|0.00|0.00|-10.00|-137.59|0.00|0.10|0.00"_s,
+                           u"2561|1,375.86|0.00|0.00|0.00|-10.00|-64.94|0.00|0.10|0.00"_s,
                            u"3010|1,375.86|3.15|43.34|0.00|4.72|64.94|0.00|0.00|0.00"_s,
-                           u"5000|0.00|0.00|43.34|0.00|0.00|-72.65|0.00|0.00|0.00"_s,
+                           u"5000|0.00|0.00|43.34|0.00|0.00|0.00|0.00|0.00|0.00"_s,
                            u"5100|0.00|0.00|1,346.28|0.00|0.00|0.00|0.00|0.00|0.00"_s,
                            u"9008|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|63.49"_s,
-                           u"9950|99.37|2,531.59|1,375.86|43.34|1,346.28|-72.65|1,332.52|1,332.52|0.00"_s,
-                           u"9951|99.37|2,531.59|1,375.86|43.34|1,346.28|-72.65|0.00|0.00|0.00"_s,
+                           u"9950|99.37|2,531.59|1,375.86|43.34|1,346.28|0.00|1,332.52|1,332.52|0.00"_s,
+                           u"9951|99.37|2,531.59|1,375.86|43.34|1,346.28|0.00|0.00|0.00|0.00"_s,
                            u"9973|1.36|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00"_s}));
 }
 
@@ -653,17 +682,19 @@ TEST(Production, AHiresGeneralReductionIsWorkedOutForItsGross)
     Executer(paie, u"INSERT INTO DONNEES_SUPERVISEUR_BULLETIN (DSB_PERIODE, CTT_ID, DSB_I_BUL_ETAT) VALUES "
                    "('202402', 12, 0)"_s);
     // The model: gross 2000, minimum-wage base 1801.84, coefficient 0.3194 / 0.6 x (1.6 x 1801.84 / 2000
-    // - 1) = 0.2350.
+    // - 1) = 0.2350; an employer's contribution of 30 %, which the reduction is taken from.
     Executer(paie, u"INSERT INTO BULLETIN (BUL_ID, CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN) VALUES (1, 10, "
                    "'20240101', '20240131')"_s);
-    Executer(paie, u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_R_MT_1, LB_R_MT_3, LB_R_MT_5, LB_R_MT_6, "
-                   "LB_R_MT_8, LB_R_MT_9) VALUES (1, 100, 151.67, 2000, 0, 0, 0, 0), (1, 2000, 151.67, 2000, "
-                   "0, 0, 0, 0), (1, 2561, 2000, 0, -23.5, -470, 0.235, 0), (1, 7561, 0, 0, 0, 1801.84, 0, "
-                   "2000), (1, 9950, 151.67, 2000, 0, -470, 0, 0)"_s);
+    Executer(paie,
+             u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_R_MT_1, LB_R_MT_3, LB_R_MT_5, LB_R_MT_6, "
+             "LB_R_MT_8, LB_R_MT_9) VALUES (1, 100, 151.67, 2000, 0, 0, 0, 0), (1, 2000, 151.67, 2000, "
+             "0, 0, 0, 0), (1, 2100, 2000, 0, 30, 600, 0, 0), (1, 2561, 2000, 0, -23.5, -470, 0.235, 0), "
+             "(1, 7561, 0, 0, 0, 1801.84, 0, 2000), (1, 9950, 151.67, 2000, 0, 130, 0, 0)"_s);
     const TBilanProduction bilan = CalculerFevrier(sup, commune, paie, dsn);
     ASSERT_EQ(bilan.BulletinsCalcules, 1) << bilan.Erreurs.join(u'\n').toStdString();
     // 19 days of 29: gross 2100 x 19 / 29 = 1375.86, base 1801.84 x 19 / 29 = 1180.52; coefficient
-    // 0.3194 / 0.6 x (1.6 x 1180.52 / 1375.86 - 1) = 0.1985, reduction -(1375.86 x 0.1985) = -273.11.
+    // 0.3194 / 0.6 x (1.6 x 1180.52 / 1375.86 - 1) = 0.1985, reduction -(1375.86 x 0.1985) = -273.11;
+    // employer's 1375.86 x 30 % - 273.11 = 139.65.
     EXPECT_EQ(Lignes(paie,
                      u"SELECT l.RUB_ID, FORMAT(l.LB_R_MT_1, 2, 'en_US'), FORMAT(l.LB_R_MT_5, 2, "
                      "'en_US'), FORMAT(l.LB_R_MT_6, 2, 'en_US'), FORMAT(l.LB_R_MT_8, 4, 'en_US'), "
@@ -672,7 +703,7 @@ TEST(Production, AHiresGeneralReductionIsWorkedOutForItsGross)
                      "l.RUB_ID"_s)
                   .join(u'\n')
                   .toStdString(),
-              "2561|1,375.86|-19.85|-273.11|0.1985|0.00\n5000|0.00|0.00|-273.11|0.0000|0.00\n"
+              "2561|1,375.86|-19.85|-273.11|0.1985|0.00\n5000|0.00|0.00|139.65|0.0000|0.00\n"
               "7561|0.00|0.00|1,180.52|0.0000|1,375.86");
 }
 
@@ -1011,6 +1042,86 @@ TEST(ReductionGenerale, TheMaximumAndTheCoefficientFollowTheGross)
         EXPECT_DOUBLE_EQ(ReductionGenerale::Coefficient(c.Maximal, c.Base, c.Brut), c.Coefficient) << c.Nom;
 }
 
+// The reduction stops at the employer's contributions it is taken from (the other contribution lines'
+// employer's amounts), whatever the coefficient gave; its coefficient and rate stay.
+TEST(ReductionGenerale, TheReductionStopsAtTheEmployersContributions)
+{
+    struct TLigne
+    {
+        int Rubrique = 0;
+        double Mt[11] = {};
+    };
+    const struct
+    {
+        const char *Nom;
+        double Reduction, Cotisations, Attendu;
+    } cas[] = {
+        {"low salary: the coefficient's reduction exceeds the contributions", -496.67, 384.21, -384.21},
+        {"normal salary: within them", -112.72, 380.5, -112.72},
+        {"at the contributions exactly", -250.4, 250.4, -250.4},
+        {"no contributions: nothing to reduce", -150, 0, 0},
+        {"contributions below nil (another reduction took them): nothing left", -150, -20, 0},
+    };
+    for (const auto &c : cas) {
+        // The contributions on two lines, one on each side of the reduction's item; the pay and the
+        // totals (items 100 and 5000) are not contributions.
+        QList<TLigne> lignes(5);
+        lignes[0].Rubrique = 100;
+        lignes[0].Mt[6] = 9999;
+        lignes[1].Rubrique = 2100;
+        lignes[1].Mt[6] = c.Cotisations - 100;
+        lignes[2].Rubrique = ReductionGenerale::Rubrique;
+        lignes[2].Mt[5] = -31.94;
+        lignes[2].Mt[6] = c.Reduction;
+        lignes[2].Mt[8] = 0.3194;
+        lignes[3].Rubrique = 3010;
+        lignes[3].Mt[6] = 100;
+        lignes[4].Rubrique = 5000;
+        lignes[4].Mt[6] = 9999;
+        EXPECT_EQ(ReductionGenerale::PlafonnerAuxCotisations(lignes), c.Attendu != c.Reduction) << c.Nom;
+        EXPECT_DOUBLE_EQ(lignes[2].Mt[6], c.Attendu) << c.Nom;
+        EXPECT_FALSE(std::signbit(lignes[2].Mt[6]) && lignes[2].Mt[6] == 0) << c.Nom << ": no -0.00";
+        EXPECT_DOUBLE_EQ(lignes[2].Mt[5], -31.94) << c.Nom;
+        EXPECT_DOUBLE_EQ(lignes[2].Mt[8], 0.3194) << c.Nom;
+    }
+}
+
+// A payslip repeated from the month before whose general reduction exceeds the employer's contributions
+// (a low salary, as the demo's payslips of about 2 400 and less were seeded): the calculated one takes
+// off no more than the contributions, its employer's totals (5000, the footer 9950) at nil and the
+// year's figures (9951) following; a payslip whose reduction is within them is repeated as it was.
+TEST(Production, ARepeatedPayslipsReductionStopsAtTheEmployersContributions)
+{
+    ServeurMariaDB::BaseTemporaire sup, commune, paie, dsn;
+    QEL_EXIGER_SERVEUR_MARIADB(sup);
+    DeuxContrats(sup, paie);
+    Executer(paie, u"INSERT INTO DONNEES_SUPERVISEUR_BULLETIN (DSB_PERIODE, CTT_ID, DSB_I_BUL_ETAT) VALUES "
+                   "('202701', 10, 0), ('202701', 11, 0)"_s);
+    Executer(paie, u"INSERT INTO BULLETIN (BUL_ID, CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN) VALUES (1, 10, "
+                   "'20261201', '20261231'), (2, 11, '20261201', '20261231')"_s);
+    // Contract 10: gross 1800, employer's 153.90 + 84.96 = 238.86, reduction -351.58: total -112.72.
+    // Contract 11: gross 2600, employer's 222.30 + 122.72 = 345.02, reduction -101.66: total 243.36.
+    Executer(paie,
+             u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_R_MT_1, LB_R_MT_3, LB_R_MT_5, LB_R_MT_6, "
+             "LB_R_MT_8) VALUES (1, 2000, 151.67, 1800, 0, 0, 0), (1, 2100, 1800, 124.2, 8.55, 153.9, 0), "
+             "(1, 2561, 1800, 0, -19.53, -351.58, 0.1953), (1, 3010, 1800, 56.7, 4.72, 84.96, 0), "
+             "(1, 5000, 0, 180.9, 0, -112.72, 0), (1, 9950, 151.67, 1800, 1619.1, -112.72, 0), "
+             "(1, 9951, 1819.96, 21600, 19429.2, -1352.64, 0), "
+             "(2, 2000, 151.67, 2600, 0, 0, 0), (2, 2100, 2600, 179.4, 8.55, 222.3, 0), "
+             "(2, 2561, 2600, 0, -3.91, -101.66, 0.0391), (2, 3010, 2600, 81.9, 4.72, 122.72, 0), "
+             "(2, 5000, 0, 261.3, 0, 243.36, 0), (2, 9950, 151.67, 2600, 2338.7, 243.36, 0), "
+             "(2, 9951, 1819.96, 31200, 28064.4, 2920.32, 0)"_s);
+    const TBilanProduction bilan = CalculerFevrier(sup, commune, paie, dsn, u"202701"_s);
+    ASSERT_EQ(bilan.BulletinsCalcules, 2) << bilan.Erreurs.join(u'\n').toStdString();
+    EXPECT_EQ(Lignes(paie, u"SELECT b.CTT_ID, l.RUB_ID, FORMAT(l.LB_R_MT_5, 2, 'en_US'), FORMAT(l.LB_R_MT_6, "
+                           "2, 'en_US') FROM BULLETIN b JOIN LIGNE_BULLETIN l ON l.BUL_ID = b.BUL_ID WHERE "
+                           "b.BUL_DATE_DEB = '20270101' AND l.RUB_ID IN (2561, 5000, 9950, 9951) ORDER BY "
+                           "b.CTT_ID, l.RUB_ID"_s),
+              (QStringList{u"10|2561|-19.53|-238.86"_s, u"10|5000|0.00|0.00"_s, u"10|9950|1,619.10|0.00"_s,
+                           u"10|9951|1,619.10|0.00"_s, u"11|2561|-3.91|-101.66"_s, u"11|5000|0.00|243.36"_s,
+                           u"11|9950|2,338.70|243.36"_s, u"11|9951|2,338.70|243.36"_s}));
+}
+
 // The general reduction's coefficient falls as the gross rises and is nil from 1.6 times the
 // minimum-wage base: a leaver's compensation of paid leave raises the gross, so the coefficient is
 // worked out again for the new gross rather than kept.
@@ -1064,14 +1175,15 @@ TEST(Production, ALeaversSettlementRecomputesTheGeneralReduction)
     };
     const Cas cas[] = {
         // 3 x 92.29 = 276.87: gross 2276.87, still under 1.6 x 1801.84 = 2882.94; coefficient 0.3194 /
-        // 0.6 x (1.6 x 1801.84 / 2276.87 - 1) = 0.1417, reduction -(2276.87 x 0.1417) = -322.63;
-        // pension 71.72 and 107.47; employer's 107.47 - 322.63 = -215.16; net 2276.87 - 71.72 = 2205.15.
+        // 0.6 x (1.6 x 1801.84 / 2276.87 - 1) = 0.1417, reduction -(2276.87 x 0.1417) = -322.63, more
+        // than the employer's pension of 107.47 it is taken from: it stops there, the employer's total
+        // at nil; pension 71.72 and 107.47; net 2276.87 - 71.72 = 2205.15.
         {10,
-         {u"2561|2,276.87|0.00|-14.17|-322.63|0.1417|0.00"_s,
-          u"3110|2,276.87|71.72|4.72|107.47|0.0000|0.00"_s, u"5000|0.00|71.72|0.00|-215.16|0.0000|0.00"_s,
+         {u"2561|2,276.87|0.00|-14.17|-107.47|0.1417|0.00"_s,
+          u"3110|2,276.87|71.72|4.72|107.47|0.0000|0.00"_s, u"5000|0.00|71.72|0.00|0.00|0.0000|0.00"_s,
           u"7561|0.00|0.00|0.00|1,801.84|0.0000|2,276.87"_s, u"7562|0.00|0.00|0.00|2,276.87|0.0000|0.00"_s,
-          u"9950|151.67|2,276.87|2,205.15|-215.16|2,205.1500|0.00"_s,
-          u"9951|303.34|4,276.87|4,142.15|-590.76|0.0000|0.00"_s}},
+          u"9950|151.67|2,276.87|2,205.15|0.00|2,205.1500|0.00"_s,
+          u"9951|303.34|4,276.87|4,142.15|-375.60|0.0000|0.00"_s}},
         // 10 x 92.29 = 922.90: gross 2922.90, above 2882.94: no reduction; pension 92.07 and 137.96.
         {12,
          {u"2561|2,922.90|0.00|0.00|0.00|0.0000|0.00"_s, u"3110|2,922.90|92.07|4.72|137.96|0.0000|0.00"_s,
