@@ -301,6 +301,13 @@ bool TSourceSuperviseur::RestaurationEnCours(const QString &CodeDossier)
         QELLog::Signaler(u"Mise à jour de l'avancement dû du dossier %1 impossible : %2"_s.arg(
             CodeDossier, QString::fromUtf8(e.what())));
     }
+    // The declarations whose DSN records were deleted while the DSN module could not delete them.
+    try {
+        TGestionDSD::SolderSuppressionsDues(CodeDossier);
+    } catch (const std::exception &e) {
+        QELLog::Signaler(u"Suppression des déclarations DSN dues du dossier %1 impossible : %2"_s.arg(
+            CodeDossier, QString::fromUtf8(e.what())));
+    }
     // The documents a payslip validation filed and never wrote back (killed inside its transaction).
     try {
         TGestionBulletin::SolderClassementsDus(CommandesBulletins::ContexteCycle(CodeDossier));

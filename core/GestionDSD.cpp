@@ -30,6 +30,19 @@ TQELPaieDossier *Dossier(const QString &CodeDossier)
     return GetServeurQELPaie()->GetDossier(CodeDossier);
 }
 
+// A declaration whose record is deleted and which the DSN module still has to delete: a dossier setting
+// of this prefix and the declaration's id, valued "<address id>;<period>".
+const QString PrefixeSuppressionDue = u"DSN_SUPPR_DU_"_s;
+
+// The module deletes the declaration (nothing when it is gone already), then the debt goes.
+void SolderSuppressionDue(const QString &CodeDossier, qint64 IdDsn, qint64 IdAdr, const QString &Periode)
+{
+    SupprimerDeclarationDsn(CodeDossier, Periode, IdAdr, IdDsn);
+    Dossier(CodeDossier)
+        ->ExecuterSQL(u"delete from PARAM_DOSSIER where PD_CLE = :K"_s,
+                      {{u"K"_s, PrefixeSuppressionDue + QString::number(IdDsn)}});
+}
+
 std::unique_ptr<TEntDSD> Charger(const QString &CodeDossier, qint64 Id, const char *Methode)
 {
     std::unique_ptr<TEntDSD> entite = GetEnt(CodeDossier, Id);
@@ -486,14 +499,59 @@ void CreerDSNAmorcageAnnule(const QString &CodeDossier, qint64 IdAdresse, const 
 void SupprimerDsn(const QString &CodeDossier, const QString &Periode, qint64 IdAdr, qint64 IdDsd,
                   qint64 IdDsn, qint64 IdEvt)
 {
+    if (IdDsn != 0 && !ModuleDsnDisponible())
+        throw EQELException(
+            u"TGestionDSD.SupprimerDsn()"_s,
+            u"Le module DSN n'est pas disponible : la déclaration %1 ne peut pas être supprimée"_s.arg(IdDsn),
+            0);
     TQELPaieDossier *dossier = Dossier(CodeDossier);
-    if (IdDsn != 0)
-        SupprimerDeclarationDsn(CodeDossier, Periode, IdAdr, IdDsn);
-    dossier->EnTransaction([&] {
-        if (IdEvt != 0)
-            MarquerEvenementTraite(CodeDossier, IdEvt);
-        SupprimerEnregDossier(CodeDossier, IdDsd);
-    });
+    // The DSN module deletes the declaration on a session of its own, which no transaction of the
+    // dossier holds: the record goes first, with the declaration written down as owed in the same
+    // commit, so that a failure in the module leaves no record pointing at a deleted declaration and
+    // the next opening (or this deletion asked again) deletes the declaration.
+    try {
+        dossier->EnTransaction([&] {
+            if (IdEvt != 0)
+                MarquerEvenementTraite(CodeDossier, IdEvt);
+            SupprimerEnregDossier(CodeDossier, IdDsd);
+            if (IdDsn != 0) {
+                const QString cle = PrefixeSuppressionDue + QString::number(IdDsn);
+                dossier->ExecuterSQL(u"delete from PARAM_DOSSIER where PD_CLE = :K"_s, {{u"K"_s, cle}});
+                dossier->ExecuterSQL(u"insert into PARAM_DOSSIER (PD_CLE, PD_VALEUR) values (:K, :V)"_s,
+                                     {{u"K"_s, cle}, {u"V"_s, QString::number(IdAdr) + u';' + Periode}});
+            }
+        });
+    } catch (const std::exception &e) {
+        TGestionPeriode::Echec(u"La suppression de la DSN n'a pas abouti : rien n'a été modifié."_s, e);
+    }
+    if (IdDsn == 0)
+        return;
+    try {
+        SolderSuppressionDue(CodeDossier, IdDsn, IdAdr, Periode);
+    } catch (const std::exception &e) {
+        TGestionPeriode::Echec(
+            u"La DSN est supprimée du suivi, mais la suppression de sa déclaration n'a pas "
+            "pu être achevée : elle le sera à la prochaine ouverture du dossier."_s,
+            e);
+    }
+}
+
+int SolderSuppressionsDues(const QString &CodeDossier)
+{
+    if (!ModuleDsnDisponible())
+        return 0;
+    QList<QPair<qint64, QString>> dues;
+    for (const auto q =
+             Dossier(CodeDossier)
+                 ->CreerQuery(u"select PD_CLE, PD_VALEUR from PARAM_DOSSIER where PD_CLE like :P"_s,
+                              {{u"P"_s, PrefixeSuppressionDue + u'%'}});
+         !q->Eof(); q->Next())
+        dues << qMakePair(q->Fields(0)->AsString().mid(PrefixeSuppressionDue.size()).toLongLong(),
+                          q->Fields(1)->AsString());
+    for (const auto &[idDsn, valeur] : std::as_const(dues))
+        SolderSuppressionDue(CodeDossier, idDsn, valeur.section(u';', 0, 0).toLongLong(),
+                             valeur.section(u';', 1));
+    return int(dues.size());
 }
 
 bool ModuleDsnDisponible()

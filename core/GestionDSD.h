@@ -65,10 +65,15 @@ bool CreerDSNMensuelle(const QString &CodeDossier, qint64 IdEtablissement, const
 void CreerDSNFinContrat(const QString &CodeDossier, qint64 IdEtablissement, qint64 IdContrat,
                         const QString &Periode, qint64 IdAdresse, TDsdType TypeDsn);
 void CreerDSNAmorcageAnnule(const QString &CodeDossier, qint64 IdAdresse, const TEntDSD &DSNAmorcage);
-// Deletes the declaration in the DSN module (when it exists), marks the triggering event treated and
-// deletes the record.
+// Marks the triggering event treated and deletes the record in one transaction of the dossier, which
+// also writes the record's declaration (when it exists) down as owed; then the DSN module deletes the
+// declaration and the debt goes. A failure before the commit changes nothing; one in the module leaves
+// the declaration owed, says so, and SolderSuppressionsDues or the same deletion asked again completes it.
 void SupprimerDsn(const QString &CodeDossier, const QString &Periode, qint64 IdAdr, qint64 IdDsd,
                   qint64 IdDsn, qint64 IdEvt);
+// Deletes in the DSN module the declarations whose records were deleted without them (the dossier's
+// opening calls it); how many. None while the module is not installed.
+int SolderSuppressionsDues(const QString &CodeDossier);
 void SupprimerEnregDossier(const QString &CodeDossier, qint64 Id);
 // Whether the DSN module's deletion is installed, and that deletion alone (raises when it is not).
 bool ModuleDsnDisponible();

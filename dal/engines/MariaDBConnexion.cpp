@@ -1,6 +1,7 @@
 #include "dal/engines/MariaDBConnexion.h"
 
 #include "base/CrochetEnvoi.h"
+#include "base/QuestionTransactionMariaDB.h"
 
 #include <charconv>
 #include <iterator>
@@ -17,7 +18,6 @@
 #include <QThread>
 #include <vector>
 
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -486,19 +486,7 @@ namespace {
 // session's own link without passing the hook; -1 when it cannot say (a lost link, a result still read).
 int EnTransaction(const void *Session)
 {
-    MYSQL *handle = static_cast<const TMariaDBConnexion *>(Session)->Handle();
-    if (!handle)
-        return 0;
-    static constexpr char question[] = "SELECT @@in_transaction";
-    if (mysql_real_query(handle, question, sizeof question - 1) != 0)
-        return -1;
-    MYSQL_RES *resultat = mysql_store_result(handle);
-    if (!resultat)
-        return -1;
-    const MYSQL_ROW ligne = mysql_fetch_row(resultat);
-    const int reponse = ligne && ligne[0] ? std::atoi(ligne[0]) : -1;
-    mysql_free_result(resultat);
-    return reponse;
+    return CrochetEnvoi::EnTransactionMariaDB(static_cast<const TMariaDBConnexion *>(Session)->Handle());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "dsn/cadres/AdapterListeEntites.h"
 #include "dsn/cadres/FormGestionLieuxTravail.h"
 #include "dsn/ihm/ListeValeurDsn.h"
+#include "model/base/EntiteBase.h"
 #include "model/entities/Declaration.h"
 #include "ui/buttons/XPBitBtn.h"
 #include "ui/grids/FormChoixListe.h"
@@ -24,6 +25,7 @@
 #include <QTabWidget>
 
 #include <exception>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -237,7 +239,16 @@ void TFrameDsn::Executer(const std::function<void()> &Action)
 
 namespace {
 int ProfondeurTransaction = 0;
+// The entities marked stored inside the outermost block, modified again if it fails.
+std::vector<TEntiteBase *> EnregistresDuBloc;
 } // namespace
+
+void TFrameDsn::MarquerEnregistre(TEntiteBase &Entite)
+{
+    Entite.SetEstModifie(false);
+    if (ProfondeurTransaction > 0)
+        EnregistresDuBloc.push_back(&Entite);
+}
 
 void TFrameDsn::EnTransaction(const std::function<void()> &Action)
 {
@@ -246,16 +257,21 @@ void TFrameDsn::EnTransaction(const std::function<void()> &Action)
         return;
     }
     ++ProfondeurTransaction;
+    EnregistresDuBloc.clear();
     TAdapterListeEntites::DebuterJournal();
     try {
         FCache->Service()->EnTransaction(Action);
     } catch (...) {
-        // Nothing of the block is stored: its rows are new again.
+        // Nothing of the block is stored: its rows are new again, its entities modified again.
         TAdapterListeEntites::TerminerJournal(true);
+        for (TEntiteBase *e : std::as_const(EnregistresDuBloc))
+            e->SetEstModifie(true);
+        EnregistresDuBloc.clear();
         --ProfondeurTransaction;
         throw;
     }
     TAdapterListeEntites::TerminerJournal(false);
+    EnregistresDuBloc.clear();
     --ProfondeurTransaction;
 }
 

@@ -21,6 +21,7 @@ class QGroupBox;
 class QLabel;
 class QWidget;
 class TDsnDossier;
+class TEntiteBase;
 class TFormGestionLieuxTravail;
 class TQELLiveGrid;
 class TXPBitBtn;
@@ -136,6 +137,10 @@ protected:
     // Runs Action's writes in one transaction of the dossier's base: all of them are stored or none.
     // A block inside another one joins it.
     void EnTransaction(const std::function<void()> &Action);
+    // Marks an entity the frame saved as stored (no longer modified). Inside a block whose transaction
+    // does not commit, it is modified again when the block fails, so that the next validation saves what
+    // the user typed instead of taking it for stored.
+    static void MarquerEnregistre(TEntiteBase &Entite);
 
     // Recomputes the payments to organisms of the fund declaration (when the window allows it) and
     // drops the cached payments of the declaration, so that their frame reads them again.

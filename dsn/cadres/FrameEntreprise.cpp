@@ -171,11 +171,11 @@ void TFrameEntreprise::Valider()
         FFrameEtablissement->Valider();
         if (ent->EstModifie()) {
             FCache->Service()->SauverEntreprise(*ent);
-            ent->SetEstModifie(false);
+            MarquerEnregistre(*ent);
         }
         if (FEntrepriseMillesime && FEntrepriseMillesime->EstModifie()) {
             FCache->Service()->SauverEntrepriseMillesime(*FEntrepriseMillesime);
-            FEntrepriseMillesime->SetEstModifie(false);
+            MarquerEnregistre(*FEntrepriseMillesime);
         }
         if (CpltOeth.Adapter->Active())
             CpltOeth.Adapter->PosChanging();

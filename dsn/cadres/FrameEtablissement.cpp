@@ -107,7 +107,7 @@ void TFrameEtablissementAdresse::Valider()
     a->SetCodeDistrib(EditDistributionEtranger->text());
     if (a->EstModifie()) {
         FCache->Service()->SauverEtablissementAdresse(*a);
-        a->SetEstModifie(false);
+        MarquerEnregistre(*a);
     }
 }
 
@@ -496,14 +496,14 @@ void TFrameEtablissement::Valider()
         etab->SetOpcoCode(QELEditChoixListeOPCO->Code());
         if (etab->EstModifie()) {
             FCache->Service()->SauverEtablissement(*etab);
-            etab->SetEstModifie(false);
+            MarquerEnregistre(*etab);
         }
         if (FEtablissementPeriode) {
             FEtablissementPeriode->SetEffectif(
                 int(std::floor(EditMonnaieEffFinPeriode->Montant().ToDouble())));
             if (FEtablissementPeriode->EstModifie()) {
                 FCache->Service()->SauverEtablissementPeriode(*FEtablissementPeriode);
-                FEtablissementPeriode->SetEstModifie(false);
+                MarquerEnregistre(*FEtablissementPeriode);
             }
         }
         FFrameEtablissementAdresse->Valider();

@@ -256,6 +256,38 @@ TEST_F(ValidationPannes, CreationEtSuiviQuelleQueSoitLaPanne)
     EXPECT_TRUE(rendu.Fautes.isEmpty()) << rendu.Fautes.join(u'\n').toStdString();
 }
 
+// The apprenticeship-tax exemptions cleared and the maintained reference values carried over, each a
+// write of its own on the dossier's base: stored whole or not at all, whatever step fails.
+TEST_F(ValidationPannes, TaxeEtValeursMaintenuesQuelleQueSoitLaPanne)
+{
+    const struct
+    {
+        QString Nom;
+        QString Table;
+        std::function<void()> Rouler;
+    } routes[] = {
+        {u"exonérations de taxe d'apprentissage"_s, u"TAXE"_s,
+         [this] { TGestionPeriode::GestionTaxeApprentiExo(code, u"202401"_s); }},
+        {u"valeurs de référence maintenues"_s, u"VALEUR_REFERENCE"_s,
+         [this] { TGestionPeriode::ReporterValeursReferencesMaintenues(code, u"202401"_s); }},
+    };
+    for (const auto &r : routes) {
+        SCOPED_TRACE(r.Nom.toStdString());
+        QStringList messages;
+        const ConduitePannes::TRoute route =
+            RoutePannes::Route(r.Nom, bases, code, {{r.Table}, {}}, r.Rouler, messages);
+        route.Preparer();
+        const ConduitePannes::TEmpreintes avant = route.Empreintes();
+        const ConduitePannes::TCompteRendu rendu = ConduitePannes::Conduire(route);
+        EXPECT_EQ(rendu.Validations, 1);
+        EXPECT_TRUE(rendu.Fautes.isEmpty()) << rendu.Fautes.join(u'\n').toStdString();
+        // The clean run changes the table.
+        route.Preparer();
+        route.Rouler();
+        EXPECT_NE(route.Empreintes(), avant);
+    }
+}
+
 // The dossier base reached with another account (as on another server): the supervisor base is
 // written after the dossier's commit. A failure there says that the dossier is validated and that the
 // rest follows; the dossier's next opening completes it into the clean close's tables, and so does a

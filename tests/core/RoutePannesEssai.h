@@ -33,18 +33,7 @@ inline const QStringList &Cles()
 
 inline void Copier(const ServeurMariaDB::BaseTemporaire &Base, const QStringList &Tables, bool Retour)
 {
-    TMariaDBConnexion cnx;
-    cnx.Connecter(Base.Parametres());
-    for (const QString &t : Tables) {
-        const QString copie = t + u"_COPIE"_s;
-        if (Retour) {
-            cnx.Executer(u"DELETE FROM %1"_s.arg(t));
-            cnx.Executer(u"INSERT INTO %1 SELECT * FROM %2"_s.arg(t, copie));
-        } else {
-            cnx.Executer(u"DROP TABLE IF EXISTS %1"_s.arg(copie));
-            cnx.Executer(u"CREATE TABLE %1 AS SELECT * FROM %2"_s.arg(copie, t));
-        }
-    }
+    ConduitePannes::CopierTables(Base.Parametres(), Tables, Retour);
 }
 
 // The road Rouler over the tables, the fixture's rows as they are now its starting point. Messages

@@ -4,6 +4,8 @@
 #include "tests/core/RoutePannesEssai.h"
 #include "tests/core/SuperviseurEssai.h"
 
+#include <QScopeGuard>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -265,10 +267,8 @@ TEST_F(SuiviDsn, EtatEtSuppressionQuelleQueSoitLaPanne)
          u"La validation de la déclaration n'a pas abouti : rien n'a été modifié.\r\n"_s, 1},
         {u"demande de calcul d'une DSN"_s, [&] { TGestionDSD::DemanderCalcul(code, 5, id); },
          u"La demande de calcul de la déclaration n'a pas abouti : rien n'a été modifié.\r\n"_s, 1},
-        {u"suppression d'une DSN"_s,
-         [&] { TGestionDSD::SupprimerDsn(code, u"202401"_s, 5, id, 0, 40); },
-         {},
-         1},
+        {u"suppression d'une DSN"_s, [&] { TGestionDSD::SupprimerDsn(code, u"202401"_s, 5, id, 0, 40); },
+         u"La suppression de la DSN n'a pas abouti : rien n'a été modifié.\r\n"_s, 1},
     };
     for (const auto &r : routes) {
         QStringList messages;
@@ -282,4 +282,69 @@ TEST_F(SuiviDsn, EtatEtSuppressionQuelleQueSoitLaPanne)
         EXPECT_EQ(rendu.Validations, r.Validations);
         EXPECT_TRUE(rendu.Fautes.isEmpty()) << rendu.Fautes.join(u'\n').toStdString();
     }
+}
+
+// A record whose declaration exists: the DSN module deletes the declaration on a session of its own (here
+// a stand-in table written on another session), so no transaction holds both. The record's deletion
+// commits with the declaration owed; a failure after it says that the declaration follows, and the
+// dossier's next opening, or the same deletion asked again, gives the clean deletion's tables.
+TEST_F(SuiviDsn, SuppressionAvecDeclarationQuelleQueSoitLaPanne)
+{
+    const qint64 id = Mensuelle()->Id();
+    Dossier(u"UPDATE donnees_superviseur_dsn SET DSN_ID = 77 WHERE DSD_ID = %1"_s.arg(id));
+    Dossier(u"INSERT INTO evenements (EVTS_ID, EVTS_I_ETAT) VALUES (40, 1)"_s);
+    Dossier(u"CREATE TABLE DSN_MODULE_ESSAI (DSN_ID INT PRIMARY KEY) ENGINE=InnoDB"_s);
+    Dossier(u"INSERT INTO DSN_MODULE_ESSAI VALUES (77), (78)"_s);
+    TGestionDSD::DefinirSuppressionDsn(
+        [this](const QString &, const QString &, qint64 IdDsn, qint64, const QString &) {
+            TMariaDBConnexion module;
+            module.Connecter(bases.Dossier.Parametres());
+            module.Executer(u"DELETE FROM DSN_MODULE_ESSAI WHERE DSN_ID = %1"_s.arg(IdDsn));
+        });
+    const auto oublier = qScopeGuard([] { TGestionDSD::DefinirSuppressionDsn({}); });
+    QStringList messages;
+    ConduitePannes::TRoute route = RoutePannes::Route(
+        u"suppression d'une DSN et de sa déclaration"_s, bases, code,
+        {{u"DONNEES_SUPERVISEUR_DSN"_s, u"EVENEMENTS"_s, u"PARAM_DOSSIER"_s, u"DSN_MODULE_ESSAI"_s},
+         {u"AVANCEMENT_DOSSIER"_s}},
+        [&] { TGestionDSD::SupprimerDsn(code, u"202401"_s, 5, id, 77, 40); }, messages);
+    int dits = 0;
+    route.EtatDit = [&](const QString &Erreur, const ConduitePannes::TEmpreintes &Etat,
+                        const ConduitePannes::TEmpreintes &Avant, const ConduitePannes::TEmpreintes &Apres) {
+        if (!Erreur.startsWith(
+                u"La DSN est supprimée du suivi, mais la suppression de sa déclaration n'a "
+                "pas pu être achevée : elle le sera à la prochaine ouverture du dossier.\r\n"_s))
+            return false;
+        // The record and its event are the clean deletion's; the declaration is still there, or gone while
+        // its debt could not be removed.
+        if (Etat.value(u"DONNEES_SUPERVISEUR_DSN"_s) != Apres.value(u"DONNEES_SUPERVISEUR_DSN"_s) ||
+            Etat.value(u"EVENEMENTS"_s) != Apres.value(u"EVENEMENTS"_s) ||
+            Etat.value(u"PARAM_DOSSIER"_s) == Apres.value(u"PARAM_DOSSIER"_s))
+            return false;
+        const QString module = Etat.value(u"DSN_MODULE_ESSAI"_s);
+        if (module != Avant.value(u"DSN_MODULE_ESSAI"_s) && module != Apres.value(u"DSN_MODULE_ESSAI"_s))
+            return false;
+        if (++dits % 2 == 1) {
+            if (TGestionDSD::SolderSuppressionsDues(code) != 1)
+                return false;
+        } else {
+            TGestionDSD::SupprimerDsn(code, u"202401"_s, 5, id, 77, 40);
+        }
+        return route.Empreintes() == Apres;
+    };
+    const ConduitePannes::TCompteRendu rendu = ConduitePannes::Conduire(route);
+    EXPECT_EQ(rendu.Validations, 1);
+    EXPECT_TRUE(rendu.Fautes.isEmpty()) << rendu.Fautes.join(u'\n').toStdString();
+    EXPECT_FALSE(rendu.EtatsDits.isEmpty());
+    for (const QString &m : std::as_const(messages))
+        EXPECT_TRUE(m.startsWith(u"La suppression de la DSN n'a pas abouti : rien n'a été modifié.\r\n"_s) ||
+                    m.startsWith(u"La DSN est supprimée du suivi"_s))
+            << m.toStdString();
+    // The clean deletion: the other declaration stays, nothing is left owed.
+    route.Preparer();
+    route.Rouler();
+    EXPECT_EQ(LireDossier(u"SELECT GROUP_CONCAT(DSN_ID) FROM DSN_MODULE_ESSAI"_s), u"78"_s);
+    EXPECT_EQ(LireDossier(u"SELECT COUNT(*) FROM PARAM_DOSSIER WHERE PD_CLE LIKE 'DSN_SUPPR_DU_%'"_s),
+              u"0"_s);
+    EXPECT_EQ(TGestionDSD::SolderSuppressionsDues(code), 0);
 }

@@ -366,6 +366,23 @@ TCompteRendu Conduire(const TRoute &Route)
     return rendu;
 }
 
+void CopierTables(const TMariaDBParametres &Parametres, const QStringList &Tables, bool Retour)
+{
+    TMariaDBConnexion cnx;
+    cnx.Connecter(Parametres);
+    cnx.Executer(u"SET FOREIGN_KEY_CHECKS = 0"_s);
+    for (const QString &t : Tables) {
+        const QString copie = t + u"_COPIE"_s;
+        if (Retour) {
+            cnx.Executer(u"DELETE FROM `%1`"_s.arg(t));
+            cnx.Executer(u"INSERT INTO `%1` SELECT * FROM `%2`"_s.arg(t, copie));
+        } else {
+            cnx.Executer(u"DROP TABLE IF EXISTS `%1`"_s.arg(copie));
+            cnx.Executer(u"CREATE TABLE `%1` AS SELECT * FROM `%2`"_s.arg(copie, t));
+        }
+    }
+}
+
 TEmpreintes EmpreintesMariaDB(const TMariaDBParametres &Parametres, const QStringList &Tables,
                               const QStringList &Ignorees)
 {

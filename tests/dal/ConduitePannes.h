@@ -108,6 +108,10 @@ QString GraineCI();
 // left out (an auto-increment key: a rolled back insert still uses up its value).
 TEmpreintes EmpreintesMariaDB(const TMariaDBParametres &Parametres, const QStringList &Tables,
                               const QStringList &Ignorees = {});
+// Each table of the list copied aside as "<table>_COPIE", or put back from its copy (Retour), on a
+// connection of its own with the foreign keys unchecked while the rows go and come back: a road's
+// starting rows, put back before each run.
+void CopierTables(const TMariaDBParametres &Parametres, const QStringList &Tables, bool Retour);
 // The same on an SQLite file.
 TEmpreintes EmpreintesSQLite(const QString &Chemin, const QStringList &Tables);
 // The transactions the server's InnoDB holds for idle sessions (nothing running) whose base is one of

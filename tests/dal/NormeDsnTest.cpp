@@ -4,6 +4,7 @@
 #include "dal/QELBdd.h"
 #include "dal/QELDataBase.h"
 #include "dal/QELQuery.h"
+#include "tests/dal/ConduitePannes.h"
 #include "tests/dal/ServeurMariaDB.h"
 #include "tests/support/CheminsEssai.h"
 #include "tests/support/TestSupport.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QUuid>
 
+#include <cstdio>
 #include <memory>
 #include <ostream>
 
@@ -63,6 +65,14 @@ protected:
         return colonnes.join(u'|');
     }
     int Nombre(const QString &Table) { return Valeur(u"SELECT COUNT(*) FROM "_s + Table).toInt(); }
+
+    // The digests of the norm's tables, read on a connection of their own.
+    ConduitePannes::TEmpreintes Empreintes()
+    {
+        // A rolled back insert still uses up its key.
+        return ConduitePannes::EmpreintesMariaDB(serveur.Parametres(), {u"LISTE_DSN"_s, u"DSN_CONTROLE"_s},
+                                                 {u"LD_ID"_s, u"DC_ID"_s});
+    }
 
     ServeurMariaDB::BaseTemporaire serveur;
     std::unique_ptr<TQELDataBase> base;
@@ -144,6 +154,55 @@ TEST_P(NormeDsnTest, ReloadingReplacesThePhaseAndABadFileChangesNothing)
     EXPECT_THROW(NormeDsn::Charger(base.get(), copie + u"/absent"_s), EFOpenError);
     EXPECT_EQ(Nombre(u"LISTE_DSN"_s), 1639);
     EXPECT_EQ(Nombre(u"DSN_CONTROLE"_s), 573);
+}
+
+// A new norm loaded over an older one, with each statement refused, each commit refused and the link cut
+// before each statement: the older norm stays whole or the new one is all there, the failure is raised,
+// loading again gives the clean load's tables, and the base saves afterwards.
+TEST_P(NormeDsnTest, ALoadIsWholeOrAbsentWhateverStepFails)
+{
+    // The common base an installation loads the norm into is on its server.
+    if (GetParam() != u"MariaDB"_s)
+        GTEST_SKIP() << "the norm is loaded into the server's common base";
+    ConduitePannes::TRoute route;
+    route.Nom = u"chargement de la norme"_s;
+    route.Echantillon = ConduitePannes::EchantillonCI(3);
+    route.Preparer = [&] {
+        // The older norm: one control and one value of the phase.
+        QELBdd::ExecuterSQL(base.get(), u"DELETE FROM LISTE_DSN"_s);
+        QELBdd::ExecuterSQL(base.get(), u"DELETE FROM DSN_CONTROLE"_s);
+        QELBdd::ExecuterSQL(base.get(), u"INSERT INTO LISTE_DSN (LD_DATATYPE, LD_VALEUR, LD_LIB, LD_I_PHASE) "
+                                        "VALUES ('S21.G00.06.003', '99', 'Ancienne', 3)"_s);
+        QELBdd::ExecuterSQL(base.get(),
+                            u"INSERT INTO DSN_CONTROLE (DC_SEGMENT, DC_LIB, DC_LGMIN, DC_LGMAX, DC_USAGE, "
+                            "DC_NATURE, DC_PAGECDC, DC_DATATYPE, DC_I_PHASE) VALUES ('S99.G00.00.001', "
+                            "'Ancienne', 1, 2, 'F', 'X', 0, '', 3)"_s);
+    };
+    route.Rouler = [&] {
+        NormeDsn::Charger(base.get(), DossierNorme);
+        return true;
+    };
+    route.Empreintes = [&] { return Empreintes(); };
+    // A row of another phase written through the same base object, read back on a new connection.
+    route.SauverApres = [&]() -> QString {
+        QELBdd::ExecuterSQL(base.get(), u"INSERT INTO LISTE_DSN (LD_DATATYPE, LD_VALEUR, LD_LIB, LD_I_PHASE) "
+                                        "VALUES ('ESSAI', '1', 'après', 99)"_s);
+        const QString lu = Empreintes().value(u"LISTE_DSN"_s);
+        QELBdd::ExecuterSQL(base.get(), u"DELETE FROM LISTE_DSN WHERE LD_I_PHASE = 99"_s);
+        return lu == Empreintes().value(u"LISTE_DSN"_s) ? u"la ligne enregistrée n'est pas relue"_s
+                                                        : QString();
+    };
+    route.Preparer();
+    const ConduitePannes::TEmpreintes avant = Empreintes();
+    const ConduitePannes::TCompteRendu rendu = ConduitePannes::Conduire(route);
+    EXPECT_EQ(rendu.Validations, 1);
+    EXPECT_TRUE(rendu.Fautes.isEmpty()) << rendu.Fautes.join(u'\n').toStdString();
+    std::printf("%lld instructions, %d essais\n", rendu.Etapes, rendu.Essais);
+    // The clean load replaced the older norm.
+    route.Preparer();
+    route.Rouler();
+    EXPECT_NE(Empreintes(), avant);
+    EXPECT_EQ(Nombre(u"LISTE_DSN"_s), 1639);
 }
 
 INSTANTIATE_TEST_SUITE_P(Moteurs, NormeDsnTest, ::testing::Values(u"SQLite"_s, u"MariaDB"_s),

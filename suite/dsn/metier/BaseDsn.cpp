@@ -1,10 +1,10 @@
 #include "suite/dsn/metier/BaseDsn.h"
 
 #include "base/CrochetEnvoi.h"
+#include "base/QuestionTransactionMariaDB.h"
 
 #include <errmsg.h>
 
-#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -49,19 +49,7 @@ void TBaseDsn::Retablir()
 
 int TBaseDsn::EnTransaction(const void *Base)
 {
-    MYSQL *session = static_cast<const TBaseDsn *>(Base)->FSession;
-    if (!session)
-        return 0;
-    static constexpr char question[] = "SELECT @@in_transaction";
-    if (mysql_real_query(session, question, sizeof question - 1) != 0)
-        return -1;
-    MYSQL_RES *resultat = mysql_store_result(session);
-    if (!resultat)
-        return -1;
-    const MYSQL_ROW ligne = mysql_fetch_row(resultat);
-    const int reponse = ligne && ligne[0] ? std::atoi(ligne[0]) : -1;
-    mysql_free_result(resultat);
-    return reponse;
+    return CrochetEnvoi::EnTransactionMariaDB(static_cast<const TBaseDsn *>(Base)->FSession);
 }
 
 void TBaseDsn::AvantEnvoi(const QString &Requete)
