@@ -284,6 +284,7 @@
 #include "bench/ServeurBench.h"
 #include "bench/reports/BasesBench.h"
 #include "bench/reports/ControlePairBench.h"
+#include "bench/reports/PremiereEditionBench.h"
 #include "documents/FichierBulletin.h"
 #include "platform/dataset/UtilsMemTable.h"
 #include "platform/report/ExportPDF.h"
@@ -791,9 +792,9 @@ QString Controler(const TEdition &E, TQELDataBase *Base)
     return ControlePairBench::ComparerInclus(imprimes, pair);
 }
 
-// The report's dossier, its contracts given the report's exemption type, and its peer checked; null
-// when the peer's figures differ (the benchmark is then stopped).
-TQELDataBase *Preparer(const TEdition &E, benchmark::State &State)
+// The report's dossier, its contracts given the report's exemption type (on a session of its own: the
+// dossier's stays as the report finds it).
+TQELDataBase *DossierPret(const TEdition &E, benchmark::State &State)
 {
     TQELDataBase *base = Donnees().Dossiers.at(int(State.range(0))).get();
     if (!E.Preparer.isEmpty()) {
@@ -802,6 +803,14 @@ TQELDataBase *Preparer(const TEdition &E, benchmark::State &State)
         cnx.ChangerBase(u"qel_bench_autres_%1"_s.arg(State.range(0)));
         cnx.Executer(E.Preparer);
     }
+    return base;
+}
+
+// The report's dossier made ready and its peer checked; null when the peer's figures differ (the
+// benchmark is then stopped).
+TQELDataBase *Preparer(const TEdition &E, benchmark::State &State)
+{
+    TQELDataBase *base = DossierPret(E, State);
     const QString cle = u"%1/%2"_s.arg(QString::fromLatin1(E.Nom)).arg(State.range(0));
     return ControlePairBench::Verifier(State, cle, [&E, base] { return Controler(E, base); }) ? base
                                                                                               : nullptr;
@@ -842,21 +851,34 @@ void BenchSQL(benchmark::State &State, const TEdition &E)
     Terminer(State);
 }
 
+// The whole report: data, banded layout and the PDF file as the program writes it; its page count.
+int ImprimerPDF(const TEdition &E, TQELDataBase *Base)
+{
+    const QString pdf = Donnees().Dossier.filePath(QString::fromLatin1(E.Nom) + u".pdf"_s);
+    TEtat e = E.Charger(Base);
+    e.Form->Imprimer();
+    ExportPDF::Exporter({&e.Form->Rapport()}, pdf, ExportPDF::ParametresExport(QString()));
+    return e.Form->Rapport().NbPages();
+}
+
 void BenchPDF(benchmark::State &State, const TEdition &E)
 {
     TQELDataBase *base = Preparer(E, State);
     if (!base)
         return;
-    const QString pdf = Donnees().Dossier.filePath(QString::fromLatin1(E.Nom) + u".pdf"_s);
     int pages = 0;
-    for (auto _ : State) {
-        TEtat e = E.Charger(base);
-        e.Form->Imprimer();
-        pages = e.Form->Rapport().NbPages();
-        ExportPDF::Exporter({&e.Form->Rapport()}, pdf, ExportPDF::ParametresExport(QString()));
-    }
+    for (auto _ : State)
+        pages = ImprimerPDF(E, base);
     State.counters["pages"] = pages;
     Terminer(State);
+}
+
+// The whole report's first run in the process, on the dossier's session as opened, against its second
+// (PremiereEditionBench.h): nothing printed before it, not even the peer's check.
+void BenchPremier(benchmark::State &State, const TEdition &E)
+{
+    TQELDataBase *base = DossierPret(E, State);
+    PremiereEditionBench::Mesurer(State, [&E, base] { ImprimerPDF(E, base); });
 }
 
 void BenchTexte(benchmark::State &State, const TEdition &E)
@@ -987,6 +1009,10 @@ void Enregistrer()
         for (const auto &[suffixe, bench] : cas)
             tailles(benchmark::RegisterBenchmark(("BM_" + nom + suffixe).c_str(),
                                                  [p, bench](benchmark::State &S) { bench(S, *p); }));
+        tailles(benchmark::RegisterBenchmark(("BM_" + nom + "Premier").c_str(),
+                                             [p](benchmark::State &S) { BenchPremier(S, *p); })
+                    ->Iterations(1)
+                    ->UseManualTime());
     }
     tailles(benchmark::RegisterBenchmark("BM_RegistrePersonnelDonnees", &RegistreDonnees));
     tailles(benchmark::RegisterBenchmark("BM_RegistrePersonnelSQL", &RegistreSQL));

@@ -91,6 +91,7 @@
 #include "bench/ServeurBench.h"
 #include "bench/reports/BasesBench.h"
 #include "bench/reports/ControlePairBench.h"
+#include "bench/reports/PremiereEditionBench.h"
 #include "bench/reports/TableauTexteBench.h"
 #include "dal/QELBdd.h"
 #include "dal/QELDataBase.h"
@@ -556,26 +557,39 @@ void BM_JournalSQL(benchmark::State &state)
     Pair<FiguresSQL>(state);
 }
 
-// The pay journal of the year, laid out and written as a PDF file.
+// The pay journal of the year, laid out and written as a PDF file; its page count.
+int ImprimerJournal(TDonnees &d, TQELDataBase *base)
+{
+    TParamsAnnee params(d, base);
+    TFormJournalSalaire form;
+    form.Initialiser(&params, {}, nullptr);
+    form.Charger();
+    form.Imprimer();
+    ExportPDF::Exporter({&form.Rapport()}, d.Dossier.filePath(u"journal.pdf"_s),
+                        ExportPDF::ParametresExport(QString()));
+    return form.Rapport().NbPages();
+}
+
 void BM_JournalSalairesPDF(benchmark::State &state)
 {
     TDonnees &d = Donnees();
     if (!Verifier(state, d, int(state.range(0))))
         return;
     TQELDataBase *base = d.Base(int(state.range(0)));
-    const QString pdf = d.Dossier.filePath(u"journal.pdf"_s);
     int pages = 0;
-    for (auto _ : state) {
-        TParamsAnnee params(d, base);
-        TFormJournalSalaire form;
-        form.Initialiser(&params, {}, nullptr);
-        form.Charger();
-        form.Imprimer();
-        pages = form.Rapport().NbPages();
-        ExportPDF::Exporter({&form.Rapport()}, pdf, ExportPDF::ParametresExport(QString()));
-    }
+    for (auto _ : state)
+        pages = ImprimerJournal(d, base);
     state.counters["pages"] = double(pages);
     state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The whole journal's first run in the process, on the dossier's session as opened, against its second
+// (PremiereEditionBench.h): nothing printed before it, not even the peers' check.
+void BM_JournalSalairesPremier(benchmark::State &state)
+{
+    TDonnees &d = Donnees();
+    TQELDataBase *base = d.Base(int(state.range(0)));
+    PremiereEditionBench::Mesurer(state, [&d, base] { ImprimerJournal(d, base); });
 }
 
 // The whole report's peer: the plain grouped read's figures (peer (a)) printed by the text engine as the
@@ -630,6 +644,13 @@ BENCHMARK(BM_JournalLignes)->Arg(125)->Arg(250)->Arg(500)->Unit(benchmark::kMill
 BENCHMARK(BM_JournalSQL)->Arg(125)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JournalDonnees)->Arg(125)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JournalSalairesPDF)->Arg(125)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JournalSalairesPremier)
+    ->Arg(125)
+    ->Arg(250)
+    ->Arg(500)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseManualTime();
 BENCHMARK(BM_QTextDocumentPDF)->Arg(125)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
