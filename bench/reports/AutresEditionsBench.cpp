@@ -267,6 +267,22 @@
 //   1.16 / 1.32 at 125, 4.48 / 4.85 vs 1.83 / 2.04 at 250, 8.12 / 10.35 vs 5.38 / 6.36 at 500. What
 //   is left at 125: the query's own copy into its dataset, the establishments' list and the
 //   statement's set-up. Peak resident memory 38.5 MB either side (the process's setup, mostly).
+// First run against second (BM_<R>Premier: the report's first run in its process, nothing printed
+// before it, then its second on the same session; each line one process, min of the runs given):
+//   Debug build, load 25-28, 125 contracts: FicheFiscale 870-1234 ms first against 503-622 ms second
+//   (1.7x-2.5x over four processes); EtatExoAcreDetaillee 968 against 840 ms (1.15x). The process's own
+//   processor time for both runs together is about 100 ms of the tax sheet's: what the first run pays
+//   more is the server's (its first large statements on the session: the grouped sums 0.45 s the
+//   first time, 0.33 s the second, the lines 0.76 s then 0.42 s, in the server's slow log).
+//   On the demo (the program's own path through its menu, parameter dialog and preview, driven as the
+//   journey drives it, each report the first of a new session of the supervisor, the production
+//   stand-in passing every 10 s; Debug, load about 25): "Fiche fiscale" 811 ms first, 712 ms second
+//   (1.14x); "Exonération aide à domicile" detailed 1362 / 691 ms (1.97x); the pay journal below. In
+//   one session after the other reports had run: 777 / 692, 743 / 766, ACRE detailed 93 / 91 ms. The
+//   first runs of 60-102 s met on another installation were not seen in any of these sessions (nor
+//   after a validation, a month's close, a 90 s wait or a dossier base upgraded on opening): no
+//   statement of any session waited 2 s or more, and no transaction stayed open 3 s or more (server's
+//   process list and InnoDB transactions read every half second).
 // Run on the private server, one run at a time (each exemption benchmark sets the contracts' type), the
 // server and the bench pinned apart (taskset -a -cp 6,7 on the server's pid, taskset -c 4,5 on comparer):
 //   eval "$(scripts/mariadb-test-server start)"
@@ -276,6 +292,7 @@
 //   for r in $($B --lister); do for n in 125 250 500; do
 //     nice -n -5 bench/comparer.py -n 3 benchmark $B BM_${r}Donnees/$n BM_${r}SQL/$n
 //     nice -n -5 bench/comparer.py -n 3 benchmark $B BM_${r}PDF/$n BM_${r}Texte/$n; done; done
+//   for i in 1 2 3; do $B --benchmark_filter="^BM_FicheFiscalePremier/125/"; done     (first / second)
 //   scripts/mariadb-test-server stop
 
 #include "bench/reports/AutresEditionsBench.h"

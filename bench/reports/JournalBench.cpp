@@ -70,6 +70,11 @@
 // The data stage before this measure summed its cells from record lists of texts copied out of an
 // in-memory payslip-line table (the whole report then at 1381 ms min at 500, another load): it now
 // reads each establishment's grouped lines straight from the server as numbers.
+// First run against second (BM_JournalSalairesPremier: the journal's first run in its process, nothing
+// printed before it, then its second on the same session), Debug build, load 25-28, 125 contracts: 413
+// against 287 ms (1.44x), 436 against 383 ms (1.14x). On the demo (the program's own path, the journal
+// the first report of a new session, Debug, load about 25): 2146 ms first against 644 ms second (3.3x)
+// in one session, 1082 against 935 ms (1.16x) in another, 532 against 547 ms after the tax sheet.
 // Run on the private server:
 //   eval "$(scripts/mariadb-test-server start)"
 //   cmake -DQEL_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release -B build-bench
@@ -85,6 +90,7 @@
 //   bench/comparer.py -n 1 commande 'build-bench/bench/reports/bench_reports_journal
 //     --benchmark_filter=BM_JournalDonnees/500' 'build-bench/bench/reports/bench_reports_journal
 //     --benchmark_filter=BM_JournalSQL/500' (and the same for the two PDF sides: peak memory)
+//   for i in 1 2 3; do $B --benchmark_filter="^BM_JournalSalairesPremier/125/"; done  (first / second)
 //   scripts/mariadb-test-server stop
 
 #include "base/DateSerial.h"
