@@ -268,7 +268,22 @@
 //   is left at 125: the query's own copy into its dataset, the establishments' list and the
 //   statement's set-up. Peak resident memory 38.5 MB either side (the process's setup, mostly).
 // First run against second (BM_<R>Premier: the report's first run in its process, nothing printed
-// before it, then its second on the same session; each line one process, min of the runs given):
+// before it, then its second on the same session; one process a run):
+//   Release build, load 9-20, 125 contracts, first / second in ms: FicheFiscale 721 / 336 (a fresh
+//   server's first run), then 242 / 235, 335 / 368, 260 / 174 (1.03x, 0.91x, 1.50x); at 500: 931 / 638,
+//   638 / 592 (1.46x, 1.08x); ExoADFDetaillee 904 / 526, 568 / 377, 685 / 365 (1.72x, 1.51x, 1.88x);
+//   EtatExoAcreDetaillee 598 / 318, 847 / 521, 537 / 294 (1.88x, 1.62x, 1.83x). The tax sheet's
+//   first run is within 1.5x of its second; the exemption reports' is not in this bench, where it is
+//   the process's first: its processor time is the difference (some 250 ms at 125), a profile of it
+//   showing the heap's growth (malloc's own work and the kernel's page faults, a quarter of the
+//   samples), the text shaping's and the PDF writer's first use (fonts, compression).
+//   On the demo (Release, load about 10, each report the first of a new session of the supervisor
+//   driven through its menu, parameter dialog and preview, the production stand-in passing every
+//   10 s), first / second in ms: "Fiche fiscale" 610 / 517 and 632 / 549 (1.18x, 1.15x); "Exonération
+//   aide à domicile" detailed 680 / 528 and 689 / 509 (1.29x, 1.35x); ACRE detailed 57 / 95 and 42 /
+//   100 (nothing to print on the demo's contracts); the pay journal's in JournalBench.cpp. The program's own
+//   processor time is some 170-240 ms for a first run and 40-60 ms for a second: the rest of each run, about
+//   450 ms, is spent waiting on the client component's service and the server.
 //   Debug build, load 25-28, 125 contracts: FicheFiscale 870-1234 ms first against 503-622 ms second
 //   (1.7x-2.5x over four processes); EtatExoAcreDetaillee 968 against 840 ms (1.15x). The process's own
 //   processor time for both runs together is about 100 ms of the tax sheet's: what the first run pays

@@ -71,7 +71,11 @@
 // in-memory payslip-line table (the whole report then at 1381 ms min at 500, another load): it now
 // reads each establishment's grouped lines straight from the server as numbers.
 // First run against second (BM_JournalSalairesPremier: the journal's first run in its process, nothing
-// printed before it, then its second on the same session), Debug build, load 25-28, 125 contracts: 413
+// printed before it, then its second on the same session), Release build, load 9-20, 125 contracts:
+// 339 / 253, 383 / 157, 355 / 260, 327 / 192 ms (1.34x, 2.44x, 1.37x, 1.70x; the first runs steady,
+// the second ones moving with the load). On the demo (Release, load about 10, the journal the first
+// report of a new session of the supervisor driven through its own windows): 626 / 522 and 738 / 537 ms
+// (1.20x, 1.37x). Debug build, load 25-28, 125 contracts: 413
 // against 287 ms (1.44x), 436 against 383 ms (1.14x). On the demo (the program's own path, the journal
 // the first report of a new session, Debug, load about 25): 2146 ms first against 644 ms second (3.3x)
 // in one session, 1082 against 935 ms (1.16x) in another, 532 against 547 ms after the tax sheet.
