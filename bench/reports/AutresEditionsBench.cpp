@@ -267,6 +267,37 @@
 //   1.16 / 1.32 at 125, 4.48 / 4.85 vs 1.83 / 2.04 at 250, 8.12 / 10.35 vs 5.38 / 6.36 at 500. What
 //   is left at 125: the query's own copy into its dataset, the establishments' list and the
 //   statement's set-up. Peak resident memory 38.5 MB either side (the process's setup, mostly).
+// First run against second (BM_<R>Premier: the report's first run in its process, nothing printed
+// before it, then its second on the same session; one process a run):
+//   Release build, load 9-20, 125 contracts, first / second in ms: FicheFiscale 721 / 336 (a fresh
+//   server's first run), then 242 / 235, 335 / 368, 260 / 174 (1.03x, 0.91x, 1.50x); at 500: 931 / 638,
+//   638 / 592 (1.46x, 1.08x); ExoADFDetaillee 904 / 526, 568 / 377, 685 / 365 (1.72x, 1.51x, 1.88x);
+//   EtatExoAcreDetaillee 598 / 318, 847 / 521, 537 / 294 (1.88x, 1.62x, 1.83x). The tax sheet's
+//   first run is within 1.5x of its second; the exemption reports' is not in this bench, where it is
+//   the process's first: its processor time is the difference (some 250 ms at 125), a profile of it
+//   showing the heap's growth (malloc's own work and the kernel's page faults, a quarter of the
+//   samples), the text shaping's and the PDF writer's first use (fonts, compression).
+//   On the demo (Release, load about 10, each report the first of a new session of the supervisor
+//   driven through its menu, parameter dialog and preview, the production stand-in passing every
+//   10 s), first / second in ms: "Fiche fiscale" 610 / 517 and 632 / 549 (1.18x, 1.15x); "Exonération
+//   aide à domicile" detailed 680 / 528 and 689 / 509 (1.29x, 1.35x); ACRE detailed 57 / 95 and 42 /
+//   100 (nothing to print on the demo's contracts); the pay journal's in JournalBench.cpp. The program's own
+//   processor time is some 170-240 ms for a first run and 40-60 ms for a second: the rest of each run, about
+//   450 ms, is spent waiting on the client component's service and the server.
+//   Debug build, load 25-28, 125 contracts: FicheFiscale 870-1234 ms first against 503-622 ms second
+//   (1.7x-2.5x over four processes); EtatExoAcreDetaillee 968 against 840 ms (1.15x). The process's own
+//   processor time for both runs together is about 100 ms of the tax sheet's: what the first run pays
+//   more is the server's (its first large statements on the session: the grouped sums 0.45 s the
+//   first time, 0.33 s the second, the lines 0.76 s then 0.42 s, in the server's slow log).
+//   On the demo (the program's own path through its menu, parameter dialog and preview, driven as the
+//   journey drives it, each report the first of a new session of the supervisor, the production
+//   stand-in passing every 10 s; Debug, load about 25): "Fiche fiscale" 811 ms first, 712 ms second
+//   (1.14x); "Exonération aide à domicile" detailed 1362 / 691 ms (1.97x); the pay journal below. In
+//   one session after the other reports had run: 777 / 692, 743 / 766, ACRE detailed 93 / 91 ms. The
+//   first runs of 60-102 s met on another installation were not seen in any of these sessions (nor
+//   after a validation, a month's close, a 90 s wait or a dossier base upgraded on opening): no
+//   statement of any session waited 2 s or more, and no transaction stayed open 3 s or more (server's
+//   process list and InnoDB transactions read every half second).
 // Run on the private server, one run at a time (each exemption benchmark sets the contracts' type), the
 // server and the bench pinned apart (taskset -a -cp 6,7 on the server's pid, taskset -c 4,5 on comparer):
 //   eval "$(scripts/mariadb-test-server start)"
@@ -276,6 +307,7 @@
 //   for r in $($B --lister); do for n in 125 250 500; do
 //     nice -n -5 bench/comparer.py -n 3 benchmark $B BM_${r}Donnees/$n BM_${r}SQL/$n
 //     nice -n -5 bench/comparer.py -n 3 benchmark $B BM_${r}PDF/$n BM_${r}Texte/$n; done; done
+//   for i in 1 2 3; do $B --benchmark_filter="^BM_FicheFiscalePremier/125/"; done     (first / second)
 //   scripts/mariadb-test-server stop
 
 #include "bench/reports/AutresEditionsBench.h"
@@ -284,6 +316,7 @@
 #include "bench/ServeurBench.h"
 #include "bench/reports/BasesBench.h"
 #include "bench/reports/ControlePairBench.h"
+#include "bench/reports/PremiereEditionBench.h"
 #include "documents/FichierBulletin.h"
 #include "platform/dataset/UtilsMemTable.h"
 #include "platform/report/ExportPDF.h"
@@ -791,9 +824,9 @@ QString Controler(const TEdition &E, TQELDataBase *Base)
     return ControlePairBench::ComparerInclus(imprimes, pair);
 }
 
-// The report's dossier, its contracts given the report's exemption type, and its peer checked; null
-// when the peer's figures differ (the benchmark is then stopped).
-TQELDataBase *Preparer(const TEdition &E, benchmark::State &State)
+// The report's dossier, its contracts given the report's exemption type (on a session of its own: the
+// dossier's stays as the report finds it).
+TQELDataBase *DossierPret(const TEdition &E, benchmark::State &State)
 {
     TQELDataBase *base = Donnees().Dossiers.at(int(State.range(0))).get();
     if (!E.Preparer.isEmpty()) {
@@ -802,6 +835,14 @@ TQELDataBase *Preparer(const TEdition &E, benchmark::State &State)
         cnx.ChangerBase(u"qel_bench_autres_%1"_s.arg(State.range(0)));
         cnx.Executer(E.Preparer);
     }
+    return base;
+}
+
+// The report's dossier made ready and its peer checked; null when the peer's figures differ (the
+// benchmark is then stopped).
+TQELDataBase *Preparer(const TEdition &E, benchmark::State &State)
+{
+    TQELDataBase *base = DossierPret(E, State);
     const QString cle = u"%1/%2"_s.arg(QString::fromLatin1(E.Nom)).arg(State.range(0));
     return ControlePairBench::Verifier(State, cle, [&E, base] { return Controler(E, base); }) ? base
                                                                                               : nullptr;
@@ -842,21 +883,34 @@ void BenchSQL(benchmark::State &State, const TEdition &E)
     Terminer(State);
 }
 
+// The whole report: data, banded layout and the PDF file as the program writes it; its page count.
+int ImprimerPDF(const TEdition &E, TQELDataBase *Base)
+{
+    const QString pdf = Donnees().Dossier.filePath(QString::fromLatin1(E.Nom) + u".pdf"_s);
+    TEtat e = E.Charger(Base);
+    e.Form->Imprimer();
+    ExportPDF::Exporter({&e.Form->Rapport()}, pdf, ExportPDF::ParametresExport(QString()));
+    return e.Form->Rapport().NbPages();
+}
+
 void BenchPDF(benchmark::State &State, const TEdition &E)
 {
     TQELDataBase *base = Preparer(E, State);
     if (!base)
         return;
-    const QString pdf = Donnees().Dossier.filePath(QString::fromLatin1(E.Nom) + u".pdf"_s);
     int pages = 0;
-    for (auto _ : State) {
-        TEtat e = E.Charger(base);
-        e.Form->Imprimer();
-        pages = e.Form->Rapport().NbPages();
-        ExportPDF::Exporter({&e.Form->Rapport()}, pdf, ExportPDF::ParametresExport(QString()));
-    }
+    for (auto _ : State)
+        pages = ImprimerPDF(E, base);
     State.counters["pages"] = pages;
     Terminer(State);
+}
+
+// The whole report's first run in the process, on the dossier's session as opened, against its second
+// (PremiereEditionBench.h): nothing printed before it, not even the peer's check.
+void BenchPremier(benchmark::State &State, const TEdition &E)
+{
+    TQELDataBase *base = DossierPret(E, State);
+    PremiereEditionBench::Mesurer(State, [&E, base] { ImprimerPDF(E, base); });
 }
 
 void BenchTexte(benchmark::State &State, const TEdition &E)
@@ -987,6 +1041,10 @@ void Enregistrer()
         for (const auto &[suffixe, bench] : cas)
             tailles(benchmark::RegisterBenchmark(("BM_" + nom + suffixe).c_str(),
                                                  [p, bench](benchmark::State &S) { bench(S, *p); }));
+        tailles(benchmark::RegisterBenchmark(("BM_" + nom + "Premier").c_str(),
+                                             [p](benchmark::State &S) { BenchPremier(S, *p); })
+                    ->Iterations(1)
+                    ->UseManualTime());
     }
     tailles(benchmark::RegisterBenchmark("BM_RegistrePersonnelDonnees", &RegistreDonnees));
     tailles(benchmark::RegisterBenchmark("BM_RegistrePersonnelSQL", &RegistreSQL));

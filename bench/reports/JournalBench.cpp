@@ -70,6 +70,15 @@
 // The data stage before this measure summed its cells from record lists of texts copied out of an
 // in-memory payslip-line table (the whole report then at 1381 ms min at 500, another load): it now
 // reads each establishment's grouped lines straight from the server as numbers.
+// First run against second (BM_JournalSalairesPremier: the journal's first run in its process, nothing
+// printed before it, then its second on the same session), Release build, load 9-20, 125 contracts:
+// 339 / 253, 383 / 157, 355 / 260, 327 / 192 ms (1.34x, 2.44x, 1.37x, 1.70x; the first runs steady,
+// the second ones moving with the load). On the demo (Release, load about 10, the journal the first
+// report of a new session of the supervisor driven through its own windows): 626 / 522 and 738 / 537 ms
+// (1.20x, 1.37x). Debug build, load 25-28, 125 contracts: 413
+// against 287 ms (1.44x), 436 against 383 ms (1.14x). On the demo (the program's own path, the journal
+// the first report of a new session, Debug, load about 25): 2146 ms first against 644 ms second (3.3x)
+// in one session, 1082 against 935 ms (1.16x) in another, 532 against 547 ms after the tax sheet.
 // Run on the private server:
 //   eval "$(scripts/mariadb-test-server start)"
 //   cmake -DQEL_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release -B build-bench
@@ -85,12 +94,14 @@
 //   bench/comparer.py -n 1 commande 'build-bench/bench/reports/bench_reports_journal
 //     --benchmark_filter=BM_JournalDonnees/500' 'build-bench/bench/reports/bench_reports_journal
 //     --benchmark_filter=BM_JournalSQL/500' (and the same for the two PDF sides: peak memory)
+//   for i in 1 2 3; do $B --benchmark_filter="^BM_JournalSalairesPremier/125/"; done  (first / second)
 //   scripts/mariadb-test-server stop
 
 #include "base/DateSerial.h"
 #include "bench/ServeurBench.h"
 #include "bench/reports/BasesBench.h"
 #include "bench/reports/ControlePairBench.h"
+#include "bench/reports/PremiereEditionBench.h"
 #include "bench/reports/TableauTexteBench.h"
 #include "dal/QELBdd.h"
 #include "dal/QELDataBase.h"
@@ -556,26 +567,39 @@ void BM_JournalSQL(benchmark::State &state)
     Pair<FiguresSQL>(state);
 }
 
-// The pay journal of the year, laid out and written as a PDF file.
+// The pay journal of the year, laid out and written as a PDF file; its page count.
+int ImprimerJournal(TDonnees &d, TQELDataBase *base)
+{
+    TParamsAnnee params(d, base);
+    TFormJournalSalaire form;
+    form.Initialiser(&params, {}, nullptr);
+    form.Charger();
+    form.Imprimer();
+    ExportPDF::Exporter({&form.Rapport()}, d.Dossier.filePath(u"journal.pdf"_s),
+                        ExportPDF::ParametresExport(QString()));
+    return form.Rapport().NbPages();
+}
+
 void BM_JournalSalairesPDF(benchmark::State &state)
 {
     TDonnees &d = Donnees();
     if (!Verifier(state, d, int(state.range(0))))
         return;
     TQELDataBase *base = d.Base(int(state.range(0)));
-    const QString pdf = d.Dossier.filePath(u"journal.pdf"_s);
     int pages = 0;
-    for (auto _ : state) {
-        TParamsAnnee params(d, base);
-        TFormJournalSalaire form;
-        form.Initialiser(&params, {}, nullptr);
-        form.Charger();
-        form.Imprimer();
-        pages = form.Rapport().NbPages();
-        ExportPDF::Exporter({&form.Rapport()}, pdf, ExportPDF::ParametresExport(QString()));
-    }
+    for (auto _ : state)
+        pages = ImprimerJournal(d, base);
     state.counters["pages"] = double(pages);
     state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The whole journal's first run in the process, on the dossier's session as opened, against its second
+// (PremiereEditionBench.h): nothing printed before it, not even the peers' check.
+void BM_JournalSalairesPremier(benchmark::State &state)
+{
+    TDonnees &d = Donnees();
+    TQELDataBase *base = d.Base(int(state.range(0)));
+    PremiereEditionBench::Mesurer(state, [&d, base] { ImprimerJournal(d, base); });
 }
 
 // The whole report's peer: the plain grouped read's figures (peer (a)) printed by the text engine as the
@@ -630,6 +654,13 @@ BENCHMARK(BM_JournalLignes)->Arg(125)->Arg(250)->Arg(500)->Unit(benchmark::kMill
 BENCHMARK(BM_JournalSQL)->Arg(125)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JournalDonnees)->Arg(125)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JournalSalairesPDF)->Arg(125)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JournalSalairesPremier)
+    ->Arg(125)
+    ->Arg(250)
+    ->Arg(500)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseManualTime();
 BENCHMARK(BM_QTextDocumentPDF)->Arg(125)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
