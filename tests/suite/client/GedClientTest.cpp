@@ -382,24 +382,40 @@ TEST_F(GedClientTest, UnClassementInterrompuAChaqueEtapeNeLaisseRienAMoitie)
 }
 #endif
 
-TEST_F(GedClientTest, FichierSansLigneRetireQuandIlEstAncien)
+// Only a file the store noted before writing it, whose filing died before its row was committed, is
+// removed once its note is old; a file of the folder without such a note stays whatever the base says
+// (a forged base names none of another dossier's files, and must not have them removed).
+TEST_F(GedClientTest, FichierSansLigneRetireSeulementSiLeStockLaNote)
 {
     const QString dossier = Rangement();
     QDir().mkpath(dossier);
-    for (const QString &nom : {u"ancien.pdf"_s, u".tmp-ancien"_s, u"recent.pdf"_s}) {
+    const QString note = TStockDocuments::PrefixeEcriture();
+    const QDateTime ancien = QDateTime::currentDateTimeUtc().addSecs(-2 * TStockDocuments::AgeOrphelin);
+    // name, old
+    const QList<std::pair<QString, bool>> plantes{
+        {u"mort.pdf"_s, true},     {note + u"mort.pdf"_s, true},   {u".tmp-mort2"_s, true},
+        {note + u"mort2"_s, true}, {u"sans-note.pdf"_s, true},     {u".tmp-sans-note"_s, true},
+        {u"recent.pdf"_s, true},   {note + u"recent.pdf"_s, false}};
+    for (const auto &[nom, vieux] : plantes) {
         QFile fichier(dossier + u'/' + nom);
         ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
-        if (nom != u"recent.pdf"_s)
-            fichier.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-2 * TStockDocuments::AgeOrphelin),
-                                QFileDevice::FileModificationTime);
+        if (vieux)
+            fichier.setFileTime(ancien, QFileDevice::FileModificationTime);
     }
     const QString id = FFrontal.FichierDansGED(u"D1"_s, Source(u"garde.pdf"_s, "z"), FNoeud, u"g"_s,
                                                u"PAIE"_s, u"202402"_s, {});
     ASSERT_FALSE(id.isEmpty());
     ASSERT_TRUE(FFrontal.ConnexionGED()->DefinirCodeDossier(u"D1"_s));
-    const QStringList restants = Fichiers(dossier);
-    EXPECT_EQ(restants.size(), 2); // the filed document and the recent file, which may be a filing under way
-    EXPECT_TRUE(restants.contains(u"recent.pdf"_s));
+    QStringList restants = Fichiers(dossier);
+    restants.sort();
+    QStringList attendus{u"sans-note.pdf"_s, u".tmp-sans-note"_s, u"recent.pdf"_s, note + u"recent.pdf"_s};
+    // The filed document, whose note went with its commit.
+    for (const QString &nom : Fichiers(dossier))
+        if (nom.size() > 30 && !nom.startsWith(u'.'))
+            attendus << nom;
+    attendus.sort();
+    EXPECT_EQ(restants.join(u" "_s).toStdString(), attendus.join(u" "_s).toStdString());
+    EXPECT_EQ(attendus.size(), 5);
 }
 
 TEST_F(GedClientTest, FichierDsnEtRetoursDeLaDeclaration)
