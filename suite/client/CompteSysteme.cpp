@@ -78,6 +78,10 @@ QByteArray LireFichierSansLien(const QString &Chemin, const QString &Quoi, const
     if (Lecture.Prive && (etat.st_mode & 077) != 0)
         refuser(u"droits %1 : seul son propriétaire doit pouvoir le lire (0600), refusé"_s.arg(
             QString::number(etat.st_mode & 0777, 8)));
+    if (Lecture.Depose && etat.st_nlink != 1)
+        refuser(u"il porte %1 noms (un lien vers un autre fichier), refusé"_s.arg(etat.st_nlink));
+    if (Lecture.Depose && InstallationExigee && etat.st_uid == ::geteuid())
+        refuser(u"il appartient au compte du service, qui ne dépose rien lui-même, refusé"_s);
     if (Lecture.TailleMax >= 0 && etat.st_size > Lecture.TailleMax)
         refuser(u"%1 octets, au-delà des %2 admis, refusé"_s.arg(etat.st_size).arg(Lecture.TailleMax));
     QFile fichier;

@@ -49,6 +49,10 @@ struct TLectureFichier
     qint64 TailleMax = -1;
     // The folder Chemin is relative to (an open descriptor), AT_FDCWD for a path of its own.
     int Dossier = -100; // AT_FDCWD
+    // A file someone else dropped for the process: refused when it has another name (a hard link to a
+    // file the dropper could not read himself) and, in the service, when it belongs to the service's
+    // own account (one of its files, linked or copied there by no one else).
+    bool Depose = false;
 };
 
 // The contents of a plain file, opened without following a link (nor waiting on a pipe) and checked on
