@@ -374,7 +374,8 @@ void DeclarerServeurParSocket(const QString &Adresse, const QString &Socket, qin
 
 TMariaDBParametres AvecServeurDeclare(TMariaDBParametres Parametres)
 {
-    if (Parametres.Hote.isEmpty() || !Parametres.Socket.isEmpty())
+    // A socket given beside a host is not used: the host decides, and the declaration for it.
+    if (Parametres.Hote.isEmpty() || Parametres.UidServeur >= 0)
         return Parametres;
     QMutexLocker verrou(&gVerrouServeurs);
     const auto trouve = gServeursDeclares.constFind(CleServeur(Parametres.Hote, Parametres.Port));
@@ -432,6 +433,14 @@ void VerifierSocketServeur(const QString &Socket, qint64 Uid)
     if (const qint64 pair = UidPair(sonde); pair != Uid)
         RefuserServeur(
             Socket, u"le processus à l'écoute tourne sous %1, le serveur de l'installation sous %2"_s.arg(
+                        pair < 0 ? u"un utilisateur inconnu"_s : NomUtilisateur(pair), NomUtilisateur(Uid)));
+}
+
+void VerifierPairServeur(int Descripteur, const QString &Socket, qint64 Uid)
+{
+    if (const qint64 pair = UidPair(Descripteur); pair != Uid)
+        RefuserServeur(
+            Socket, u"le processus connecté tourne sous %1, le serveur de l'installation sous %2"_s.arg(
                         pair < 0 ? u"un utilisateur inconnu"_s : NomUtilisateur(pair), NomUtilisateur(Uid)));
 }
 
@@ -535,14 +544,11 @@ void TMariaDBConnexion::Connecter(const TMariaDBParametres &demandes)
     }
     // Checked again on the link itself: the statements go to the process the kernel names.
     if (parametres.UidServeur >= 0) {
-        const qint64 pair = UidPair(int(mysql_get_socket(handle)));
-        if (pair != parametres.UidServeur) {
+        try {
+            VerifierPairServeur(int(mysql_get_socket(handle)), parametres.Socket, parametres.UidServeur);
+        } catch (const EMariaDBError &) {
             mysql_close(handle);
-            RefuserServeur(
-                parametres.Socket,
-                u"le processus connecté tourne sous %1, le serveur de l'installation sous %2"_s.arg(
-                    pair < 0 ? u"un utilisateur inconnu"_s : NomUtilisateur(pair),
-                    NomUtilisateur(parametres.UidServeur)));
+            throw;
         }
     }
     FHandle = handle;

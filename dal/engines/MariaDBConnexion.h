@@ -57,8 +57,9 @@ struct TMariaDBParametres
 };
 
 // The servers a process reaches through their socket, whatever address it is asked for: a connection
-// to Adresse ("host:port", the host without regard to case; 3306 when the port is left out) with no
-// socket of its own goes through Socket, its server checked to run as Uid. Declared by the
+// to Adresse ("host:port", the host without regard to case; 3306 when the port is left out) goes
+// through Socket, its server checked to run as Uid (a socket given beside a host is never used: the
+// declaration takes its place). Declared by the
 // installation's settings before the first connection; declaring an address again replaces it, with an
 // empty Socket forgets it.
 void DeclarerServeurParSocket(const QString &Adresse, const QString &Socket, qint64 Uid);
@@ -69,6 +70,9 @@ TMariaDBParametres AvecServeurDeclare(TMariaDBParametres Parametres);
 // must be Uid's, its folder Uid's or root's and writable by no one else, and the process listening on
 // it must run as Uid (asked of the kernel on a probe connection).
 void VerifierSocketServeur(const QString &Socket, qint64 Uid);
+// The same for the link a client library opened through that socket (its descriptor): refused when the
+// process at its other end does not run as Uid.
+void VerifierPairServeur(int Descripteur, const QString &Socket, qint64 Uid);
 
 // One column of a result, with the field type the data layer gives it. Sizes count characters.
 struct TMariaDBColonne
