@@ -169,10 +169,12 @@ protected:
         FCompte = {p.Utilisateur, p.MotDePasse, {}, FServeur, FBase.Nom()};
         // The installation's server is the private one, run by the test's own user: reached through its
         // socket, as an installation on one machine reaches its server.
-        FCompte.Socket = p.Socket;
-        FCompte.UtilisateurServeur = qEnvironmentVariableIsSet("QEL_TEST_MYSQL_SERVEUR_UID")
-                                         ? qEnvironmentVariable("QEL_TEST_MYSQL_SERVEUR_UID")
-                                         : QString::number(::geteuid());
+        if (!p.Socket.isEmpty()) {
+            FCompte.Socket = p.Socket;
+            FCompte.UtilisateurServeur = qEnvironmentVariableIsSet("QEL_TEST_MYSQL_SERVEUR_UID")
+                                             ? qEnvironmentVariable("QEL_TEST_MYSQL_SERVEUR_UID")
+                                             : QString::number(::geteuid());
+        }
         CompteSysteme::Ecrire(CheminCompte(), FCompte);
         // The installation's account file, which the database tools compare a caller's account with.
         qputenv("QEL_VEYCLIENT_CONFIG", CheminCompte().toUtf8());
