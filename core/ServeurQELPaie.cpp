@@ -125,6 +125,12 @@ TServeurQELPaie::TEtatConnexion TServeurQELPaie::ControlerBaseApresConnexion()
 TQELBddConnexion TServeurQELPaie::ConnexionSysteme(const QString &Adresse) const
 {
     const auto &compte = FDLLVey->CompteQelSys();
+    // The installation's server is reached where the component reaches it: through its socket, its
+    // system user checked, never at an address whoever listens there would answer.
+    bool uidLu = false;
+    const qint64 uid = compte.UtilisateurServeur.toLongLong(&uidLu);
+    if (!compte.Socket.isEmpty() && uidLu && uid >= 0)
+        TQELBddConnexion::AuthentifierParSocket(FDLLVey->GetAdresseVey(), compte.Socket, uid);
     return TQELBddConnexion::CreateDepuisAdresse(Adresse, compte.Login, compte.Password, PortParDefaut);
 }
 

@@ -9,6 +9,7 @@
 #include "dal/QELDataBase.h"
 #include "dal/QELDataSet.h"
 #include "dal/QELQuery.h"
+#include "dal/engines/MariaDBConnexion.h"
 #include "dal/engines/QELMoteurJet.h"
 #include "dal/engines/QELMoteurMySQL.h"
 #include "dal/engines/QELMoteurSQLite.h"
@@ -143,6 +144,23 @@ bool TQELBddConnexion::ExtraireHotePortDepuisAdresse(const QString &AAdresse, QS
     bool ok = false;
     APort = AAdresse.mid(deuxPoints + 1).toInt(&ok);
     return ok;
+}
+
+void TQELBddConnexion::AuthentifierParSocket(const QString &AAdresse, const QString &ASocket, qint64 AUid)
+{
+    DeclarerServeurParSocket(AAdresse, ASocket, AUid);
+}
+
+QString TQELBddConnexion::AdresseDirecte(const QString &AAdresse)
+{
+    TMariaDBParametres p;
+    if (!ExtraireHotePortDepuisAdresse(AAdresse, p.Hote, p.Port, 3306) || p.Hote.isEmpty())
+        return AAdresse;
+    p = AvecServeurDeclare(p);
+    if (p.UidServeur < 0)
+        return AAdresse;
+    VerifierSocketServeur(p.Socket, p.UidServeur);
+    return p.Socket;
 }
 
 void TQELBddConnexion::SetAdresse(const QString &AAdresse, int APortParDefaut)

@@ -38,6 +38,13 @@ struct TQELBddConnexion
                                               int APortParDefaut);
     void SetAdresse(const QString &AAdresse, int APortParDefaut);
     QString GetAdresse() const;
+    // From now on the process reaches the server at AAdresse through its socket ASocket only, once the
+    // socket and the process answering there are found to run as the system user AUid.
+    static void AuthentifierParSocket(const QString &AAdresse, const QString &ASocket, qint64 AUid);
+    // The address to hand to a component that connects by itself (with its own client library): the
+    // socket of a server reached through its socket, checked now (its folder is its user's alone, so
+    // the component connects to that very server), else AAdresse as it is.
+    static QString AdresseDirecte(const QString &AAdresse);
 };
 
 // The facade through which the program reaches its data: connections, tables and queries, statements,

@@ -20,8 +20,12 @@ export QEL_ENVOI_FTP_DEPOT=${QEL_ENVOI_FTP_DEPOT:-$data/assistance}
 service_dir=$data/service
 service_sock=$service_dir/service.sock
 
+# The installation's server is on this host: its account file names its socket and the system user it
+# runs as (the demo's: the user running it), so that whoever listens at its address while it is stopped
+# gets no sign-in.
 admin() {
-    "$build/suite/client/qel_veyclient_admin" --serveur "127.0.0.1:$(cat "$server_dir/port")" "$@"
+    "$build/suite/client/qel_veyclient_admin" --serveur "127.0.0.1:$(cat "$server_dir/port")" \
+        --socket "$sock" --serveur-utilisateur "$(id -u)" "$@"
 }
 
 root_sql() {
@@ -38,6 +42,16 @@ demo_server_secure() {
     }
     if [ "$(root_sql -N -e "SELECT COUNT(*) FROM mysql.global_priv WHERE User = 'qelsys' AND Host = '127.0.0.1'")" != 0 ]; then
         root_sql -e "GRANT ALL PRIVILEGES ON *.* TO 'qelsys'@'127.0.0.1' WITH GRANT OPTION"
+        # Reached through the socket, the system account signs in as 'qelsys'@'localhost': an installation
+        # made before gets that entry, with the same password (by its hash) and rights.
+        root_sql <<'SQL'
+SET @hachage = (SELECT authentication_string FROM mysql.user WHERE User = 'qelsys' AND Host = '127.0.0.1');
+SET @creer = CONCAT('CREATE USER IF NOT EXISTS ''qelsys''@''localhost'' IDENTIFIED BY PASSWORD ', QUOTE(@hachage));
+PREPARE creer FROM @creer;
+EXECUTE creer;
+DEALLOCATE PREPARE creer;
+GRANT ALL PRIVILEGES ON *.* TO 'qelsys'@'localhost' WITH GRANT OPTION;
+SQL
     fi
 }
 
@@ -190,6 +204,8 @@ demo_compte_systeme() {
     root_sql <<SQL
 CREATE OR REPLACE USER 'qelsys'@'127.0.0.1' IDENTIFIED BY '$mdp';
 GRANT ALL PRIVILEGES ON *.* TO 'qelsys'@'127.0.0.1' WITH GRANT OPTION;
+CREATE OR REPLACE USER 'qelsys'@'localhost' IDENTIFIED BY '$mdp';
+GRANT ALL PRIVILEGES ON *.* TO 'qelsys'@'localhost' WITH GRANT OPTION;
 SQL
     printf '%s\n' "$mdp" | admin --base "$base_client" compte-systeme qelsys
     unset mdp
@@ -432,6 +448,8 @@ demo_service_start() {
         [ -n "${QEL_VEYCLIENT_GED:-}" ] && [ -d "$QEL_VEYCLIENT_GED" ] &&
             chown -R "$service_compte:$service_compte" "$QEL_VEYCLIENT_GED"
         chmod 711 "$data"
+        # The service reaches the server through its socket, in the server's folder (crossed, never listed).
+        chmod 711 "$server_dir"
         env_service=(QEL_VEYCLIENT_CONFIG="$etc/QELVeyClient.conf" QEL_VEYCLIENT_CLE="$etc/QELVeyClient.cle"
             HOME="$service_dir/home" QEL_VEYCLIENT_ECHANGE="$service_dir/echange")
         [ -n "${QEL_VEYCLIENT_GED:-}" ] && env_service+=(QEL_VEYCLIENT_GED="$QEL_VEYCLIENT_GED")

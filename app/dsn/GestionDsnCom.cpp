@@ -11,6 +11,7 @@
 #include "core/ControlesDSD.h"
 #include "core/GestionDSD.h"
 #include "core/ServeurQELPaie.h"
+#include "dal/QELBdd.h"
 #include "dal/QELQuery.h"
 #include "dal/QelTableVersionBase.h"
 #include "dsn/activite/FormSaisieActivitePartielle.h"
@@ -110,11 +111,13 @@ TEnvironnementDossier::TEnvironnementDossier(qint64 AdrId, const TParametresModu
     , FPeriode(Periode)
     , FClientEdition(std::make_unique<TClientEditionDsn>(CodeDossier, Periode, P.BaseSuperviseur, P.Frontal))
 {
-    // The service takes the dossier's address id in decimal as its current dossier code.
-    auto service = TServiceQelPaieCT::CreateMySql(P.RepMQT, AutoriserMajControleDsn, GenererUnFichierParDecl,
-                                                  P.Serveur, P.SchemaCommun, NomSchemaDossier, P.Utilisateur,
-                                                  P.MotDePasse, IniDossier, StructDossier, &Cabinet,
-                                                  &Collaborateur, Cle(AdrId), FClientEdition.get());
+    // The service takes the dossier's address id in decimal as its current dossier code. It connects
+    // with its own client library: the installation's server on this host goes by its socket, checked,
+    // as the program's own connections do.
+    auto service = TServiceQelPaieCT::CreateMySql(
+        P.RepMQT, AutoriserMajControleDsn, GenererUnFichierParDecl,
+        TQELBddConnexion::AdresseDirecte(P.Serveur), P.SchemaCommun, NomSchemaDossier, P.Utilisateur,
+        P.MotDePasse, IniDossier, StructDossier, &Cabinet, &Collaborateur, Cle(AdrId), FClientEdition.get());
     FCache = std::make_unique<TCacheQelPaie>(service.release(), true);
 }
 

@@ -14,12 +14,24 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QScopeGuard>
 #include <QThread>
 #include <vector>
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -301,6 +313,138 @@ bool LireDateHeureMariaDB(QStringView texte, TDateTime &valeur)
     return Composer(annee, mois, jour, heure, valeur);
 }
 
+namespace {
+
+struct TServeurDeclare
+{
+    QString Socket;
+    qint64 Uid = -1;
+};
+
+QMutex gVerrouServeurs;
+QHash<QString, TServeurDeclare> gServeursDeclares;
+
+QString CleServeur(const QString &Hote, int Port)
+{
+    return u"%1:%2"_s.arg(Hote.trimmed().toLower()).arg(Port <= 0 ? 3306 : Port);
+}
+
+// A user by name and uid, for the messages.
+QString NomUtilisateur(qint64 Uid)
+{
+    long taille = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    QByteArray tampon(taille > 0 ? taille : 16384, Qt::Uninitialized);
+    struct passwd entree
+    {};
+    struct passwd *trouve = nullptr;
+    if (::getpwuid_r(uid_t(Uid), &entree, tampon.data(), size_t(tampon.size()), &trouve) == 0 && trouve)
+        return u"%1 (uid %2)"_s.arg(QString::fromLocal8Bit(trouve->pw_name)).arg(Uid);
+    return u"uid %1"_s.arg(Uid);
+}
+
+[[noreturn]] void RefuserServeur(const QString &Socket, const QString &Raison)
+{
+    throw EMariaDBError(u"Serveur de données %1 refusé : %2. Ce n'est pas le serveur de l'installation "
+                        u"(ou il n'est pas démarré) : rien ne lui est envoyé."_s.arg(Socket, Raison));
+}
+
+// The uid of the process at the other end of a connected Unix socket, -1 when unknown.
+qint64 UidPair(int Fd)
+{
+    struct ucred pair
+    {};
+    socklen_t taille = sizeof pair;
+    if (Fd < 0 || ::getsockopt(Fd, SOL_SOCKET, SO_PEERCRED, &pair, &taille) != 0 || taille != sizeof pair)
+        return -1;
+    return qint64(pair.uid);
+}
+
+} // namespace
+
+void DeclarerServeurParSocket(const QString &Adresse, const QString &Socket, qint64 Uid)
+{
+    const qsizetype deuxPoints = Adresse.lastIndexOf(u':');
+    const QString hote = deuxPoints < 0 ? Adresse : Adresse.left(deuxPoints);
+    const int port = deuxPoints < 0 ? 3306 : Adresse.mid(deuxPoints + 1).toInt();
+    QMutexLocker verrou(&gVerrouServeurs);
+    if (Socket.isEmpty())
+        gServeursDeclares.remove(CleServeur(hote, port));
+    else
+        gServeursDeclares.insert(CleServeur(hote, port), {Socket, Uid});
+}
+
+TMariaDBParametres AvecServeurDeclare(TMariaDBParametres Parametres)
+{
+    // A socket given beside a host is not used: the host decides, and the declaration for it.
+    if (Parametres.Hote.isEmpty() || Parametres.UidServeur >= 0)
+        return Parametres;
+    QMutexLocker verrou(&gVerrouServeurs);
+    const auto trouve = gServeursDeclares.constFind(CleServeur(Parametres.Hote, Parametres.Port));
+    if (trouve != gServeursDeclares.cend()) {
+        Parametres.Socket = trouve->Socket;
+        Parametres.UidServeur = trouve->Uid;
+    }
+    return Parametres;
+}
+
+void VerifierSocketServeur(const QString &Socket, qint64 Uid)
+{
+    const QFileInfo info(Socket);
+    const QByteArray dossier = QFile::encodeName(info.absolutePath());
+    const QByteArray nom = QFile::encodeName(info.fileName());
+    if (!info.isAbsolute() || nom.isEmpty())
+        RefuserServeur(Socket, u"le chemin de sa socket n'est pas absolu"_s);
+    // The folder first: once only the server's user (or root) may write there, the socket checked is
+    // the one connected to below.
+    const int fdDossier = ::open(dossier.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fdDossier < 0)
+        RefuserServeur(Socket, u"dossier de sa socket illisible (%1)"_s.arg(
+                                   QString::fromLocal8Bit(std::strerror(errno))));
+    const auto fermer = qScopeGuard([fdDossier] { ::close(fdDossier); });
+    struct stat etat
+    {};
+    if (::fstat(fdDossier, &etat) != 0)
+        RefuserServeur(Socket, u"dossier de sa socket illisible"_s);
+    if ((qint64(etat.st_uid) != Uid && etat.st_uid != 0) || (etat.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        RefuserServeur(Socket, u"le dossier de sa socket appartient à %1, droits %2 : il doit être à %3 "
+                               u"(ou à root) et fermé en écriture aux autres"_s.arg(
+                                   NomUtilisateur(etat.st_uid), QString::number(etat.st_mode & 07777, 8),
+                                   NomUtilisateur(Uid)));
+    if (::fstatat(fdDossier, nom.constData(), &etat, AT_SYMLINK_NOFOLLOW) != 0)
+        RefuserServeur(Socket, u"pas de socket (%1)"_s.arg(QString::fromLocal8Bit(std::strerror(errno))));
+    if (!S_ISSOCK(etat.st_mode))
+        RefuserServeur(Socket, u"ce n'est pas une socket"_s);
+    if (qint64(etat.st_uid) != Uid)
+        RefuserServeur(Socket, u"sa socket appartient à %1, le serveur de l'installation est à %2"_s.arg(
+                                   NomUtilisateur(etat.st_uid), NomUtilisateur(Uid)));
+    // The process listening there, as the kernel knows it.
+    const QByteArray chemin = QFile::encodeName(Socket);
+    sockaddr_un adresse{};
+    adresse.sun_family = AF_UNIX;
+    if (size_t(chemin.size()) >= sizeof adresse.sun_path)
+        RefuserServeur(Socket, u"chemin de sa socket trop long"_s);
+    std::memcpy(adresse.sun_path, chemin.constData(), size_t(chemin.size()));
+    const int sonde = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (sonde < 0)
+        RefuserServeur(Socket, u"sonde impossible"_s);
+    const auto fermerSonde = qScopeGuard([sonde] { ::close(sonde); });
+    if (::connect(sonde, reinterpret_cast<const sockaddr *>(&adresse), sizeof adresse) != 0)
+        RefuserServeur(Socket, u"connexion à sa socket impossible (%1)"_s.arg(
+                                   QString::fromLocal8Bit(std::strerror(errno))));
+    if (const qint64 pair = UidPair(sonde); pair != Uid)
+        RefuserServeur(
+            Socket, u"le processus à l'écoute tourne sous %1, le serveur de l'installation sous %2"_s.arg(
+                        pair < 0 ? u"un utilisateur inconnu"_s : NomUtilisateur(pair), NomUtilisateur(Uid)));
+}
+
+void VerifierPairServeur(int Descripteur, const QString &Socket, qint64 Uid)
+{
+    if (const qint64 pair = UidPair(Descripteur); pair != Uid)
+        RefuserServeur(
+            Socket, u"le processus connecté tourne sous %1, le serveur de l'installation sous %2"_s.arg(
+                        pair < 0 ? u"un utilisateur inconnu"_s : NomUtilisateur(pair), NomUtilisateur(Uid)));
+}
+
 TMariaDBParametres DelaisSession(TMariaDBParametres parametres)
 {
     parametres.DelaiVerrou = qMax(1, parametres.DelaiVerrou);
@@ -325,10 +469,20 @@ QString TMariaDBConnexion::ModeSQL()
 
 void TMariaDBConnexion::Connecter(const TMariaDBParametres &demandes)
 {
-    const TMariaDBParametres parametres = DelaisSession(demandes);
+    const TMariaDBParametres parametres = DelaisSession(AvecServeurDeclare(demandes));
     if (parametres.Port < 0)
         throw EMariaDBError(u"Port de connexion incorrect : %1"_s.arg(parametres.Port));
     Deconnecter();
+    // A server whose user is checked is reached through its socket, never by an address anyone may
+    // listen at once it is stopped.
+    if (parametres.UidServeur >= 0) {
+        if (parametres.Socket.isEmpty())
+            throw EMariaDBError(
+                u"Serveur de données %1:%2 : son utilisateur système ne se vérifie que par sa "
+                u"socket, qui n'est pas nommée"_s.arg(parametres.Hote)
+                    .arg(parametres.Port ? parametres.Port : 3306));
+        VerifierSocketServeur(parametres.Socket, parametres.UidServeur);
+    }
     MYSQL *handle = mysql_init(nullptr);
     if (!handle)
         throw EMariaDBError(u"Mémoire insuffisante pour une connexion au serveur de données"_s);
@@ -373,7 +527,8 @@ void TMariaDBConnexion::Connecter(const TMariaDBParametres &demandes)
     const QByteArray utilisateur = parametres.Utilisateur.toUtf8();
     const QByteArray motDePasse = parametres.MotDePasse.toUtf8();
     const QByteArray base = parametres.Base.toUtf8();
-    const bool parSocket = parametres.Hote.isEmpty() && !parametres.Socket.isEmpty();
+    const bool parSocket =
+        !parametres.Socket.isEmpty() && (parametres.Hote.isEmpty() || parametres.UidServeur >= 0);
     if (!mysql_real_connect(handle, parSocket ? nullptr : hote.constData(), utilisateur.constData(),
                             motDePasse.constData(), base.isEmpty() ? nullptr : base.constData(),
                             parSocket ? 0 : (parametres.Port == 0 ? 3306u : unsigned(parametres.Port)),
@@ -387,6 +542,15 @@ void TMariaDBConnexion::Connecter(const TMariaDBParametres &demandes)
             mysql_errno(handle));
         mysql_close(handle);
         throw erreur;
+    }
+    // Checked again on the link itself: the statements go to the process the kernel names.
+    if (parametres.UidServeur >= 0) {
+        try {
+            VerifierPairServeur(int(mysql_get_socket(handle)), parametres.Socket, parametres.UidServeur);
+        } catch (const EMariaDBError &) {
+            mysql_close(handle);
+            throw;
+        }
     }
     FHandle = handle;
     FParametres = parametres;

@@ -48,7 +48,31 @@ struct TMariaDBParametres
     // A certificate authority file: when set, the connection requires TLS and verifies the server's
     // certificate and name against it.
     QString AutoriteTls;
+    // The system user (uid) the server runs as, -1 when unchecked. When set, the connection goes
+    // through the socket only, and only when the socket is that user's in a folder no one else may
+    // write to, and the process answering on it runs as that user (its peer credentials), checked
+    // before the connection signs in and again on the signed-in link: someone else listening at the
+    // server's place gets neither a sign-in nor a statement.
+    qint64 UidServeur = -1;
 };
+
+// The servers a process reaches through their socket, whatever address it is asked for: a connection
+// to Adresse ("host:port", the host without regard to case; 3306 when the port is left out) goes
+// through Socket, its server checked to run as Uid (a socket given beside a host is never used: the
+// declaration takes its place). Declared by the
+// installation's settings before the first connection; declaring an address again replaces it, with an
+// empty Socket forgets it.
+void DeclarerServeurParSocket(const QString &Adresse, const QString &Socket, qint64 Uid);
+// The parameters with the socket declared for their address, if any (unchanged otherwise).
+TMariaDBParametres AvecServeurDeclare(TMariaDBParametres Parametres);
+
+// Refuses (EMariaDBError) a socket that does not stand for a server run by Uid: the socket file
+// must be Uid's, its folder Uid's or root's and writable by no one else, and the process listening on
+// it must run as Uid (asked of the kernel on a probe connection).
+void VerifierSocketServeur(const QString &Socket, qint64 Uid);
+// The same for the link a client library opened through that socket (its descriptor): refused when the
+// process at its other end does not run as Uid.
+void VerifierPairServeur(int Descripteur, const QString &Socket, qint64 Uid);
 
 // One column of a result, with the field type the data layer gives it. Sizes count characters.
 struct TMariaDBColonne

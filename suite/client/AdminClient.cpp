@@ -66,10 +66,12 @@ QVariantHash Valeurs(const QStringList &Options)
 const char *const Usage =
     "Commandes :\n"
     "  compte-systeme LOGIN                  écrit le fichier du compte système (mot de passe lu), avec le\n"
-    "                                        serveur et la base du composant (--serveur, --base)\n"
-    "  installation                          inscrit le serveur et la base du composant (--serveur, --base)\n"
-    "                                        dans le fichier du compte système, les seuls que son service\n"
-    "                                        connecte\n"
+    "                                        serveur et la base du composant (--serveur, --base) et, sur\n"
+    "                                        cette machine, la socket du serveur et son utilisateur système\n"
+    "                                        (--socket, --serveur-utilisateur)\n"
+    "  installation                          inscrit le serveur et la base du composant (--serveur, --base,\n"
+    "                                        --socket, --serveur-utilisateur) dans le fichier du compte\n"
+    "                                        système, les seuls que son service connecte\n"
     "  compte-utilisateur UTILISATEUR COLLABORATEUR\n"
     "                                        associe l'utilisateur du système (nom ou uid) au collaborateur "
     ":\n"
@@ -126,7 +128,15 @@ int Executer(const QCommandLineParser &Parser)
         }
         compte.Serveur = Parser.value(u"serveur"_s);
         compte.Base = Parser.value(u"base"_s);
+        // The server on this host, authenticated by its socket and the system user it runs as.
+        if (Parser.isSet(u"socket"_s) || Parser.isSet(u"serveur-utilisateur"_s)) {
+            compte.Socket = Parser.value(u"socket"_s);
+            compte.UtilisateurServeur = Parser.value(u"serveur-utilisateur"_s);
+        }
         CompteSysteme::Ecrire(cheminCompte, compte);
+        // Read back as the service reads it: a socket without its user, or the reverse, is refused now.
+        CompteSysteme::Lire(cheminCompte);
+        CompteSysteme::UidServeur(compte);
         return 0;
     }
     if (commande == u"compte-utilisateur"_s || commande == u"retirer-compte-utilisateur"_s) {
@@ -219,6 +229,11 @@ int main(int argc, char *argv[])
     parser.addOption(
         {u"serveur"_s, u"Serveur MariaDB, hôte ou hôte:port."_s, u"adresse"_s, u"localhost:3306"_s});
     parser.addOption({u"base"_s, u"Base du composant."_s, u"nom"_s, u"QELVEYCLIENT"_s});
+    parser.addOption(
+        {u"socket"_s, u"Socket Unix du serveur de l'installation sur cette machine."_s, u"chemin"_s});
+    parser.addOption({u"serveur-utilisateur"_s,
+                      u"Utilisateur du système (nom ou uid) sous lequel tourne ce serveur."_s,
+                      u"utilisateur"_s});
     parser.addOption({u"niveau"_s, u"Niveau du collaborateur."_s, u"n"_s, u"0"_s});
     parser.addOption({u"valeur"_s, u"Colonne supplémentaire, COLONNE=VALEUR (répétable)."_s, u"valeur"_s});
     parser.addPositionalArgument(u"commande"_s, QString::fromUtf8(Usage));

@@ -651,6 +651,9 @@ void DeclarerConnexion(IRegistreNet &Registre)
                 std::make_shared<TObjetEnregistrement>(*Types.ConnexionSysteme, Service(Objet).Connexion);
             objet->Valeurs.insert(u"login"_s, compte->Login);
             objet->Valeurs.insert(u"password"_s, compte->Password);
+            // How the program authenticates the installation's server it reaches with that account.
+            objet->Valeurs.insert(u"socket"_s, compte->Socket);
+            objet->Valeurs.insert(u"serveurUtilisateur"_s, compte->UtilisateurServeur);
             return TRefNet(objet);
         });
     type.Methode(u"getValeurParametre"_s, {ProduitNet, TexteNet},
@@ -727,11 +730,13 @@ void DeclarerEnregistrements(IRegistreNet &Registre)
     Types.Exercice = &exercice;
 
     TTypeNet &systeme = Registre.DeclarerType(u"QELVeyClientCOM.Connexion.ConnexionSysteme"_s);
-    DeclarerProprietes(systeme, {{u"login"_s, u"password"_s}});
+    DeclarerProprietes(systeme, {{u"login"_s, u"password"_s, u"socket"_s, u"serveurUtilisateur"_s}});
     systeme.Constructeur({TexteNet, TexteNet}, [&systeme](std::span<TValeurNet> A) -> TRefNet {
         auto objet = std::make_shared<TObjetEnregistrement>(systeme, nullptr);
         objet->Valeurs.insert(u"login"_s, Texte(A, 0));
         objet->Valeurs.insert(u"password"_s, Texte(A, 1));
+        objet->Valeurs.insert(u"socket"_s, QString());
+        objet->Valeurs.insert(u"serveurUtilisateur"_s, QString());
         return objet;
     });
     Types.ConnexionSysteme = &systeme;

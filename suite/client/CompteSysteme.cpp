@@ -78,6 +78,10 @@ QByteArray LireFichierSansLien(const QString &Chemin, const QString &Quoi, const
     if (Lecture.Prive && (etat.st_mode & 077) != 0)
         refuser(u"droits %1 : seul son propriétaire doit pouvoir le lire (0600), refusé"_s.arg(
             QString::number(etat.st_mode & 0777, 8)));
+    if (Lecture.Depose && etat.st_nlink != 1)
+        refuser(u"il porte %1 noms (un lien vers un autre fichier), refusé"_s.arg(etat.st_nlink));
+    if (Lecture.Depose && InstallationExigee && etat.st_uid == ::geteuid())
+        refuser(u"il appartient au compte du service, qui ne dépose rien lui-même, refusé"_s);
     if (Lecture.TailleMax >= 0 && etat.st_size > Lecture.TailleMax)
         refuser(u"%1 octets, au-delà des %2 admis, refusé"_s.arg(etat.st_size).arg(Lecture.TailleMax));
     QFile fichier;
@@ -132,6 +136,10 @@ TCompteSysteme Lire(const QString &Chemin)
             compte.Authentification = valeur.trimmed();
         else if (cle == u"tls-ca"_s)
             compte.AutoriteTls = valeur.trimmed();
+        else if (cle == u"socket"_s)
+            compte.Socket = valeur.trimmed();
+        else if (cle == u"serveur-utilisateur"_s)
+            compte.UtilisateurServeur = valeur.trimmed();
         else
             throw refus(u"clé inconnue « %1 »"_s.arg(cle));
     }
@@ -140,6 +148,17 @@ TCompteSysteme Lire(const QString &Chemin)
     if (InstallationExigee && (compte.Serveur.isEmpty() || compte.Base.isEmpty()))
         throw refus(u"il ne nomme pas le serveur et la base du composant (serveur=, base=) : "
                     "le service ne connecte rien d'autre"_s);
+    if (compte.Socket.isEmpty() != compte.UtilisateurServeur.isEmpty())
+        throw refus(u"la socket du serveur et son utilisateur système vont ensemble (socket=, "
+                    "serveur-utilisateur=) : l'une sans l'autre n'authentifie pas le serveur"_s);
+    if (!compte.Socket.isEmpty() && !QDir::isAbsolutePath(compte.Socket))
+        throw refus(u"la socket du serveur doit être un chemin absolu"_s);
+    if (InstallationExigee && compte.Socket.isEmpty() && compte.AutoriteTls.isEmpty())
+        throw refus(
+            u"il n'authentifie pas le serveur de l'installation : nommez sa socket et son utilisateur "
+            "système (socket=, serveur-utilisateur=) sur cette machine, ou son autorité de "
+            "certification (tls-ca=) ; le service ne se fie à aucun serveur qui répondrait à son "
+            "adresse"_s);
     // A clear-text method would hand the password to whoever answers at the server's address.
     if (compte.AutoriteTls.isEmpty())
         for (const QString &methode : compte.Authentification.split(u',', Qt::SkipEmptyParts))
@@ -156,6 +175,26 @@ void EcrireFichierPrive(const QString &Chemin, const QByteArray &Contenu, const 
     QString erreur;
     if (!PrivateTemp::WritePrivateFile(Chemin, Contenu, &erreur))
         throw Exception(u"Écriture du %1 impossible : %2"_s.arg(NommerFichier(Quoi, Chemin), erreur));
+}
+
+qint64 UidServeur(const TCompteSysteme &Compte)
+{
+    const QString utilisateur = Compte.UtilisateurServeur.trimmed();
+    if (utilisateur.isEmpty())
+        return -1;
+    bool nombre = false;
+    const qint64 uid = utilisateur.toLongLong(&nombre);
+    if (nombre && uid >= 0)
+        return uid;
+    long taille = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    QByteArray tampon(taille > 0 ? taille : 16384, Qt::Uninitialized);
+    struct passwd entree
+    {};
+    struct passwd *trouve = nullptr;
+    const QByteArray nom = utilisateur.toLocal8Bit();
+    if (::getpwnam_r(nom.constData(), &entree, tampon.data(), size_t(tampon.size()), &trouve) != 0 || !trouve)
+        throw Exception(u"Utilisateur système du serveur de l'installation inconnu : %1"_s.arg(utilisateur));
+    return qint64(trouve->pw_uid);
 }
 
 QString CollaborateurDuCompteSysteme(const TCompteSysteme &Compte, qint64 Uid)
@@ -177,9 +216,9 @@ QString CollaborateurDuCompteSysteme(const TCompteSysteme &Compte, qint64 Uid)
 
 void Ecrire(const QString &Chemin, const TCompteSysteme &Compte)
 {
-    QList<const QString *> valeurs{&Compte.Login,      &Compte.Password, &Compte.Acces,
-                                   &Compte.Serveur,    &Compte.Base,     &Compte.Authentification,
-                                   &Compte.AutoriteTls};
+    QList<const QString *> valeurs{&Compte.Login,       &Compte.Password, &Compte.Acces,
+                                   &Compte.Serveur,     &Compte.Base,     &Compte.Authentification,
+                                   &Compte.AutoriteTls, &Compte.Socket,   &Compte.UtilisateurServeur};
     for (auto it = Compte.Collaborateurs.cbegin(); it != Compte.Collaborateurs.cend(); ++it) {
         if (it.key().trimmed().isEmpty() || it.key().contains(u'=') || it.value().trimmed().isEmpty())
             throw Exception(
@@ -197,7 +236,9 @@ void Ecrire(const QString &Chemin, const TCompteSysteme &Compte)
                                       {u"serveur"_s, &Compte.Serveur},
                                       {u"base"_s, &Compte.Base},
                                       {u"authentification"_s, &Compte.Authentification},
-                                      {u"tls-ca"_s, &Compte.AutoriteTls}})
+                                      {u"tls-ca"_s, &Compte.AutoriteTls},
+                                      {u"socket"_s, &Compte.Socket},
+                                      {u"serveur-utilisateur"_s, &Compte.UtilisateurServeur}})
         if (!valeur->isEmpty())
             texte += u"%1=%2\n"_s.arg(cle, *valeur);
     for (auto it = Compte.Collaborateurs.cbegin(); it != Compte.Collaborateurs.cend(); ++it)

@@ -24,6 +24,12 @@ struct TCompteSysteme
     // The certificate authority that signs the servers' certificates ("tls-ca="): when set, every
     // connection requires TLS and verifies the server's certificate and name.
     QString AutoriteTls;
+    // The installation's server on this host ("socket=", "serveur-utilisateur="): its Unix socket and the
+    // system user (by name or uid) it runs as. When set, every connection to the installation's server
+    // goes through that socket, and only once the socket and the process answering there are found to
+    // be that user's: whoever listens at the server's address while it is stopped gets no sign-in.
+    QString Socket;
+    QString UtilisateurServeur;
     // The collaborators the installation's system users stand for ("systeme.<user>=<collaborator>", the
     // user by name or uid): a launch string enciphered with the installation's key opens the session of
     // the collaborator its caller's system user stands for, and of no other.
@@ -49,6 +55,10 @@ struct TLectureFichier
     qint64 TailleMax = -1;
     // The folder Chemin is relative to (an open descriptor), AT_FDCWD for a path of its own.
     int Dossier = -100; // AT_FDCWD
+    // A file someone else dropped for the process: refused when it has another name (a hard link to a
+    // file the dropper could not read himself) and, in the service, when it belongs to the service's
+    // own account (one of its files, linked or copied there by no one else).
+    bool Depose = false;
 };
 
 // The contents of a plain file, opened without following a link (nor waiting on a pipe) and checked on
@@ -67,16 +77,21 @@ void EcrireFichierPrive(const QString &Chemin, const QByteArray &Contenu, const 
 // The authentication methods a connection accepts when the file names none.
 inline constexpr const char *AuthentificationParDefaut = "mysql_native_password,client_ed25519";
 
-// Reads "login=", "password=", "acces=", "serveur=", "base=", "authentification=", "tls-ca=" and
-// "systeme.<user>=" lines
+// Reads "login=", "password=", "acces=", "serveur=", "base=", "authentification=", "tls-ca=", "socket=",
+// "serveur-utilisateur=" and "systeme.<user>=" lines
 // ("#" starts a comment). Raises with a clear message
 // when the file is missing, is a link or not a plain file, belongs to someone else, can be read or
 // written by anyone but its owner, or lacks the login.
 TCompteSysteme Lire(const QString &Chemin);
 
-// From then on, Lire refuses a file that does not name the installation's server and base: the
+// From then on, Lire refuses a file that does not name the installation's server and base, or that
+// names no way to authenticate that server (its socket and user, or a certificate authority): the
 // component's service, whose callers do not hold the file, calls it once at its start.
 void ExigerInstallation();
+
+// The uid of the server's system user the file names, -1 when it names none; raises when that user
+// does not exist.
+qint64 UidServeur(const TCompteSysteme &Compte);
 
 // The collaborator the system user Uid stands for in the account (by its name or its uid), empty when
 // none.

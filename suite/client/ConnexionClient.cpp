@@ -52,6 +52,14 @@ TMariaDBParametres ParametresServeur(const TCompteSysteme &Compte, const QString
                                        ? QString::fromLatin1(CompteSysteme::AuthentificationParDefaut)
                                        : Compte.Authentification;
     parametres.AutoriteTls = Compte.AutoriteTls;
+    // The installation's server on this host is reached through its socket, its user checked; every
+    // connection of the process to its address follows (the program's own, in the same process).
+    if (!Compte.Socket.isEmpty() && !Compte.Serveur.isEmpty() && MemeServeur(Serveur, Compte.Serveur)) {
+        const qint64 uid = CompteSysteme::UidServeur(Compte);
+        DeclarerServeurParSocket(Compte.Serveur, Compte.Socket, uid);
+        parametres.Socket = Compte.Socket;
+        parametres.UidServeur = uid;
+    }
     return parametres;
 }
 
@@ -642,9 +650,16 @@ std::optional<TCompteSysteme> TConnexionClient::CompteSysteme(const QString &Acc
         }
         // The session gets its collaborator's own account, brought in step with the rights first;
         // the system account never leaves the component.
-        return ComptesCollaborateurs::CompteSession(Connexion(), FBase,
-                                                    FCollaborateur.value(u"COL_CODE"_s).toString(),
-                                                    ComptesCollaborateurs::CheminMotsDePasse(FCheminCompte));
+        TCompteSysteme compte = ComptesCollaborateurs::CompteSession(
+            Connexion(), FBase, FCollaborateur.value(u"COL_CODE"_s).toString(),
+            ComptesCollaborateurs::CheminMotsDePasse(FCheminCompte));
+        // The program reaches the installation's server as the component does: through its socket, its
+        // user checked (by uid, which the program need not look up).
+        if (!systeme.Socket.isEmpty()) {
+            compte.Socket = systeme.Socket;
+            compte.UtilisateurServeur = QString::number(CompteSysteme::UidServeur(systeme));
+        }
+        return compte;
     } catch (const std::exception &e) {
         Refuser(u"Compte système indisponible."_s, QString::fromUtf8(e.what()));
         return std::nullopt;

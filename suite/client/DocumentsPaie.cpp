@@ -179,7 +179,8 @@ QString TDocumentsPaie::TelechargerDocumentsEtab(qint64 IdEtab, qint64 Noeud)
         try {
             // Plain files only, of a partner document's size at most; anything else stays where it is.
             contenu = CompteSysteme::LireFichierSansLien(
-                nom, u"Document déposé"_s, {.Prive = false, .TailleMax = TailleMaxDepose, .Dossier = etab});
+                nom, u"Document déposé"_s,
+                {.Prive = false, .TailleMax = TailleMaxDepose, .Dossier = etab, .Depose = true});
         } catch (const std::exception &e) {
             lignes << u"%1 : non classé : %2"_s.arg(nom, QString::fromUtf8(e.what()));
             continue;

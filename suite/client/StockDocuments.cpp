@@ -19,6 +19,11 @@
 
 #include <openssl/rand.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -101,7 +106,24 @@ void EcrireFichier(const QString &Chemin, const QByteArray &Contenu)
     ::fsync(fichier.handle());
 }
 
+// A filing's note, created new (never through a link, never over another file), empty, 0600.
+void EcrireNote(const QString &Chemin)
+{
+    const int fd = ::open(QFile::encodeName(Chemin).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw Exception(u"Écriture impossible dans le dossier de la GED : %1"_s.arg(
+            QString::fromLocal8Bit(std::strerror(errno))));
+    ::fsync(fd);
+    ::close(fd);
+}
+
 } // namespace
+
+QString TStockDocuments::PrefixeEcriture()
+{
+    return u".ecriture-"_s;
+}
 
 QString TStockDocuments::NoeudDsnADeposer()
 {
@@ -178,16 +200,31 @@ void TStockDocuments::BalayerOrphelins()
     const QDir dossier(RepertoireDossier());
     if (!dossier.exists())
         return;
+    // Only the files this service noted before writing them, and whose note outlived its filing: the
+    // base tells which of those were recorded, never which of the folder's files may go.
+    const QDateTime limite = QDateTime::currentDateTimeUtc().addSecs(-AgeOrphelin);
+    QStringList notes;
+    for (const QFileInfo &info :
+         dossier.entryInfoList({PrefixeEcriture() + u'*'}, QDir::Files | QDir::Hidden | QDir::System))
+        if (!info.isSymLink() && info.lastModified().toUTC() < limite)
+            notes << info.fileName();
+    if (notes.isEmpty())
+        return;
     const QList<TEnregistrementClient> lignes =
         RequeteLiee::Lignes(FConnexion.Connexion(),
                             u"SELECT DAA_FICHIER FROM GED_DOCUMENT WHERE DAA_DOS_CODE = ?"_s, {FCodeDossier});
     QSet<QString> connus;
     for (const TEnregistrementClient &ligne : lignes)
         connus.insert(ligne.value(u"DAA_FICHIER"_s).toString());
-    const QDateTime limite = QDateTime::currentDateTimeUtc().addSecs(-AgeOrphelin);
-    for (const QFileInfo &info : dossier.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
-        if (!connus.contains(info.fileName()) && info.lastModified().toUTC() < limite)
-            QFile::remove(info.absoluteFilePath());
+    for (const QString &note : std::as_const(notes)) {
+        const QString nom = note.mid(PrefixeEcriture().size());
+        if (!NomStockeValide(nom))
+            continue;
+        QFile::remove(dossier.filePath(u".tmp-"_s + nom));
+        if (!connus.contains(nom))
+            QFile::remove(dossier.filePath(nom));
+        QFile::remove(dossier.filePath(note));
+    }
 }
 
 bool TStockDocuments::NomStockeValide(const QString &Nom)
@@ -227,11 +264,15 @@ qint64 TStockDocuments::Classer(const TDocumentStocke &Document, const QByteArra
     const QString nom = Hasard() + Extension(NomOrigine);
     const QString final = QDir(RepertoireDossier()).filePath(nom);
     const QString temporaire = QDir(RepertoireDossier()).filePath(u".tmp-"_s + nom);
+    const QString note = QDir(RepertoireDossier()).filePath(PrefixeEcriture() + nom);
     QString date = Document.DateCreation;
     if (date.isEmpty())
         date = QDateTime::currentDateTime().toString(u"yyyyMMddhhmmss"_s);
     bool renomme = false;
+    bool noteEcrite = false;
     try {
+        EcrireNote(note);
+        noteEcrite = true;
         EcrireFichier(temporaire, contenu);
         cnx.DebutTransaction();
         const qint64 id =
@@ -259,6 +300,7 @@ qint64 TStockDocuments::Classer(const TDocumentStocke &Document, const QByteArra
         if (AvantValidation)
             AvantValidation(cnx);
         cnx.Valider();
+        QFile::remove(note);
         return id;
     } catch (const std::exception &e) {
         try {
@@ -270,6 +312,8 @@ qint64 TStockDocuments::Classer(const TDocumentStocke &Document, const QByteArra
         QFile::remove(temporaire);
         if (renomme)
             QFile::remove(final);
+        if (noteEcrite)
+            QFile::remove(note);
         FConnexion.Refuser(u"Le document n'a pas été classé."_s, QString::fromUtf8(e.what()));
         return 0;
     }

@@ -61,9 +61,12 @@ struct TChoixClassement
 //
 // A file is in a dossier's folder if and only if its index row is committed: filing writes the file
 // under a temporary name, inserts the rows, gives the file its final name and commits; when any step
-// fails the rows are rolled back and the file removed. A file left by a process that died between
-// those two steps has no row; it is removed the next time a session selects the dossier, once it is
-// old enough not to belong to a filing under way.
+// fails the rows are rolled back and the file removed. Before its file is written, a filing leaves a
+// note of its own beside it (PrefixeEcriture + the file's name), removed once the rows are committed or
+// the file removed: a process that died between those steps leaves its note, and the next time a
+// session selects the dossier, once the note is old enough not to belong to a filing under way, the
+// noted file is removed when no row names it. A file without such a note is never removed on the
+// base's word alone (an impostor's or a forged base would name none of a folder's files).
 //
 // Every operation works on the dossier chosen by SetCodeDossier, under the signed-in collaborator's
 // rights. Failures answer false, 0 or empty and leave their reason in the session's ErrMsg.
@@ -78,8 +81,10 @@ public:
 
     // The store folder: $QEL_VEYCLIENT_GED when set, else "QEL/GED" in the user's data folder.
     static QString RepertoireParDefaut();
-    // How old a file without row must be before the store removes it (seconds).
+    // How old a filing's note must be before the store removes the file it names without row (seconds).
     static constexpr int AgeOrphelin = 3600;
+    // The name's start of a filing's note: the note of file N is PrefixeEcriture + N.
+    static QString PrefixeEcriture();
 
     explicit TStockDocuments(TConnexionClient &Connexion, QString Repertoire = RepertoireParDefaut());
 

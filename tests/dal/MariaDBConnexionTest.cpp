@@ -6,15 +6,24 @@
 
 #include <limits>
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMutex>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QThread>
+
+#include <cstring>
 
 #include <thread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <errmsg.h>
@@ -88,6 +97,89 @@ TEST_F(MariaDBConnexionTest, SessionIsSetExplicitlyByHostAndBySocket)
     TMariaDBConnexion locale;
     locale.Connecter(parSocket);
     EXPECT_EQ(LireUn(locale, u"SELECT COUNT(*) FROM T"_s), u"2"_s);
+}
+
+// A server whose system user is checked is reached through its socket only, and only when the socket,
+// its folder and the process listening there are that user's: a listener at its address or a socket
+// someone else made gets no sign-in.
+TEST_F(MariaDBConnexionTest, AServerCheckedByItsUserIsReachedOnlyThroughItsOwnSocket)
+{
+    TMariaDBParametres p = base.Parametres();
+    const qint64 moi = qint64(::geteuid());
+    const QString socketReel = qEnvironmentVariable("QEL_TEST_MYSQL_SOCKET");
+    // An address someone listens at once the server is stopped: declared, it is never dialled.
+    TEcouteMuette muette;
+    const QString adresse = u"127.0.0.1:%1"_s.arg(muette.Port());
+    DeclarerServeurParSocket(adresse, socketReel, moi);
+    const auto oublier = qScopeGuard([&] { DeclarerServeurParSocket(adresse, {}, -1); });
+    p.Hote = u"127.0.0.1"_s;
+    p.Port = muette.Port();
+    p.Socket.clear();
+    p.DelaiReseau = 5;
+    TMariaDBConnexion locale;
+    locale.Connecter(p);
+    EXPECT_TRUE(LireUn(locale, u"SELECT USER()"_s).endsWith(u"@localhost"_s)); // through the socket
+    EXPECT_EQ(locale.Parametres().Hote, u"127.0.0.1"_s);
+
+    // Sockets that do not stand for the server's user.
+    if (moi != 0)
+        GTEST_SKIP() << "other users' sockets are made as root";
+    const qint64 autre = 65534;
+    QTemporaryDir dossier;
+    ASSERT_TRUE(dossier.isValid());
+    const auto creer = [&](const QString &Sous, qint64 UidDossier, int Mode, qint64 UidSocket) {
+        const QString rep = dossier.filePath(Sous);
+        EXPECT_TRUE(QDir().mkpath(rep));
+        EXPECT_EQ(::chown(QFile::encodeName(rep).constData(), uid_t(UidDossier), gid_t(-1)), 0);
+        EXPECT_EQ(::chmod(QFile::encodeName(rep).constData(), mode_t(Mode)), 0);
+        const QString chemin = rep + u"/sock"_s;
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        std::strncpy(a.sun_path, QFile::encodeName(chemin).constData(), sizeof a.sun_path - 1);
+        EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+        EXPECT_EQ(::listen(fd, 4), 0);
+        EXPECT_EQ(::lchown(QFile::encodeName(chemin).constData(), uid_t(UidSocket), gid_t(-1)), 0);
+        return std::pair{chemin, fd};
+    };
+    struct TCas
+    {
+        QString Nom;
+        QString Socket;
+        qint64 Attendu;
+        QString Raison;
+    };
+    const auto [dAutre, fdAutre] = creer(u"autre"_s, autre, 0755, autre);
+    const auto [dOuvert, fdOuvert] = creer(u"ouvert"_s, moi, 0777, moi);
+    const auto [dSocket, fdSocket] = creer(u"socket"_s, moi, 0755, autre);
+    const QList<TCas> cas{
+        {u"folder and socket of another user"_s, dAutre, moi, u"le dossier de sa socket"_s},
+        {u"folder anyone may write to"_s, dOuvert, moi, u"le dossier de sa socket"_s},
+        {u"socket of another user"_s, dSocket, moi, u"sa socket appartient"_s},
+        {u"the real server, another user expected"_s, socketReel, autre, u"appartient"_s},
+        {u"no socket there"_s, dossier.filePath(u"absent"_s), moi, u"pas de socket"_s},
+    };
+    for (const TCas &c : cas) {
+        TMariaDBParametres q = base.Parametres();
+        q.Hote.clear();
+        q.Socket = c.Socket;
+        q.UidServeur = c.Attendu;
+        TMariaDBConnexion refusee;
+        try {
+            refusee.Connecter(q);
+            ADD_FAILURE() << c.Nom.toStdString() << ": connected";
+        } catch (const EMariaDBError &e) {
+            EXPECT_TRUE(e.Message().contains(c.Raison) && e.Message().contains(u"refusé"_s))
+                << c.Nom.toStdString() << ": " << e.Message().toStdString();
+        }
+        EXPECT_FALSE(refusee.Connectee()) << c.Nom.toStdString();
+    }
+    // None of the impostors' sockets was ever connected to.
+    for (const int fd : {fdAutre, fdOuvert, fdSocket}) {
+        pollfd attente{fd, POLLIN, 0};
+        EXPECT_EQ(::poll(&attente, 1, 0), 0);
+        ::close(fd);
+    }
 }
 
 TEST_F(MariaDBConnexionTest, RefusedLoginNamesTheServerButNotThePassword)

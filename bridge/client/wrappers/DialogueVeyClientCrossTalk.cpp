@@ -197,6 +197,8 @@ TQELConnexionSysteme TIConnexionBase::GetCompteQELSys(const QString &authentific
     if (const std::shared_ptr<ConnexionSysteme> systeme = FConnexion->getCompteQELSys(authentification)) {
         compte.Login = systeme->login();
         compte.Password = systeme->password();
+        compte.Socket = systeme->socket();
+        compte.UtilisateurServeur = systeme->serveurUtilisateur();
     }
     return compte;
 }

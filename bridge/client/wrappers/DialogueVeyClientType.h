@@ -223,6 +223,10 @@ struct TQELConnexionSysteme
 {
     QString Login;
     QString Password;
+    // The installation's server on this host: its socket and the uid it runs as (empty when the
+    // installation reaches it otherwise).
+    QString Socket;
+    QString UtilisateurServeur;
 };
 
 // A deciphered connection string.

@@ -27,6 +27,7 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace FilService;
@@ -92,6 +93,79 @@ void DefinirTemporaire(const QString &Etat)
     ::unsetenv("XDG_RUNTIME_DIR");
 }
 
+// The thread that writes the log file from the pipe the service's error output goes to.
+std::thread FilJournal;
+
+// The log file with a bound: the service's error output goes through a pipe to a thread of its own,
+// which, once the file would pass Max bytes, renames it "<file>.1" (the previous one dropped) and
+// begins a new one, so that a flood of hostile connections takes at most twice Max on the disk.
+void JournaliserBorne(const QString &Fichier, qint64 Max)
+{
+    // The log names collaborators and the service's files: its owner's only, from its creation.
+    const QByteArray chemin = QFile::encodeName(Fichier);
+    const auto ouvrir = [chemin](int Drapeaux) {
+        const int fd = ::open(chemin.constData(),
+                              O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC | Drapeaux, 0600);
+        if (fd >= 0 && ::fchmod(fd, 0600) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    };
+    const int fd = ouvrir(0);
+    struct stat etat
+    {};
+    int tube[2] = {-1, -1};
+    if (fd < 0 || ::fstat(fd, &etat) != 0 || ::pipe2(tube, O_CLOEXEC) != 0 ||
+        ::dup2(tube[1], STDERR_FILENO) < 0)
+        throw std::runtime_error(
+            u"journal %1 : %2"_s.arg(Fichier, QString::fromLocal8Bit(std::strerror(errno))).toStdString());
+    ::close(tube[1]);
+    FilJournal = std::thread(
+        [fichier = fd, lecture = tube[0], taille = qint64(etat.st_size), chemin, Max, ouvrir]() mutable {
+            std::vector<char> tampon(65536);
+            for (;;) {
+                const ssize_t n = ::read(lecture, tampon.data(), tampon.size());
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    break;
+                if (taille > 0 && taille + n > Max) {
+                    if (fichier >= 0)
+                        ::close(fichier);
+                    ::rename(chemin.constData(), (chemin + ".1").constData());
+                    fichier = ouvrir(O_TRUNC);
+                    taille = 0;
+                }
+                for (ssize_t ecrit = 0; fichier >= 0 && ecrit < n;) {
+                    const ssize_t e = ::write(fichier, tampon.data() + ecrit, size_t(n - ecrit));
+                    if (e < 0 && errno == EINTR)
+                        continue;
+                    if (e <= 0)
+                        break;
+                    ecrit += e;
+                }
+                taille += n;
+            }
+            if (fichier >= 0)
+                ::close(fichier);
+            ::close(lecture);
+        });
+}
+
+// What the log thread still holds goes to the file before the process ends.
+void TerminerJournal()
+{
+    if (!FilJournal.joinable())
+        return;
+    const int nul = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (nul >= 0) {
+        ::dup2(nul, STDERR_FILENO);
+        ::close(nul);
+    }
+    FilJournal.join();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -123,6 +197,10 @@ int main(int argc, char **argv)
                        u"Fichier où le service écrit son journal (0600), au lieu de la sortie "
                        "d'erreur."_s,
                        u"fichier"_s});
+    options.addOption({u"journal-max"_s,
+                       u"Octets du journal au-delà desquels il est renommé « <fichier>.1 » (le précédent "
+                       "supprimé) et recommencé."_s,
+                       u"octets"_s, QString::number(16 * 1024 * 1024)});
     const TLimitesService defaut;
     options.addOption({u"connexions-max"_s, u"Connexions servies à la fois, en tout."_s, u"nombre"_s,
                        QString::number(defaut.Connexions)});
@@ -144,20 +222,6 @@ int main(int argc, char **argv)
     options.process(app);
 
     try {
-        if (options.isSet(u"journal"_s)) {
-            // The log names collaborators and the service's files: its owner's only, from its creation.
-            const QByteArray chemin = QFile::encodeName(options.value(u"journal"_s));
-            const int fd =
-                ::open(chemin.constData(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
-            if (fd < 0 || ::fchmod(fd, 0600) != 0 || ::dup2(fd, STDERR_FILENO) < 0)
-                throw std::runtime_error(
-                    u"journal %1 : %2"_s
-                        .arg(options.value(u"journal"_s), QString::fromLocal8Bit(std::strerror(errno)))
-                        .toStdString());
-            ::close(fd);
-        }
-        DefinirTemporaire(QFileInfo(options.value(u"etat"_s)).absoluteFilePath());
-        TLimitesService limites;
         const auto nombre = [&options](const QString &Nom, qint64 Minimum) {
             bool ok = false;
             const qint64 valeur = options.value(Nom).toLongLong(&ok);
@@ -166,6 +230,10 @@ int main(int argc, char **argv)
                     u"--%1 : nombre entier d'au moins %2 attendu"_s.arg(Nom).arg(Minimum).toStdString());
             return valeur;
         };
+        if (options.isSet(u"journal"_s))
+            JournaliserBorne(options.value(u"journal"_s), nombre(u"journal-max"_s, 4096));
+        DefinirTemporaire(QFileInfo(options.value(u"etat"_s)).absoluteFilePath());
+        TLimitesService limites;
         limites.Connexions = int(std::min<qint64>(nombre(u"connexions-max"_s, 1), 1 << 20));
         limites.ConnexionsParUtilisateur =
             int(std::min<qint64>(nombre(u"connexions-par-utilisateur"_s, 1), 1 << 20));
@@ -256,10 +324,12 @@ int main(int argc, char **argv)
         ::close(ecoute);
         ::unlink(QFile::encodeName(socket).constData());
         std::fprintf(stderr, "qel_veyclient_service : arrêté\n");
+        TerminerJournal();
         // The sessions still open end with the process.
         std::_Exit(0);
     } catch (const std::exception &erreur) {
         std::fprintf(stderr, "qel_veyclient_service : %s\n", erreur.what());
-        return 1;
+        TerminerJournal();
+        std::_Exit(1);
     }
 }

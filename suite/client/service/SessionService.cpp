@@ -654,6 +654,9 @@ void TSessionService::Servir()
     ::setsockopt(D->Socket, SOL_SOCKET, SO_SNDTIMEO, &attente, sizeof attente);
     std::fprintf(stderr, "qel_veyclient_service : connexion (%s)\n", qPrintable(D->Pair));
     const TAdmission admission = [this](quint32 Taille, qint32 Genre) { D->Admettre(Taille, Genre); };
+    // A connection's refused requests are logged once, the first with its reason, their number at its
+    // end: a program that sends refused frames in a loop cannot fill the log.
+    qint64 refusees = 0;
     try {
         for (;;) {
             TMessageFil reponse;
@@ -664,6 +667,12 @@ void TSessionService::Servir()
                 reponse = Traiter(*requete);
             } catch (const ERefus &refus) {
                 reponse = {false, QString::fromUtf8(refus.what())};
+            }
+            if (!reponse.isEmpty() && reponse.front() == TValeurFil(false) && refusees++ == 0) {
+                const QString *raison = reponse.size() > 1 ? std::get_if<QString>(&reponse.at(1)) : nullptr;
+                std::fprintf(stderr, "qel_veyclient_service : %s : requête refusée : %s\n",
+                             qPrintable(D->Pair),
+                             qPrintable(raison ? raison->left(300).simplified() : QString()));
             }
             // The request's room comes back as it is answered: the program's next request may follow.
             const qint64 recus = D->Rendre();
@@ -678,5 +687,8 @@ void TSessionService::Servir()
         std::fprintf(stderr, "qel_veyclient_service : %s : %s, connexion fermée\n", qPrintable(D->Pair),
                      erreur.what());
     }
+    if (refusees > 1)
+        std::fprintf(stderr, "qel_veyclient_service : %s : %lld requêtes refusées sur cette connexion\n",
+                     qPrintable(D->Pair), static_cast<long long>(refusees));
     std::fprintf(stderr, "qel_veyclient_service : fin de connexion (%s)\n", qPrintable(D->Pair));
 }

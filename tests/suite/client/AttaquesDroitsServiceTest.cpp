@@ -8,6 +8,9 @@
 
 #include <QCryptographicHash>
 #include <QScopeGuard>
+#include <QTemporaryDir>
+
+#include <cstring>
 
 #include <atomic>
 #include <mutex>
@@ -15,8 +18,10 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 
 using namespace Qt::StringLiterals;
 
@@ -195,6 +200,63 @@ TEST_F(AttaquesDroitsServiceTest, FauxServeurEnClairJamaisAtteint)
               u"OK false"_s);
     EXPECT_EQ(faux.Connexions(), 0);
     EXPECT_FALSE(faux.MotDePasseRecu());
+}
+
+// The installation's server stopped, someone listens where it answered: at its address and at a socket
+// of his own. The service reaches the server through its socket only, the socket's and the listening
+// process's user checked against the installation's: the listener at the address is never dialled, the
+// one at a socket of another user gets no connection, and the sign-in is refused with the reason.
+TEST_F(AttaquesDroitsServiceTest, ImposteurALaPlaceDuServeurSansConnexion)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's socket is made as root";
+    TProgrammeFil programme;
+    if (!programme.Raison().isEmpty())
+        GTEST_SKIP() << programme.Raison().toStdString();
+    struct passwd *autre = ::getpwnam("qelessai");
+    ASSERT_NE(autre, nullptr);
+    const uid_t uidAutre = autre->pw_uid;
+    // The impostor's socket, in a folder of his own.
+    QTemporaryDir dossier;
+    const QString rep = dossier.filePath(u"imposteur"_s);
+    ASSERT_TRUE(QDir().mkpath(rep));
+    ASSERT_EQ(::chown(QFile::encodeName(rep).constData(), uidAutre, gid_t(-1)), 0);
+    QFile(dossier.path()).setPermissions(QFile(dossier.path()).permissions() | QFile::ExeOther);
+    const QString socketImposteur = rep + u"/mysqld.sock"_s;
+    const int ecoute = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const auto fermer = qScopeGuard([ecoute] { ::close(ecoute); });
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::strncpy(a.sun_path, QFile::encodeName(socketImposteur).constData(), sizeof a.sun_path - 1);
+    ASSERT_EQ(::bind(ecoute, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(ecoute, 4), 0);
+    ASSERT_EQ(::lchown(QFile::encodeName(socketImposteur).constData(), uidAutre, gid_t(-1)), 0);
+    // The listener at the installation's address.
+    TFauxServeurEnClair faux(FCompte.Password.toUtf8());
+    const auto retablir = qScopeGuard([this] { ServiceEssai::Installer(FCompte); });
+    const auto signer = [&] {
+        const QString cnx = programme.Creer(TypeConnexion);
+        return programme.Appeler(
+            cnx, u"Connect"_s,
+            {u"s:A"_s, u"s:motdepasse A"_s, u"s:"_s + faux.Adresse(), u"s:"_s + FBase.Nom()});
+    };
+    TCompteSysteme compte = FCompte;
+    compte.Serveur = faux.Adresse();
+    // The server's own socket: the address is never dialled.
+    ServiceEssai::Installer(compte);
+    EXPECT_EQ(signer(), u"OK true"_s);
+    // The impostor's socket: nothing is sent there.
+    compte.Socket = socketImposteur;
+    ServiceEssai::Installer(compte);
+    EXPECT_EQ(signer(), u"OK false"_s);
+    const QString cnx = programme.Creer(TypeConnexion);
+    programme.Appeler(cnx, u"Connect"_s,
+                      {u"s:A"_s, u"s:motdepasse A"_s, u"s:"_s + faux.Adresse(), u"s:"_s + FBase.Nom()});
+    const QString raison = programme.Lire(cnx, u"errmsgcomplet"_s);
+    EXPECT_TRUE(raison.contains(u"refusé"_s) && raison.contains(u"qelessai"_s)) << raison.toStdString();
+    EXPECT_EQ(faux.Connexions(), 0);
+    pollfd attente{ecoute, POLLIN, 0};
+    EXPECT_EQ(::poll(&attente, 1, 0), 0) << "the impostor's socket was connected to";
 }
 
 // Where the installation's own server is reached, the client answers only the authentication methods

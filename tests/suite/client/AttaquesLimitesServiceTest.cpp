@@ -802,6 +802,42 @@ TEST_F(AttaquesLimitesServiceTest, LeJournalDuServiceNEstQuASonCompte)
     }
 }
 
+// A connection that sends refused frames in a loop and connections that come and go fill the log no
+// further than its bound: a connection's refusals take two lines, and past the bound the file starts
+// again beside the previous one, which the next turn drops.
+TEST_F(AttaquesLimitesServiceTest, LeJournalDuServiceEstBorne)
+{
+    QTemporaryDir dossier;
+    const QString journal = dossier.filePath(u"service.log"_s);
+    constexpr qint64 Borne = 16384;
+    TService service(FCompte, {u"--journal"_s, journal, u"--journal-max"_s, QString::number(Borne)});
+    const auto lire = [](const QString &Chemin) {
+        QFile f(Chemin);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    {
+        TFil fil(service.Socket());
+        for (int i = 0; i < 500; ++i)
+            EXPECT_EQ(
+                fil.Demander({RequeteFil::Creer, u"Type.Inconnu"_s, qint64(NumeroSignature({}))}).value(0),
+                TValeurFil(false));
+    }
+    ASSERT_TRUE(Attendre([&] { return lire(journal).contains("500 requêtes refusées"); }));
+    EXPECT_EQ(lire(journal).count("requête refusée"), 1);
+    // Connections by the thousand: the log turns over and stays bounded.
+    for (int i = 0; i < 2000; ++i) {
+        TFil fil(service.Socket());
+        fil.Demander({RequeteFil::Creer, u"Type.Inconnu"_s, qint64(NumeroSignature({}))});
+    }
+    TFil dernier(service.Socket());
+    EXPECT_NO_THROW(dernier.Creer(TypeConnexion));
+    EXPECT_TRUE(Attendre([&] { return QFileInfo::exists(journal + u".1"_s); }));
+    EXPECT_LE(QFileInfo(journal).size(), Borne);
+    EXPECT_LE(QFileInfo(journal + u".1"_s).size(), Borne);
+    EXPECT_EQ(TestSupport::ModeFichier(journal), 0600);
+    EXPECT_EQ(TestSupport::ModeFichier(journal + u".1"_s), 0600);
+}
+
 // A program that leaves while its restore's swap waits for a reader of the base (its connection to the
 // service closed): the service's session outlives it, so the service itself stops the swap, and the base
 // stays as it was once the reader lets go.

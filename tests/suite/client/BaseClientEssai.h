@@ -167,6 +167,14 @@ protected:
         const TMariaDBParametres p = FBase.Parametres();
         FServeur = u"%1:%2"_s.arg(p.Hote).arg(p.Port == 0 ? 3306 : p.Port);
         FCompte = {p.Utilisateur, p.MotDePasse, {}, FServeur, FBase.Nom()};
+        // The installation's server is the private one, run by the test's own user: reached through its
+        // socket, as an installation on one machine reaches its server.
+        if (!p.Socket.isEmpty()) {
+            FCompte.Socket = p.Socket;
+            FCompte.UtilisateurServeur = qEnvironmentVariableIsSet("QEL_TEST_MYSQL_SERVEUR_UID")
+                                             ? qEnvironmentVariable("QEL_TEST_MYSQL_SERVEUR_UID")
+                                             : QString::number(::geteuid());
+        }
         CompteSysteme::Ecrire(CheminCompte(), FCompte);
         // The installation's account file, which the database tools compare a caller's account with.
         qputenv("QEL_VEYCLIENT_CONFIG", CheminCompte().toUtf8());

@@ -721,6 +721,9 @@ TEST_F(BaseClientTest, SauvegardeEtRestaurationSansAutreConnexionQueLaLeur)
     TFauxServeurEnClair faux(FCompte.Password.toUtf8(), FServeur.section(u':', 1).toInt());
     TCompteSysteme compte = FCompte;
     compte.Serveur = faux.Adresse();
+    // Reached by its address, as a server on another host is.
+    compte.Socket.clear();
+    compte.UtilisateurServeur.clear();
     CompteSysteme::Ecrire(CheminCompte(), compte);
     const auto retablir = qScopeGuard([&] { CompteSysteme::Ecrire(CheminCompte(), FCompte); });
     TOutilsSql outils;
@@ -744,7 +747,19 @@ TEST_F(BaseClientTest, SauvegardeEtRestaurationSansAutreConnexionQueLaLeur)
     // A connection made now meets the impostor, and answers it no clear text.
     TOutilsSql suivant;
     EXPECT_FALSE(suivant.ConnectMaintenance(FCompte.Login, FCompte.Password, faux.Adresse()));
-    EXPECT_GE(faux.Connexions(), 1);
+    const int rencontres = faux.Connexions();
+    EXPECT_GE(rencontres, 1);
+    EXPECT_FALSE(faux.MotDePasseRecu());
+    // The installation's server on this host, authenticated by its socket and its user: the impostor
+    // at its address is never dialled again, the tools reach the server itself.
+    compte.Socket = FCompte.Socket;
+    compte.UtilisateurServeur = FCompte.UtilisateurServeur;
+    CompteSysteme::Ecrire(CheminCompte(), compte);
+    TOutilsSql authentifie;
+    EXPECT_TRUE(authentifie.ConnectMaintenance(FCompte.Login, FCompte.Password, faux.Adresse()))
+        << authentifie.ErrMsgComplet().toStdString();
+    EXPECT_TRUE(authentifie.isBaseExiste(base));
+    EXPECT_EQ(faux.Connexions(), rencontres);
     EXPECT_FALSE(faux.MotDePasseRecu());
 }
 

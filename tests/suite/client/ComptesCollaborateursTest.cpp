@@ -262,7 +262,7 @@ TEST_F(ComptesCollaborateursTest, LeCompteDeLaSessionNAtteintQueLesBasesDesDroit
     // Nothing to pass on, nothing beyond the granted bases.
     TMariaDBConnexion cnx;
     Ouvrir(cnx, compte);
-    EXPECT_THROW(cnx.Executer(u"GRANT SELECT ON %1.* TO %2@'127.0.0.1'"_s.arg(
+    EXPECT_THROW(cnx.Executer(u"GRANT SELECT ON %1.* TO %2@'localhost'"_s.arg(
                      TMariaDBConnexion::Identifiant(Paie(FAutorise)), cnx.Litteral(FCompte.Login))),
                  EMariaDBError);
     EXPECT_THROW(
@@ -294,7 +294,7 @@ TEST_F(ComptesCollaborateursTest, LeCompteDeLaSessionNAtteintQueLesBasesDesDroit
 
     // Grants made behind the component's back are put right at the next session: the right to grant
     // taken away, a base the rights do not give revoked; the password stays.
-    const QString entree = FServeurTest.Litteral(compte.Login) + u"@'127.0.0.1'"_s;
+    const QString entree = FServeurTest.Litteral(compte.Login) + u"@'localhost'"_s;
     FServeurTest.Executer(u"GRANT SELECT ON %1.* TO %2 WITH GRANT OPTION"_s.arg(
         TMariaDBConnexion::Identifiant(Paie(FAutorise)), entree));
     FServeurTest.Executer(
@@ -328,7 +328,7 @@ TEST_F(ComptesCollaborateursTest, UnCompteEnPlaceNEstPasReecrit)
               compte.Password);
     EXPECT_EQ(ecritures(), avant);
 
-    const QString entree = FServeurTest.Litteral(compte.Login) + u"@'127.0.0.1'"_s;
+    const QString entree = FServeurTest.Litteral(compte.Login) + u"@'localhost'"_s;
     const struct
     {
         const char *Cas;
@@ -352,8 +352,8 @@ TEST_F(ComptesCollaborateursTest, UnCompteEnPlaceNEstPasReecrit)
 TEST_F(ComptesCollaborateursTest, LAlignementRetireToutCeQueLesDroitsNeDonnentPas)
 {
     const TCompteSysteme compte = CompteDeA();
-    const QString entree = FServeurTest.Litteral(compte.Login) + u"@'127.0.0.1'"_s;
-    const QString beneficiaire = FServeurTest.Litteral(u"'%1'@'127.0.0.1'"_s.arg(compte.Login));
+    const QString entree = FServeurTest.Litteral(compte.Login) + u"@'localhost'"_s;
+    const QString beneficiaire = FServeurTest.Litteral(u"'%1'@'localhost'"_s.arg(compte.Login));
     const QString interdite = TMariaDBConnexion::Identifiant(Paie(FInterdit));
     const QString autorisee = TMariaDBConnexion::Identifiant(Paie(FAutorise));
     const QString composant = TMariaDBConnexion::Identifiant(FBase.Nom());
@@ -536,7 +536,7 @@ TEST_F(ComptesCollaborateursTest, UnCompteParRolesAtteintExactementSesDroits)
     EXPECT_LE(ecritures() - avant, 3);
     const auto supprimerE = qScopeGuard([&] {
         FServeurTest.Executer(
-            u"DROP USER IF EXISTS %1@'127.0.0.1'"_s.arg(FServeurTest.Litteral(compteE.Login)));
+            u"DROP USER IF EXISTS %1@'localhost'"_s.arg(FServeurTest.Litteral(compteE.Login)));
     });
     EXPECT_TRUE(Lit(compteE, Paie(FAutorise)));
     EXPECT_FALSE(Lit(compteE, Paie(FInterdit)));
@@ -683,6 +683,8 @@ TEST(ServeurMariaDBPrive, RootSansMotDePasseRefuseEnTcp)
     p.Utilisateur = u"root"_s;
     p.MotDePasse.clear();
     p.Base.clear();
+    // Over TCP itself: the other tests of the process reach this server through its socket.
+    DeclarerServeurParSocket(u"%1:%2"_s.arg(p.Hote).arg(p.Port), {}, -1);
     TMariaDBConnexion cnx;
     EXPECT_THROW(cnx.Connecter(p), EMariaDBError);
 }

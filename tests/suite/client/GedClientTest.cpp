@@ -25,6 +25,7 @@
 #include <QTreeWidget>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace NET::QELVeyClientCOM;
@@ -382,24 +383,40 @@ TEST_F(GedClientTest, UnClassementInterrompuAChaqueEtapeNeLaisseRienAMoitie)
 }
 #endif
 
-TEST_F(GedClientTest, FichierSansLigneRetireQuandIlEstAncien)
+// Only a file the store noted before writing it, whose filing died before its row was committed, is
+// removed once its note is old; a file of the folder without such a note stays whatever the base says
+// (a forged base names none of another dossier's files, and must not have them removed).
+TEST_F(GedClientTest, FichierSansLigneRetireSeulementSiLeStockLaNote)
 {
     const QString dossier = Rangement();
     QDir().mkpath(dossier);
-    for (const QString &nom : {u"ancien.pdf"_s, u".tmp-ancien"_s, u"recent.pdf"_s}) {
+    const QString note = TStockDocuments::PrefixeEcriture();
+    const QDateTime ancien = QDateTime::currentDateTimeUtc().addSecs(-2 * TStockDocuments::AgeOrphelin);
+    // name, old
+    const QList<std::pair<QString, bool>> plantes{
+        {u"mort.pdf"_s, true},     {note + u"mort.pdf"_s, true},   {u".tmp-mort2"_s, true},
+        {note + u"mort2"_s, true}, {u"sans-note.pdf"_s, true},     {u".tmp-sans-note"_s, true},
+        {u"recent.pdf"_s, true},   {note + u"recent.pdf"_s, false}};
+    for (const auto &[nom, vieux] : plantes) {
         QFile fichier(dossier + u'/' + nom);
         ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
-        if (nom != u"recent.pdf"_s)
-            fichier.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-2 * TStockDocuments::AgeOrphelin),
-                                QFileDevice::FileModificationTime);
+        if (vieux)
+            fichier.setFileTime(ancien, QFileDevice::FileModificationTime);
     }
     const QString id = FFrontal.FichierDansGED(u"D1"_s, Source(u"garde.pdf"_s, "z"), FNoeud, u"g"_s,
                                                u"PAIE"_s, u"202402"_s, {});
     ASSERT_FALSE(id.isEmpty());
     ASSERT_TRUE(FFrontal.ConnexionGED()->DefinirCodeDossier(u"D1"_s));
-    const QStringList restants = Fichiers(dossier);
-    EXPECT_EQ(restants.size(), 2); // the filed document and the recent file, which may be a filing under way
-    EXPECT_TRUE(restants.contains(u"recent.pdf"_s));
+    QStringList restants = Fichiers(dossier);
+    restants.sort();
+    QStringList attendus{u"sans-note.pdf"_s, u".tmp-sans-note"_s, u"recent.pdf"_s, note + u"recent.pdf"_s};
+    // The filed document, whose note went with its commit.
+    for (const QString &nom : Fichiers(dossier))
+        if (nom.size() > 30 && !nom.startsWith(u'.'))
+            attendus << nom;
+    attendus.sort();
+    EXPECT_EQ(restants.join(u" "_s).toStdString(), attendus.join(u" "_s).toStdString());
+    EXPECT_EQ(attendus.size(), 5);
 }
 
 TEST_F(GedClientTest, FichierDsnEtRetoursDeLaDeclaration)
@@ -584,34 +601,61 @@ TEST_F(GedClientTest, JetonEtDocumentsDuPartenaire)
     const qint64 adrId = Compter(u"SELECT DOS_ADRID FROM DOSSIER WHERE DOS_CODE = 'D1'"_s);
     const QString depot = Echange() + u"/D%1/E12"_s.arg(adrId);
     QDir().mkpath(depot);
+#ifdef QEL_PAR_SERVICE_CLIENT
+    // The service files only what someone else dropped: the partner's files are another user's.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the partner's files are dropped as another user, as root";
+    const uid_t partenaire = 65534;
+#endif
     for (const auto &[nom, contenu] :
          {std::pair{u"a.pdf"_s, QByteArray("A")}, {u"b.txt"_s, QByteArray("B")}}) {
         QFile fichier(depot + u'/' + nom);
         ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
         fichier.write(contenu);
+#ifdef QEL_PAR_SERVICE_CLIENT
+        ASSERT_EQ(::fchown(fichier.handle(), partenaire, gid_t(-1)), 0);
+#endif
     }
     EXPECT_TRUE(FFrontal.RecupererDocumentCritereCTTQELPAIE(u"D1"_s, u"X"_s).isEmpty()); // selects D1
     // What is not a plain file of a partner document's size stays where it is, unfiled: a link to
-    // a file of the service's, a pipe (which would hold the service), a file beyond the bound.
+    // a file of the service's, symbolic or hard, a pipe (which would hold the service), a file beyond
+    // the bound, and in the service a file of its own account.
     const QByteArray secret("password=secret du service\n");
     const QString compte = Source(u"secret.conf"_s, secret);
     ASSERT_TRUE(QFile::link(compte, depot + u"/lien.pdf"_s));
+    ASSERT_EQ(
+        ::link(QFile::encodeName(compte).constData(), QFile::encodeName(depot + u"/dur.pdf"_s).constData()),
+        0);
     ASSERT_EQ(::mkfifo(QFile::encodeName(depot + u"/tube.pdf"_s).constData(), 0600), 0);
     {
         QFile gros(depot + u"/gros.pdf"_s);
         ASSERT_TRUE(gros.open(QIODevice::WriteOnly));
         ASSERT_TRUE(gros.resize(TDocumentsPaie::TailleMaxDepose + 1)); // sparse: no room taken
     }
+#ifdef QEL_PAR_SERVICE_CLIENT
+    {
+        QFile propre(depot + u"/propre.pdf"_s);
+        ASSERT_TRUE(propre.open(QIODevice::WriteOnly) && propre.write("P") == 1);
+    }
+    const QStringList laisses{u"dur.pdf"_s, u"gros.pdf"_s, u"lien.pdf"_s, u"propre.pdf"_s, u"tube.pdf"_s};
+#else
+    const QStringList laisses{u"dur.pdf"_s, u"gros.pdf"_s, u"lien.pdf"_s, u"tube.pdf"_s};
+#endif
     const QStringList lignes =
         FFrontal.TelechargerDocumentsEtabUlmar(12, FNoeud.toLongLong()).trimmed().split(u"\r\n"_s);
-    ASSERT_EQ(lignes.size(), 5) << lignes.join(u'\n').toStdString();
+    ASSERT_EQ(lignes.size(), 2 + laisses.size()) << lignes.join(u'\n').toStdString();
     EXPECT_TRUE(lignes.at(0).startsWith(u"a.pdf : classé (n°"_s)) << lignes.at(0).toStdString();
     EXPECT_TRUE(lignes.at(1).startsWith(u"b.txt : classé (n°"_s));
-    for (const int i : {2, 3, 4})
-        EXPECT_TRUE(lignes.at(i).contains(u" : non classé : "_s)) << lignes.at(i).toStdString();
-    EXPECT_TRUE(lignes.at(3).contains(u"c'est un lien"_s)) << lignes.at(3).toStdString();
+    for (qsizetype i = 2; i < lignes.size(); ++i)
+        EXPECT_TRUE(lignes.at(i).startsWith(laisses.at(i - 2) + u" : non classé : "_s))
+            << lignes.at(i).toStdString();
+    EXPECT_TRUE(lignes.at(2).contains(u"2 noms"_s)) << lignes.at(2).toStdString();
+    EXPECT_TRUE(lignes.at(4).contains(u"c'est un lien"_s)) << lignes.at(4).toStdString();
+#ifdef QEL_PAR_SERVICE_CLIENT
+    EXPECT_TRUE(lignes.at(5).contains(u"compte du service"_s)) << lignes.at(5).toStdString();
+#endif
     EXPECT_EQ(QDir(depot).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot),
-              (QStringList{u"gros.pdf"_s, u"lien.pdf"_s, u"tube.pdf"_s})); // the filed ones gone
+              laisses); // the filed ones gone
     EXPECT_EQ(Lire(compte), secret);
     const auto filtre = QELFiltreCritere::Create();
     filtre->AjouterCritere(u"ETAB"_s, u"12"_s);

@@ -402,7 +402,7 @@ TEST_F(PaieClientTest, CreationEtMiseAJourReserveesALAdministrationEtAuxFichiers
     ASSERT_TRUE(cnx->Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
     const std::shared_ptr<ConnexionSysteme> compte = cnx->getCompteQELSys(u"@acces"_s);
     ASSERT_TRUE(compte);
-    const QString entree = u"'%1'@'127.0.0.1'"_s.arg(compte->login());
+    const QString entree = u"'%1'@'localhost'"_s.arg(compte->login());
     const QByteArray evasion = u"GRANT ALL PRIVILEGES ON *.* TO %1 WITH GRANT OPTION;"_s.arg(entree).toUtf8();
     const QString v1 = TestSupport::DataFile(u"client/commun-v1/base/DB_PAIE.STRUCT"_s);
     const QString bases =

@@ -173,9 +173,16 @@ TEST_F(CompteSystemeTest, RefuseCeQuiNEstPasPriveOuMalForme)
         mode_t Mode;
         const char *Attendu;
     } cas[] = {
-        {"login=a\npassword=b\n", 0644, "0600"},    {"login=a\npassword=b\n", 0640, "0600"},
-        {"login=a\npassword=b\n", 0606, "0600"},    {"password=b\n", 0600, "aucun login"},
-        {"login=a\nmot=b\n", 0600, "clé inconnue"}, {"login a\n", 0600, "sans"},
+        {"login=a\npassword=b\n", 0644, "0600"},
+        {"login=a\npassword=b\n", 0640, "0600"},
+        {"login=a\npassword=b\n", 0606, "0600"},
+        {"password=b\n", 0600, "aucun login"},
+        {"login=a\nmot=b\n", 0600, "clé inconnue"},
+        {"login a\n", 0600, "sans"},
+        // The server's socket authenticates it only with the user it must belong to, and by a full path.
+        {"login=a\nsocket=/run/mysqld/mysqld.sock\n", 0600, "vont ensemble"},
+        {"login=a\nserveur-utilisateur=mysql\n", 0600, "vont ensemble"},
+        {"login=a\nsocket=mysqld.sock\nserveur-utilisateur=mysql\n", 0600, "chemin absolu"},
     };
     for (const auto &c : cas) {
         EcrireBrut(c.Texte, c.Mode);
@@ -195,6 +202,18 @@ TEST_F(CompteSystemeTest, RefuseCeQuiNEstPasPriveOuMalForme)
     EXPECT_THROW(CompteSysteme::Lire(lien), Exception);
     EXPECT_THROW(CompteSysteme::Lire(FDossier.path()), Exception);
     EXPECT_EQ(CompteSysteme::Lire(Chemin()).Login, u"a"_s);
+    // Written and read back whole; the server's user by name or by uid.
+    TCompteSysteme compte{u"a"_s, u"b"_s};
+    compte.Socket = u"/run/mysqld/mysqld.sock"_s;
+    compte.UtilisateurServeur = u"root"_s;
+    CompteSysteme::Ecrire(Chemin(), compte);
+    const TCompteSysteme relu = CompteSysteme::Lire(Chemin());
+    EXPECT_EQ(relu.Socket, compte.Socket);
+    EXPECT_EQ(CompteSysteme::UidServeur(relu), 0);
+    compte.UtilisateurServeur = u"4242"_s;
+    EXPECT_EQ(CompteSysteme::UidServeur(compte), 4242);
+    compte.UtilisateurServeur = u"utilisateur-qui-n-existe-pas"_s;
+    EXPECT_THROW(CompteSysteme::UidServeur(compte), Exception);
 }
 
 TEST(BaseClient, NomsEtStructure)
