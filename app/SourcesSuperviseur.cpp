@@ -160,6 +160,11 @@ void TSourceTableauBord::ValiderPeriode(const QString &CodeDossier, int AdresseI
     TGestionPeriode::ValiderPeriode(CodeDossier, AdresseId, Periode);
 }
 
+bool TSourceTableauBord::TravailProductionDemande(int AdresseId, const QString &Periode)
+{
+    return TGestionPeriode::TravailProductionDemande(AdresseId, Periode);
+}
+
 QSet<int> TSourceTableauBord::ContratsGeneres(const QString &CodeDossier)
 {
     QSet<int> r;

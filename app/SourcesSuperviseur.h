@@ -29,6 +29,7 @@ public:
     QString ObstacleValidationPeriode(const QString &CodeDossier, int AdresseId,
                                       const QString &Periode) override;
     void ValiderPeriode(const QString &CodeDossier, int AdresseId, const QString &Periode) override;
+    bool TravailProductionDemande(int AdresseId, const QString &Periode) override;
     QSet<int> ContratsGeneres(const QString &CodeDossier) override;
     QList<TLigneSuiviDsn> SuivisDsn(const QString &CodeDossier, const QString &Periode) override;
     bool EstVisualisee(const QString &CodeDossier, int Id) override;
