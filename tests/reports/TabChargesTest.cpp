@@ -540,7 +540,9 @@ TEST_F(TabCharges, TheReportPrintsTitlesGroupsAndTotals)
           u"Période du 01/02/2024 au 29/02/2024"_s, u"Aucun filtre - Aucun tri"_s, u"Etablissement :"_s,
           u"E1 - Siège"_s, u"55210055400011"_s, u"AGIRC - Retraite complémentaire Agirc-Arrco"_s,
           u"Total AGIRC - Retraite complémentaire Agirc-Arrco"_s, u"Sous-Total"_s, u"TOTAL ÉTABLISSEMENT"_s,
-          u"Cabinet Durand"_s, u"Page - 1"_s})
+          u"Cabinet Durand"_s, u"Page - 1"_s,
+          // The column titles whole, never cut with an ellipsis.
+          u"Montant salarial"_s, u"Montant patronal"_s, u"Montant global"_s})
         EXPECT_TRUE(texte.contains(attendu)) << attendu.toStdString();
     // The global layout has no detail lines: no membership reference shows.
     auto g = Charger(*p, TEditionTabCharges::teGlobale);
