@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QThread>
 
 using namespace Qt::StringLiterals;
@@ -611,6 +612,28 @@ TEST_F(TabCharges, TheEngineNamesExportsAndClearsItsRegistrations)
     else
         ADD_FAILURE() << "no golden file";
     EXPECT_EQ(ListeIntegrationQR::Count(), 0);
+}
+
+// The export's closing message names the file written, under the name it took ("_1" when the first
+// was taken already).
+TEST_F(TabCharges, TheCsvExportSaysWhereItWroteItsFile)
+{
+    auto p = Params();
+    p->SetFormat(TParamsEditionGen::fExportCSV);
+    QTemporaryDir dossier;
+    p->SetCheminExport(dossier.path());
+    QStringList messages;
+    TAppelMoteurEdition::TEnvironnement &env = TAppelMoteurEdition::Environnement();
+    const auto avant = env.Confirmation;
+    env.Confirmation = [&](const QString &Texte) { messages << Texte; };
+    TAppelMoteurEdition::AppelerEditions({TMoteurEditions::eTabChargesDetaille}, *p, nullptr);
+    TAppelMoteurEdition::AppelerEditions({TMoteurEditions::eTabChargesDetaille}, *p, nullptr);
+    env.Confirmation = avant;
+    const QString nom = dossier.filePath(u"Tableau des charges détaillé (D01 02.2024)"_s);
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[0], u"Export CSV terminé avec succès.\r\nFichier : "_s + nom + u".csv"_s);
+    EXPECT_EQ(messages[1], u"Export CSV terminé avec succès.\r\nFichier : "_s + nom + u"_1.csv"_s);
+    EXPECT_TRUE(QFile::exists(nom + u"_1.csv"_s));
 }
 
 TEST_F(TabCharges, ThePrintEngineFindsTheReportByItsClassName)
