@@ -356,6 +356,12 @@ QString TSourceSuperviseur::InfosConnexion()
                                                      vey.CodeCabinetEnCours());
 }
 
+QString TSourceSuperviseur::CodeCollaborateur()
+{
+    const auto &collab = Vey().Collab();
+    return collab ? collab->Code() : QString();
+}
+
 QStringList TSourceSuperviseur::ParametresServiceCalcul()
 {
     TVeyClientSuperviseur &vey = Vey();

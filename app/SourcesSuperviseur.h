@@ -73,6 +73,7 @@ public:
     QString UrlAssistance() override;
     QString UrlDossier(const QString &CodeDossier) override;
     QString InfosConnexion() override;
+    QString CodeCollaborateur() override;
     QStringList ParametresServiceCalcul() override;
     QString DossierDeLancement() override;
     TVueDossier *CreerVueDossier(const QString &CodeDossier, const QString &RacineBaseRegistre) override;
