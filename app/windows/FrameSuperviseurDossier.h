@@ -18,6 +18,7 @@ class QMenu;
 class QLineEdit;
 class QLabel;
 class QGroupBox;
+class QTimer;
 class TContexte;
 class TQELDataBase;
 class TXPBitBtn;
