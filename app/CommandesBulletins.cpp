@@ -390,6 +390,9 @@ void TCommandesBulletins::PreparerMenu(int Ligne)
     const bool suivanteCalculee = Operations.PeriodeEnCours().toInt() > P.toInt() &&
                                   Operations.BulletinsPeriodeSuivante(TGestionPeriode::PeriodeSuivante(P));
     MenuItemValidation->setVisible(valider);
+    // A payslip still to calculate cannot be validated: the entry is shown greyed rather than offered
+    // (Alt+V still says why).
+    MenuItemValidation->setEnabled(!contrat || Cellule(u"BUL_ETAT"_s, Ligne).toInt() > 3);
     MenuItemRecalculerBulletin->setVisible(valider && !suivanteCalculee);
     MenuItemRouvrirSaisie->setVisible(valider && !suivanteCalculee);
     MenuItemDevaliderBulletin->setVisible(((contrat && date) || (!contrat && !aucunValide)) &&

@@ -160,6 +160,11 @@ void TSourceTableauBord::ValiderPeriode(const QString &CodeDossier, int AdresseI
     TGestionPeriode::ValiderPeriode(CodeDossier, AdresseId, Periode);
 }
 
+bool TSourceTableauBord::TravailProductionDemande(int AdresseId, const QString &Periode)
+{
+    return TGestionPeriode::TravailProductionDemande(AdresseId, Periode);
+}
+
 QSet<int> TSourceTableauBord::ContratsGeneres(const QString &CodeDossier)
 {
     QSet<int> r;
@@ -356,6 +361,12 @@ QString TSourceSuperviseur::InfosConnexion()
         collab ? u"%1 - %2 %3"_s.arg(collab->Code(), collab->Prenom(), collab->Nom()) : QString();
     return u"%1 sur %2 dans %3   Cabinet : %4"_s.arg(identite, vey.GetAdresseVey(), vey.GetBaseVey(),
                                                      vey.CodeCabinetEnCours());
+}
+
+QString TSourceSuperviseur::CodeCollaborateur()
+{
+    const auto &collab = Vey().Collab();
+    return collab ? collab->Code() : QString();
 }
 
 QStringList TSourceSuperviseur::ParametresServiceCalcul()

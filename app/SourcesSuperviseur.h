@@ -29,6 +29,7 @@ public:
     QString ObstacleValidationPeriode(const QString &CodeDossier, int AdresseId,
                                       const QString &Periode) override;
     void ValiderPeriode(const QString &CodeDossier, int AdresseId, const QString &Periode) override;
+    bool TravailProductionDemande(int AdresseId, const QString &Periode) override;
     QSet<int> ContratsGeneres(const QString &CodeDossier) override;
     QList<TLigneSuiviDsn> SuivisDsn(const QString &CodeDossier, const QString &Periode) override;
     bool EstVisualisee(const QString &CodeDossier, int Id) override;
@@ -72,6 +73,7 @@ public:
     QString UrlAssistance() override;
     QString UrlDossier(const QString &CodeDossier) override;
     QString InfosConnexion() override;
+    QString CodeCollaborateur() override;
     QStringList ParametresServiceCalcul() override;
     QString DossierDeLancement() override;
     TVueDossier *CreerVueDossier(const QString &CodeDossier, const QString &RacineBaseRegistre) override;

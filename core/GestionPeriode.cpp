@@ -369,6 +369,15 @@ bool TesterValidationPeriodePossible(const QString &CodeDossier, qint64 IdAdress
     return ObstacleValidationPeriode(CodeDossier, IdAdresse, PeriodeActuelle).isEmpty();
 }
 
+bool TravailProductionDemande(qint64 IdAdresse, const QString &Periode)
+{
+    VerifierPeriode(Periode);
+    return Superviseur()->NbEnreg(
+               u"select ADR_ID from AVANCEMENT_DOSSIER where (ADR_ID = :ADR) and (AD_PERIODE = :P) and "
+               "(AD_BULLETIN_A_CALCULER <> 0 or AD_DSN_A_CALCULER <> 0 or AD_DSN_A_GENERER <> 0)"_s,
+               {{u"ADR"_s, IdAdresse}, {u"P"_s, Periode}}) > 0;
+}
+
 QString ObstacleValidationPeriode(const QString &CodeDossier, qint64 IdAdresse,
                                   const QString &PeriodeActuelle)
 {

@@ -50,6 +50,9 @@ bool TesterValidationPeriodePossible(const QString &CodeDossier, qint64 IdAdress
 // whose payslip is not validated; empty when it can be validated.
 QString ObstacleValidationPeriode(const QString &CodeDossier, qint64 IdAdresse,
                                   const QString &PeriodeActuelle);
+// True while the period's progress row asks the production for work (payslips to calculate,
+// declarations to calculate or to generate) that it has not done yet.
+bool TravailProductionDemande(qint64 IdAdresse, const QString &Periode);
 // Opens the next period (created when missing) as the current one, resets the contracts' payslip
 // states and carries the period's values over, written as EcrireDossierEtAvancement writes. A
 // validation whose dossier part is stored and whose progress rows are owed is completed, not made again.

@@ -15,6 +15,7 @@
 #include "designer/MenusElements.h"
 #include "designer/Outils.h"
 #include "designer/Regle.h"
+#include "platform/report/Peripheriques.h"
 #include "templates/ChampDynamique.h"
 #include "templates/Destinations.h"
 #include "templates/apercu/Preview.h"
@@ -36,6 +37,7 @@
 #include <QPrintDialog>
 #include <QScrollBar>
 #include <QStyle>
+#include <QToolBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -56,6 +58,65 @@ TFormAssistantAlignement *FormAssistantAlignement = nullptr;
 TFormOrientation *FormOrientation = nullptr;
 
 enum TPage { pgAccueil, pgFichier, pgEdition, pgAffichage, pgInserer, pgOutils, pgAide };
+
+// The preview's tool bar, as the program's other previews have it: the pages (with their keys), the
+// zoom, printing (the designer's own command) and closing.
+void AjouterBarreApercu(QDialog &Fenetre, QVBoxLayout &Disposition, TPreview &Apercu, QAction *Imprimer)
+{
+    auto *barre = new QToolBar(&Fenetre);
+    barre->setObjectName(u"ToolBarApercu"_s);
+    barre->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    const TEnregistreurPages &pages = Peripheriques::Apercu();
+    const auto bouton = [barre](const QString &Nom, const QString &Texte, const QString &Aide,
+                                const QKeySequence &Touche = {}) {
+        QAction *a = barre->addAction(Texte);
+        a->setObjectName(Nom);
+        a->setToolTip(Aide);
+        a->setShortcut(Touche);
+        return a;
+    };
+    QAction *premier =
+        bouton(u"ToolButtonPremier"_s, u"|<"_s, u"Premier (Shift + F7)"_s, Qt::SHIFT | Qt::Key_F7);
+    QAction *precedent = bouton(u"ToolButtonPrecedent"_s, u"<"_s, u"Précédent (F7)"_s, Qt::Key_F7);
+    auto *page = new QLabel(barre);
+    page->setObjectName(u"LabelPage"_s);
+    page->setContentsMargins(6, 0, 6, 0);
+    barre->addWidget(page);
+    QAction *suivant = bouton(u"ToolButtonSuivant"_s, u">"_s, u"Suivant (F8)"_s, Qt::Key_F8);
+    QAction *dernier =
+        bouton(u"ToolButtonDernier"_s, u">|"_s, u"Dernier (Shift + F8)"_s, Qt::SHIFT | Qt::Key_F8);
+    const auto montrer = [&Apercu, &pages, page, premier, precedent, suivant, dernier](int Numero) {
+        const int n = qMax(1, pages.PageCount());
+        Apercu.SetPageNumber(qBound(1, Numero, n));
+        page->setText(u"Page %1 / %2"_s.arg(Apercu.PageNumber()).arg(n));
+        premier->setEnabled(Apercu.PageNumber() > 1);
+        precedent->setEnabled(Apercu.PageNumber() > 1);
+        suivant->setEnabled(Apercu.PageNumber() < n);
+        dernier->setEnabled(Apercu.PageNumber() < n);
+    };
+    QObject::connect(premier, &QAction::triggered, barre, [montrer] { montrer(1); });
+    QObject::connect(precedent, &QAction::triggered, barre,
+                     [montrer, &Apercu] { montrer(Apercu.PageNumber() - 1); });
+    QObject::connect(suivant, &QAction::triggered, barre,
+                     [montrer, &Apercu] { montrer(Apercu.PageNumber() + 1); });
+    QObject::connect(dernier, &QAction::triggered, barre, [montrer, &pages] { montrer(pages.PageCount()); });
+    barre->addSeparator();
+    QObject::connect(bouton(u"ToolButtonAjuster"_s, u"Ajustement"_s, u"Ajustement"_s), &QAction::triggered,
+                     barre, [&Apercu] { Apercu.ZoomToFit(); });
+    QObject::connect(bouton(u"MenuItemZoomAvant"_s, u"Zoom avant"_s, u"Zoom avant"_s), &QAction::triggered,
+                     barre, [&Apercu] { Apercu.SetZoom(qMin(400, Apercu.Zoom() * 5 / 4)); });
+    QObject::connect(bouton(u"MenuItemZoomArriere"_s, u"Zoom arrière"_s, u"Zoom arrière"_s),
+                     &QAction::triggered, barre,
+                     [&Apercu] { Apercu.SetZoom(qMax(10, Apercu.Zoom() * 4 / 5)); });
+    barre->addSeparator();
+    QObject::connect(
+        bouton(u"ToolButtonImprimer"_s, u"Imprimer"_s, u"Imprimer (Ctrl+P)"_s, Qt::CTRL | Qt::Key_P),
+        &QAction::triggered, barre, [Imprimer] { Imprimer->trigger(); });
+    QObject::connect(bouton(u"ToolButtonFermer"_s, u"Fermer"_s, u"Fermer"_s), &QAction::triggered, &Fenetre,
+                     &QWidget::close);
+    Disposition.insertWidget(0, barre);
+    montrer(1);
+}
 
 } // namespace
 
@@ -316,6 +377,8 @@ void TFormEdition::CreerActions()
                     disposition->setContentsMargins(0, 0, 0, 0);
                     auto *apercu = new TPreview(Peripheriques::Apercu(), fenetre);
                     disposition->addWidget(apercu);
+                    AjouterBarreApercu(*fenetre, *disposition, *apercu,
+                                       FActions.value(u"ActionQELBoutonImprimer"_s));
                     fenetre->showMaximized();
                     apercu->SetPageNumber(1);
                     apercu->ZoomToFit();

@@ -4,8 +4,10 @@
 #include "base/DateSerial.h"
 #include "core/QELPaieDatabase.h"
 #include "documents/ImpressionAnnexe.h"
+#include "reports/GenererEdition.h"
 
 #include <QDate>
+#include <QDir>
 
 using namespace Qt::StringLiterals;
 using namespace DateSerial;
@@ -32,9 +34,17 @@ void Executer(TParamsEditionGen &Params, F &&Travail)
 {
     const TEnvironnement &env = Environnement();
     try {
+        TGenererEditionGen::FichiersCSVEcrits().clear();
         Travail();
+        // The files named: the user has to find them, and a name taken already got a "_1".
+        const QStringList fichiers = TGenererEditionGen::FichiersCSVEcrits();
         if (Params.Format() == TParamsEditionGen::fExportCSV && env.Confirmation)
-            env.Confirmation(u"Export CSV terminé avec succès."_s);
+            env.Confirmation(
+                u"Export CSV terminé avec succès."_s +
+                (fichiers.isEmpty() ? QString()
+                 : fichiers.size() == 1
+                     ? u"\r\nFichier : "_s + QDir::toNativeSeparators(fichiers.first())
+                     : u"\r\nFichiers :\r\n"_s + QDir::toNativeSeparators(fichiers.join(u"\r\n"_s))));
     } catch (const ERienAImprimerException &e) {
         // The report's own words say which data it lacks, when it knows.
         if (env.Information)

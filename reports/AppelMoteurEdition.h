@@ -56,8 +56,8 @@ std::unique_ptr<TParamsEdition> RecupererParamsPourEtab(TQELPaieDossier &Dossier
 std::unique_ptr<TParamsEditionCp> RecupererParamsCpPourEtab(TQELPaieDossier &Dossier, TQELDataBase *BaseCPaie,
                                                             const TPeriode &Periode, int IdEtab);
 
-// Runs the set; then says "Export CSV terminé avec succès." after a CSV export, or "Aucune information
-// à imprimer" when nothing printed. Other failures reach the caller.
+// Runs the set; then says "Export CSV terminé avec succès." after a CSV export, with the files written, or
+// "Aucune information à imprimer" when nothing printed. Other failures reach the caller.
 void AppelerEditions(TMoteurEditions::TEditions Editions, TParamsEdition &Params, TDataSet *KbmMemTable);
 void AppelerEditionsCp(TMoteurEditions::TEditionsCp Editions, TParamsEditionCp &Params,
                        TDataSet *KbmMemTable);

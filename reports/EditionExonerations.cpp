@@ -826,8 +826,11 @@ void TFormExo::ConstruireGlobale()
     etab.Entete.Hauteur = 9;
     etab.Entete.Couleur = FondEntete;
     etab.Entete.TraitBas = Filet;
+    // A long title ("SMIC pour Coefficient") reads whole in a smaller size rather than cut.
     const auto titre = [&](const QString &Texte, double X, double Largeur, Qt::Alignment A) {
-        etab.Entete.AjouterLibelle(Texte, X, 2.5, Largeur, gras, A).Couleur = Bleu;
+        TElementEtat &t = etab.Entete.AjouterLibelle(Texte, X, 2.5, Largeur, gras, A);
+        t.Couleur = Bleu;
+        ReduireALaLargeur(t);
     };
     titre(u"Matricule"_s, 1, 20, Qt::AlignLeft);
     titre(u"Nom"_s, 22, 45, Qt::AlignLeft);

@@ -6,7 +6,6 @@
 #include "documents/RequeteDocuments.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/Field.h"
-#include "platform/report/Rapport.h"
 #include "reports/CalculFiscIndiv.h"
 #include "reports/StyleEditions.h"
 
@@ -111,19 +110,6 @@ std::vector<TElementEtat *> AjouterDetail(TEtatBandes &Etat, TDataSet *Table, co
     for (TElementEtat *e : elements)
         e->Hauteur = 3.4;
     return elements;
-}
-
-// A figure wider than its cell is printed whole in a smaller size, never cut: a cut figure reads as
-// another amount. The band's hook sets the row's font again before each row.
-void ReduireALaLargeur(TElementEtat &Element)
-{
-    Element.AvantImpression = [](TElementEtat &E, QString &Texte) {
-        const auto largeurMm = [&E, &Texte] {
-            return Rapport::FormerTexte(E.Police, Texte).Largeur * 25.4 / Rapport::kDpi;
-        };
-        while (E.Police.pointSizeF() > 5 && largeurMm() > E.Largeur)
-            E.Police.setPointSizeF(E.Police.pointSizeF() - 0.5);
-    };
 }
 
 } // namespace

@@ -452,6 +452,8 @@ void TFormEditionProvisionCP::Construire()
                            Qt::Alignment A) -> TElementEtat & {
         TElementEtat &t = entete.AjouterLibelle(Texte, X, 26.5, Largeur, gras, A);
         t.Couleur = Bleu;
+        // A long title ("Charges sociales") reads whole in a smaller size rather than cut.
+        ReduireALaLargeur(t);
         return t;
     };
     titre(u"Code"_s, XCode, 15, Qt::AlignLeft);

@@ -154,9 +154,13 @@ void TFormTabCharges::Construire()
     colonnes.Couleur = FondEntete;
     const QFont titreColonne = Police(7.5, true);
     colonnes.AjouterLibelle(u"CTP / Référence contrat"_s, 57, 1, 39, titreColonne).Couleur = Bleu;
-    for (const TColonne &c : Colonnes)
-        colonnes.AjouterLibelle(QString::fromUtf16(c.Titre), c.X, 1, Largeur, titreColonne, Qt::AlignRight)
-            .Couleur = Bleu;
+    // The longer titles ("Montant patronal") read whole in a smaller size rather than cut.
+    for (const TColonne &c : Colonnes) {
+        TElementEtat &t = colonnes.AjouterLibelle(QString::fromUtf16(c.Titre), c.X, 1, Largeur, titreColonne,
+                                                  Qt::AlignRight);
+        t.Couleur = Bleu;
+        ReduireALaLargeur(t);
+    }
     colonnes.AjouterLibelle(u"Salariés"_s, XNbSal, 1, Largeur, titreColonne, Qt::AlignRight).Couleur = Bleu;
     etab.Pied.Hauteur = 6;
     etab.Pied.Couleur = FondEntete;

@@ -204,6 +204,13 @@ void TGenererEditionGen::ExporterCSV(const QString &NomFichier)
     QString erreur;
     if (!PrivateTemp::WritePrivateFile(nom, contenu, &erreur))
         throw EFCreateError(u"Impossible de créer le fichier %1 : %2"_s.arg(nom, erreur));
+    FichiersCSVEcrits() << nom;
+}
+
+QStringList &TGenererEditionGen::FichiersCSVEcrits()
+{
+    static QStringList fichiers;
+    return fichiers;
 }
 
 QString TGenererEditionGen::ObtenirNomUnique(const QString &NomFic)

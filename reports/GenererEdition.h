@@ -173,6 +173,9 @@ public:
     // Writes the CSV lines under the first free name for NomFichier, in Windows-1252 with CRLF line
     // ends, through a temporary file renamed when whole. Raises EFCreateError when it cannot.
     void ExporterCSV(const QString &NomFichier);
+    // The CSV files written since the list was last emptied, in order: what the export's closing
+    // message names.
+    static QStringList &FichiersCSVEcrits();
     virtual void Charger(TParamsEditionGen *Params, const TBanqueEditions &Banques,
                          TDataSet *KbmMemTable) = 0;
 

@@ -1,6 +1,7 @@
 #include "reports/StyleEditions.h"
 
 #include "platform/report/EtatBandes.h"
+#include "platform/report/Rapport.h"
 
 using namespace Qt::StringLiterals;
 
@@ -35,6 +36,17 @@ TElementEtat &AjouterPiedDePage(TEtatBandes &Etat, double Y, double PointsCabine
     page.Prefixe = u"Page - "_s;
     page.Couleur = Bleu;
     return cabinet;
+}
+
+void ReduireALaLargeur(TElementEtat &Element)
+{
+    Element.AvantImpression = [](TElementEtat &E, QString &Texte) {
+        const auto largeurMm = [&E, &Texte] {
+            return Rapport::FormerTexte(E.Police, Texte).Largeur * 25.4 / Rapport::kDpi;
+        };
+        while (E.Police.pointSizeF() > 5 && largeurMm() > E.Largeur)
+            E.Police.setPointSizeF(E.Police.pointSizeF() - 0.5);
+    };
 }
 
 } // namespace StyleEditions

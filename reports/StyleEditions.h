@@ -26,4 +26,9 @@ QFont Police(double Points, bool Gras = false);
 TElementEtat &AjouterPiedDePage(TEtatBandes &Etat, double Y = 0, double PointsCabinet = 9,
                                 double LargeurCabinet = 150);
 
+// A text wider than its cell printed whole in a smaller size (down to 5 points), never cut: a cut figure
+// reads as another amount, a cut column title as no title. A band's hook that sets the font again before
+// each row gives the size back.
+void ReduireALaLargeur(TElementEtat &Element);
+
 } // namespace StyleEditions

@@ -761,6 +761,7 @@ void TFormSuperviseurCabinet::showEvent(QShowEvent *Event)
     FPremierAffichage = false;
     // The stored sort and dossier filter first, so that the dossiers are read and shown once, in them
     // (read after, the filter read them all again and the sort showed them again).
+    ErreurProgramme::Proteger(this, [this] { FVueGenerale->SetCollaborateur(FSource.CodeCollaborateur()); });
     FVueGenerale->LireTri(TRegistreIni(RacineBaseRegistre));
     // The window shows whatever fails to load: the error says what.
     ErreurProgramme::Proteger(this, [this] {

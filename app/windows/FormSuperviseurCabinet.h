@@ -43,6 +43,8 @@ public:
     virtual QString UrlDossier(const QString &CodeDossier) = 0;
     // "code - first name name sur server dans base   Cabinet : code".
     virtual QString InfosConnexion() = 0;
+    // The code of the collaborator signed in (empty when none).
+    virtual QString CodeCollaborateur() = 0;
     // The calculation-service request's arguments: cabinet, collaborator, session token, server, base.
     virtual QStringList ParametresServiceCalcul() = 0;
     // The dossier the "DOSSIER=" launch parameter names when the client component knows it; empty

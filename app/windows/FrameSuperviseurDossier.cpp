@@ -4,6 +4,7 @@
 #include "app/windows/ControleJeiJeu.h"
 #include "base/Conversions.h"
 #include "base/DateSerial.h"
+#include "base/Hooks.h"
 #include "base/RegistreIni.h"
 #include "dal/QELDataBase.h"
 #include "dal/QELQuery.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -139,6 +141,7 @@ TFrameSuperviseurDossier::TFrameSuperviseurDossier(ISourceTableauBord &Source,
     , FRacineBaseRegistre(RacineBaseRegistre)
     , FCodeDossier(CodeDossier)
     , FRegistre(std::make_unique<TRegistreIni>(RacineBaseRegistre))
+    , FSuiviProduction(new QTimer(this))
     , FPanelOutils(new QGroupBox)
     , FPremier(Bouton(u"XPBitBtnPremier"_s, u"|<"_s, u"Premiére période"_s))
     , FPrecedent(Bouton(u"XPBitBtnPrecedent"_s, u"<"_s, u"Période précédente"_s))
@@ -159,6 +162,21 @@ TFrameSuperviseurDossier::TFrameSuperviseurDossier(ISourceTableauBord &Source,
     , FDsn(new TGrilleDsn)
 {
     setObjectName(u"FrameSuperviseurDossier"_s);
+    FSuiviProduction->setObjectName(u"TimerSuiviProduction"_s);
+    FSuiviProduction->setInterval(cIntervalleSuiviProduction);
+    connect(FSuiviProduction, &QTimer::timeout, this, [this] {
+        // Not while a treatment holds the dossier's base behind the wait window; a base that fails says
+        // so once, and the watch stops until the next load.
+        if (Hooks::TraitementEnCours())
+            return;
+        FSuiviProduction->stop();
+        Proteger([this] {
+            if (FSource.TravailProductionDemande(FDossier.AdresseId, PeriodeAffichee()))
+                FSuiviProduction->start();
+            else
+                ChargerGrilles();
+        });
+    });
     const QString basesIndisponibles = FSource.CreerOuMajBasePaie(CodeDossier);
     FDossier = FSource.RecupererDossierComplet(CodeDossier);
     FBase = FSource.BaseDossier(CodeDossier);
@@ -462,6 +480,10 @@ void TFrameSuperviseurDossier::ChargerGrilles()
         *contrats, *etabs,
         {P, P == FSource.PeriodeEnCoursDossier(FDossier.AdresseId), FSource.ContratsGeneres(FCodeDossier)});
     ChargerGrilleDsn();
+    if (FSource.TravailProductionDemande(FDossier.AdresseId, P))
+        FSuiviProduction->start();
+    else
+        FSuiviProduction->stop();
 }
 
 void TFrameSuperviseurDossier::AfficherFrameColonneTrie()

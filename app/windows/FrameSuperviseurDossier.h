@@ -18,6 +18,7 @@ class QMenu;
 class QLineEdit;
 class QLabel;
 class QGroupBox;
+class QTimer;
 class TContexte;
 class TQELDataBase;
 class TXPBitBtn;
@@ -63,6 +64,8 @@ public:
     virtual QString ObstacleValidationPeriode(const QString &CodeDossier, int AdresseId,
                                               const QString &Periode) = 0;
     virtual void ValiderPeriode(const QString &CodeDossier, int AdresseId, const QString &Periode) = 0;
+    // True while the period waits for the production's work (payslips or declarations requested).
+    virtual bool TravailProductionDemande(int AdresseId, const QString &Periode) = 0;
     // The contracts whose contract document the document store holds.
     virtual QSet<int> ContratsGeneres(const QString &CodeDossier) = 0;
     // The period's DSN tracking records (the latest of each declaration).
@@ -118,6 +121,11 @@ public:
     std::function<bool(const QString &Question)> ConfirmerValidationPeriode;
     // The question, naming the dossier, the month closed and the month opened.
     static QString QuestionValidationPeriode(const QString &CodeDossier, const QString &Periode);
+
+    // While the displayed period waits for the production (a recalculation asked, as after a close), the
+    // view looks every few seconds and reloads once the work is done: the payslips it calculated show
+    // without the user refreshing.
+    static constexpr int cIntervalleSuiviProduction = 3000;
 
     TGrilleSalaries *GrilleSalaries() const { return FSalaries; }
     TGrilleDsn *GrilleDsn() const { return FDsn; }
@@ -184,6 +192,7 @@ private:
     TFormMemoSuperviseurList FListeMemoSal;
     TFormMemoSuperviseurList FListeMemoDSN;
 
+    QTimer *FSuiviProduction;
     QGroupBox *FPanelOutils;
     TXPBitBtn *FPremier, *FPrecedent, *FSuivant, *FDernier, *FOuverturePeriode, *FGenererAmorcage;
     QLineEdit *FEditPeriode;

@@ -360,7 +360,7 @@ void TVueGenerale::LireTri(const TRegistreIni &Registre)
     const int colonne = Registre.ReadInteger(SectionRegistre, u"AdvColumnGridDossierTri"_s, 0);
     const int ordre = Registre.ReadInteger(SectionRegistre, u"AdvColumnGridDossierTriOrdre"_s, 0);
     FGrille->Trier(colonne, ordre == 1);
-    const int filtre = Registre.ReadInteger(SectionRegistre, u"AdvComboBoxDossier"_s, 0);
+    const int filtre = Registre.ReadInteger(SectionRegistre, CleFiltreDossiers(), 0);
     // The filter is taken for the next load, not loaded here: the window reads these before its first
     // load, and a change of the combo reloaded every dossier a second time.
     const QScopedValueRollback<bool> chargement(FChargement, true);
@@ -373,7 +373,12 @@ void TVueGenerale::EcrireTri(TRegistreIni &Registre) const
     Registre.WriteInteger(SectionRegistre, u"AdvColumnGridDossierTri"_s, qMax(0, FGrille->ColonneTri()));
     Registre.WriteInteger(SectionRegistre, u"AdvColumnGridDossierTriOrdre"_s,
                           FGrille->TriCroissant() ? 1 : -1);
-    Registre.WriteInteger(SectionRegistre, u"AdvComboBoxDossier"_s, FComboDossier->currentIndex());
+    Registre.WriteInteger(SectionRegistre, CleFiltreDossiers(), FComboDossier->currentIndex());
+}
+
+QString TVueGenerale::CleFiltreDossiers() const
+{
+    return FCollaborateur.isEmpty() ? u"AdvComboBoxDossier"_s : u"AdvComboBoxDossier."_s + FCollaborateur;
 }
 
 bool TVueGenerale::eventFilter(QObject *Objet, QEvent *Event)

@@ -58,6 +58,9 @@ public:
     // (reading them loads nothing), written at closing.
     void LireTri(const TRegistreIni &Registre);
     void EcrireTri(TRegistreIni &Registre) const;
+    // The collaborator signed in: the dossier filter ("Mon portefeuille" or "Tous les dossiers") is kept
+    // for each collaborator, who may share the workstation's account with others.
+    void SetCollaborateur(const QString &Code) { FCollaborateur = Code; }
 
     TGrilleDossiers *GrilleDossiers() const { return FGrille; }
     TGrilleSuperviseur *GrillePeriodes() const { return FGrillePeriodes; }
@@ -79,6 +82,9 @@ protected:
     bool eventFilter(QObject *Objet, QEvent *Event) override;
 
 private:
+    // The settings key of the dossier filter: of the collaborator when one is known.
+    QString CleFiltreDossiers() const;
+    QString FCollaborateur;
     // Selects ARow when it is a data row; with no row found (-1) says so beside the search box.
     void SelectionnerLigne(int ARow);
     // The next (or, Arriere, the previous) hit of the search text, or row without text.

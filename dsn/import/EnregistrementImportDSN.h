@@ -4,6 +4,7 @@
 #include "core/QELPaieDatabase.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -26,6 +27,16 @@ public:
     // Writes the establishments whose ETA_IMPORTER is set; returns how many were written. Avancer is
     // called after each establishment row, written or not.
     int EnregistrerDonnees(const std::function<void()> &Avancer = {});
+    // The employees and contracts of the base the last EnregistrerDonnees wrote (added or updated),
+    // each once: one person in the files of two establishments is one employee.
+    int NbSalaries() const
+    {
+        return int(QSet<qint64>(TableauCorrespSal.cbegin(), TableauCorrespSal.cend()).size());
+    }
+    int NbContrats() const
+    {
+        return int(QSet<qint64>(TableauCorrespAct.cbegin(), TableauCorrespAct.cend()).size());
+    }
 
     // Why an establishment code typed by the user cannot be written (empty when it can): the
     // ETAB_MATRICULE column's width, only letters, digits, "-" and "_" (the code later names files, so

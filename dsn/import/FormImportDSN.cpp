@@ -235,6 +235,10 @@ void TFormImportDSN::ImporterFichiers(const QStringList &Fichiers)
     if (!erreurs.isEmpty())
         Message(erreurs + u"\r\n"_s + u"%1 fichier(s) sur %2 importé(s)"_s.arg(importes).arg(Fichiers.size()),
                 mtWarning);
+    // Files that all declare one month propose it as the period (the base pay is dated by it); the
+    // month before the dossier's stays for files of several months.
+    if (const QStringList mois = FImport->MoisDeclares(); mois.size() == 1)
+        FPicker->setDate(QDate::fromString(mois.first() + u"01"_s, u"yyyyMMdd"_s));
 
     TDataSet &etabs = *FImport->TableKbmETABLISSEMENT;
     int derniere = 1;
@@ -337,7 +341,7 @@ void TFormImportDSN::XPBitBtnOkClick()
         ActiverBoutons(true);
         return;
     }
-    int importes = 0;
+    int importes = 0, salaries = 0, contrats = 0;
     try {
         if (!FDossier)
             throw Exception(u"Aucune base de paie n'est ouverte pour ce dossier"_s);
@@ -346,6 +350,8 @@ void TFormImportDSN::XPBitBtnOkClick()
         FProgression->setMaximum(std::max(1, FImport->TableKbmETABLISSEMENT->RecordCount()));
         FProgression->setValue(0);
         importes = ecriture.EnregistrerDonnees([this] { FProgression->setValue(FProgression->value() + 1); });
+        salaries = ecriture.NbSalaries();
+        contrats = ecriture.NbContrats();
     } catch (const std::exception &e) {
         // Nothing was written (one transaction): the choices stay for another try.
         Message(MessageException(e) + u"\r\nAucune donnée n'a été enregistrée."_s, mtError);
@@ -353,7 +359,16 @@ void TFormImportDSN::XPBitBtnOkClick()
         return;
     }
     // An outcome told, not a question: the information icon.
-    Message(importes == 0 ? u"Aucune donnée n’a été importée"_s : u"Import signalétique DSN effectué"_s,
+    // What was written, counted, so that the user can check it against the files.
+    Message(importes == 0
+                ? u"Aucune donnée n’a été importée"_s
+                : u"Import signalétique DSN effectué"_s +
+                      u"\r\n%1 établissement(s), %2 salarié(s) et %3 contrat(s) importé(s) pour %4."_s
+                          .arg(importes)
+                          .arg(salaries)
+                          .arg(contrats)
+                          .arg(QLocale(QLocale::French, QLocale::France)
+                                   .toString(FPicker->date(), u"MMMM yyyy"_s)),
             mtInformation);
     done(mrOk);
 }

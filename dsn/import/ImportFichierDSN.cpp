@@ -324,6 +324,7 @@ std::unique_ptr<TDataSet> TImportFichierDSN::CreerTableMemoire(const QList<TDefi
 void TImportFichierDSN::Raz()
 {
     FIndex.clear();
+    FMoisDeclares.clear();
     TableKbmENTREPRISE = CreerTableMemoire(DefinitionsENTREPRISE());
     TableKbmETABLISSEMENT = CreerTableMemoire(DefinitionsETABLISSEMENT());
     TableKbmSALARIE = CreerTableMemoire(DefinitionsSALARIE());
@@ -358,6 +359,7 @@ void TImportFichierDSN::ImporterFichier(const QString &CheminFichier, TDateTime)
                         TableKbmACTIVITE.get(), TableKbmLIEU_TRAVAIL.get(), TableKbmREMUNERATION.get()})
         FAvant[t].NbLignes = t->RecordCount();
     const std::array<qint32, 5> compteurs{IdImpEta, IdImpSal, IdImpAct, IdImpLt, IdImpRem};
+    FMoisFichier.clear();
     try {
         ImporterBloc(arbre);
     } catch (...) {
@@ -371,6 +373,9 @@ void TImportFichierDSN::ImporterFichier(const QString &CheminFichier, TDateTime)
         throw;
     }
     FAvant.clear();
+    // Only a file read whole counts its month.
+    if (!FMoisFichier.isEmpty() && !FMoisDeclares.contains(FMoisFichier))
+        FMoisDeclares << FMoisFichier;
 }
 
 void TImportFichierDSN::Annuler()
@@ -452,6 +457,10 @@ void TImportFichierDSN::ImporterBloc(const TBlocDSN &Bloc)
     };
     if (code == BlocDeclaration) {
         VerifierNature(Bloc);
+        // The declared month, "01MMYYYY".
+        const QString mois = texte(u"005").toString();
+        if (QDate::fromString(mois, u"ddMMyyyy"_s).isValid())
+            FMoisFichier = mois.mid(4) + mois.mid(2, 2);
     } else if (code == u"S21.G00.06"_s) {
         ImporterLigne(*TableKbmENTREPRISE, DefinitionsENTREPRISE(), {u"ENT_SIREN"_s, u"ENT_NIC"_s},
                       {texte(u"001"), texte(u"002")}, Bloc);

@@ -51,6 +51,8 @@ public:
     // that cannot be read) leaves the tables and the identifier counters as they were: what its blocks
     // had added or changed is taken back before the error goes up.
     void ImporterFichier(const QString &CheminFichier, TDateTime Date);
+    // The months ("yyyyMM") the files read since the last Raz declare (S20.G00.05.005), in order.
+    QStringList MoisDeclares() const { return FMoisDeclares; }
 
     // Appends one part to a lookup key: its length, then its text, so that no text can run into the
     // next part.
@@ -96,6 +98,9 @@ public:
     std::unique_ptr<TDataSet> TableKbmREMUNERATION;
 
 private:
+    QStringList FMoisDeclares;
+    // The month the file being read declares.
+    QString FMoisFichier;
     static std::unique_ptr<TDataSet> CreerTableMemoire(const QList<TDefinitionChamp> &Definitions);
     void ImporterBloc(const TBlocDSN &Bloc);
     void VerifierNature(const TBlocDSN &Bloc) const;

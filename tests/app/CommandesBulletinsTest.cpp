@@ -114,13 +114,14 @@ protected:
         Frame.GrilleSalaries()->SetLignes(std::move(lignes));
     }
 
-    // The visible entries of the menu for the row, by object name (separators left out) and caption.
+    // The visible entries of the menu for the row, by object name (separators left out) and caption; a
+    // greyed one between brackets.
     QStringList Menu(int Ligne)
     {
         QStringList entrees;
         for (const QAction *a : Frame.MenuSalarie(Ligne)->actions())
             if (a->isVisible() && !a->isSeparator())
-                entrees << a->text();
+                entrees << (a->isEnabled() ? a->text() : u"["_s + a->text() + u"]"_s);
         return entrees;
     }
 
@@ -177,13 +178,13 @@ TEST_F(CommandesBulletinsTableauBord, EntreesDuMenuSelonLaLigne)
          false,
          {},
          fiches + u"|Visualiser bulletin|Bulletin vu|Dévalider bulletin"_s},
-        {"contract, nothing to view",
+        {"contract still to calculate: nothing to view, its validation greyed",
          {.Etat = u"0"_s},
          2,
          {},
          false,
          {},
-         fiches + u"|Recalculer bulletin|Valider bulletin|Rouvrir la saisie"_s},
+         fiches + u"|Recalculer bulletin|[Valider bulletin]|Rouvrir la saisie"_s},
         {"contract leaving in the month",
          {.Sortie = u"15/02/2025"_s, .Etat = u"0"_s},
          2,
@@ -191,14 +192,14 @@ TEST_F(CommandesBulletinsTableauBord, EntreesDuMenuSelonLaLigne)
          false,
          {},
          fiches +
-             u"|Recalculer bulletin|Valider bulletin|Rouvrir la saisie|Calculer la DSN fin de contrat unique"_s},
+             u"|Recalculer bulletin|[Valider bulletin]|Rouvrir la saisie|Calculer la DSN fin de contrat unique"_s},
         {"contract leaving another month",
          {.Sortie = u"15/01/2025"_s, .Etat = u"0"_s},
          2,
          {},
          false,
          {},
-         fiches + u"|Recalculer bulletin|Valider bulletin|Rouvrir la saisie"_s},
+         fiches + u"|Recalculer bulletin|[Valider bulletin]|Rouvrir la saisie"_s},
         {"recalled contract leaving another month",
          {.Sortie = u"15/01/2025"_s, .Rappele = u"-1"_s, .Etat = u"0"_s},
          2,
@@ -206,7 +207,7 @@ TEST_F(CommandesBulletinsTableauBord, EntreesDuMenuSelonLaLigne)
          false,
          {},
          fiches +
-             u"|Recalculer bulletin|Valider bulletin|Rouvrir la saisie|Calculer la DSN fin de contrat unique"_s},
+             u"|Recalculer bulletin|[Valider bulletin]|Rouvrir la saisie|Calculer la DSN fin de contrat unique"_s},
         {"older period, next one calculated",
          {.Voir = true, .Validation = u"05/01/2025"_s},
          2,

@@ -132,6 +132,21 @@ TEST_F(PeriodeBases, ValidationOuvreLaSuivanteEtReporte)
     EXPECT_EQ(LireDossier(u"SELECT COUNT(*) FROM PARAM_DOSSIER"_s), u"1"_s);
 }
 
+// Any of the three requests keeps the month waiting for the production; another month's does not.
+TEST_F(PeriodeBases, TravailDemandeALaProduction)
+{
+    EXPECT_FALSE(TGestionPeriode::TravailProductionDemande(77, u"202401"_s));
+    for (const QString &colonne :
+         {u"AD_BULLETIN_A_CALCULER"_s, u"AD_DSN_A_CALCULER"_s, u"AD_DSN_A_GENERER"_s}) {
+        Sup(u"UPDATE AVANCEMENT_DOSSIER SET %1 = 1 WHERE ADR_ID = 77 AND AD_PERIODE = '202401'"_s.arg(
+            colonne));
+        EXPECT_TRUE(TGestionPeriode::TravailProductionDemande(77, u"202401"_s)) << colonne.toStdString();
+        EXPECT_FALSE(TGestionPeriode::TravailProductionDemande(77, u"202402"_s));
+        EXPECT_FALSE(TGestionPeriode::TravailProductionDemande(78, u"202401"_s));
+        Sup(u"UPDATE AVANCEMENT_DOSSIER SET %1 = 0"_s.arg(colonne));
+    }
+}
+
 TEST_F(PeriodeBases, ValidationToutOuRien)
 {
     Effectif(5);

@@ -12,6 +12,7 @@
 #include "templates/Bandes.h"
 #include "templates/ChampDynamique.h"
 #include "templates/UtilsEditeur.h"
+#include "templates/apercu/Preview.h"
 #include "tests/designer/ModelesEssai.h"
 #include "ui/menus/QELMenuRuban.h"
 #include "ui/windows/QELCreerFiches.h"
@@ -536,7 +537,28 @@ TEST_F(FormEditionTest, PrintingThroughCopiesAndExports)
     ASSERT_NE(apercu, nullptr);
     EXPECT_TRUE(apercu->isVisible());
     EXPECT_EQ(Peripheriques::Apercu().ImagePage(1), defile);
-    apercu->close();
+    // Its tool bar: the page shown of the pages (one: no move offered), the zoom, and closing.
+    auto *page = apercu->findChild<QLabel *>(u"LabelPage"_s);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->text(), u"Page 1 / 1"_s);
+    const auto commande = [apercu](const QString &Nom) { return apercu->findChild<QAction *>(Nom); };
+    for (const QString &nom :
+         {u"ToolButtonPremier"_s, u"ToolButtonPrecedent"_s, u"ToolButtonSuivant"_s, u"ToolButtonDernier"_s}) {
+        ASSERT_NE(commande(nom), nullptr) << nom.toStdString();
+        EXPECT_FALSE(commande(nom)->isEnabled()) << nom.toStdString();
+    }
+    ASSERT_NE(commande(u"ToolButtonImprimer"_s), nullptr);
+    EXPECT_EQ(commande(u"ToolButtonImprimer"_s)->toolTip(), u"Imprimer (Ctrl+P)"_s);
+    auto *vue = apercu->findChild<TPreview *>();
+    ASSERT_NE(vue, nullptr);
+    commande(u"ToolButtonAjuster"_s)->trigger();
+    const int zoom = vue->Zoom();
+    commande(u"MenuItemZoomAvant"_s)->trigger();
+    EXPECT_GT(vue->Zoom(), zoom);
+    commande(u"ToolButtonAjuster"_s)->trigger();
+    EXPECT_EQ(vue->Zoom(), zoom);
+    commande(u"ToolButtonFermer"_s)->trigger();
+    EXPECT_FALSE(apercu->isVisible());
 
     // Only plain, oriented and short labels are exported as texts; only fields from the selection.
     TFormEdition g;

@@ -155,6 +155,35 @@ TEST_F(PaieDemoEditions, TheGeneralReductionAsAPayrollComputesIt)
     EXPECT_TRUE(adf->Rapport().Texte().contains(adf->Manque()));
 }
 
+// The column titles longer than their column print whole in a smaller size, never cut with an ellipsis:
+// the global reduction's and the paid-leave provision's.
+TEST_F(PaieDemoEditions, LongColumnTitlesPrintWhole)
+{
+    auto p = Params(int(Etab9));
+    auto reduction = Charger<TFormReducGeneGlobale>(*p);
+    reduction->Imprimer();
+    auto pcp = ParamsCp();
+    auto provision = Charger<TFormEditionProvisionCP>(*pcp);
+    provision->Imprimer();
+    const struct
+    {
+        const char *Edition;
+        QString Texte;
+        QStringList Titres;
+    } cas[] = {
+        {"reduction", reduction->Rapport().Texte(), {u"SMIC pour Coefficient"_s, u"Salaire Habituel"_s}},
+        {"provision",
+         provision->Rapport().Texte(),
+         {u"Coût  journalier"_s, u"Charges sociales"_s, u"Charges fiscales"_s, u"Montant prov./charges"_s}},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Edition);
+        for (const QString &titre : c.Titres)
+            EXPECT_TRUE(c.Texte.contains(titre)) << titre.toStdString() << " missing from\n"
+                                                 << c.Texte.toStdString();
+    }
+}
+
 // Day cost 2000 / 21.67 = 92.29; N: 25 days acquired, valued 25 x 92.29 = 2307.25; in progress: 2.08 x 2
 // = 4.16 days in February, valued 4.16 x 92.29 = 383.9264; the provision values the days left the same
 // way.

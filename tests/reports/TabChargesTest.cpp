@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QThread>
 
 using namespace Qt::StringLiterals;
@@ -540,7 +541,9 @@ TEST_F(TabCharges, TheReportPrintsTitlesGroupsAndTotals)
           u"Période du 01/02/2024 au 29/02/2024"_s, u"Aucun filtre - Aucun tri"_s, u"Etablissement :"_s,
           u"E1 - Siège"_s, u"55210055400011"_s, u"AGIRC - Retraite complémentaire Agirc-Arrco"_s,
           u"Total AGIRC - Retraite complémentaire Agirc-Arrco"_s, u"Sous-Total"_s, u"TOTAL ÉTABLISSEMENT"_s,
-          u"Cabinet Durand"_s, u"Page - 1"_s})
+          u"Cabinet Durand"_s, u"Page - 1"_s,
+          // The column titles whole, never cut with an ellipsis.
+          u"Montant salarial"_s, u"Montant patronal"_s, u"Montant global"_s})
         EXPECT_TRUE(texte.contains(attendu)) << attendu.toStdString();
     // The global layout has no detail lines: no membership reference shows.
     auto g = Charger(*p, TEditionTabCharges::teGlobale);
@@ -609,6 +612,28 @@ TEST_F(TabCharges, TheEngineNamesExportsAndClearsItsRegistrations)
     else
         ADD_FAILURE() << "no golden file";
     EXPECT_EQ(ListeIntegrationQR::Count(), 0);
+}
+
+// The export's closing message names the file written, under the name it took ("_1" when the first
+// was taken already).
+TEST_F(TabCharges, TheCsvExportSaysWhereItWroteItsFile)
+{
+    auto p = Params();
+    p->SetFormat(TParamsEditionGen::fExportCSV);
+    QTemporaryDir dossier;
+    p->SetCheminExport(dossier.path());
+    QStringList messages;
+    TAppelMoteurEdition::TEnvironnement &env = TAppelMoteurEdition::Environnement();
+    const auto avant = env.Confirmation;
+    env.Confirmation = [&](const QString &Texte) { messages << Texte; };
+    TAppelMoteurEdition::AppelerEditions({TMoteurEditions::eTabChargesDetaille}, *p, nullptr);
+    TAppelMoteurEdition::AppelerEditions({TMoteurEditions::eTabChargesDetaille}, *p, nullptr);
+    env.Confirmation = avant;
+    const QString nom = dossier.filePath(u"Tableau des charges détaillé (D01 02.2024)"_s);
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[0], u"Export CSV terminé avec succès.\r\nFichier : "_s + nom + u".csv"_s);
+    EXPECT_EQ(messages[1], u"Export CSV terminé avec succès.\r\nFichier : "_s + nom + u"_1.csv"_s);
+    EXPECT_TRUE(QFile::exists(nom + u"_1.csv"_s));
 }
 
 TEST_F(TabCharges, ThePrintEngineFindsTheReportByItsClassName)

@@ -30,6 +30,11 @@ const QString Brut = u"(SELECT COALESCE(SUM(g.LB_R_MT_3), 0) FROM LIGNE_BULLETIN
 
 } // namespace
 
+QString SalaireDeBase(const QString &ColonneContrat)
+{
+    return u"(1800 + 150 * MOD(%1, 7))"_s.arg(ColonneContrat);
+}
+
 void PeuplerDossier(TMariaDBConnexion &C)
 {
     C.Executer(
@@ -42,10 +47,9 @@ void PeuplerDossier(TMariaDBConnexion &C)
     // A base salary on the contract's gross for the payslips that have no pay line yet.
     C.Executer(
         u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_I_CODE_CLARIFIE, LB_R_MT_1, "
-        "LB_R_MT_2, LB_R_MT_3) SELECT b.BUL_ID, 100, 'Salaire de base', 1, 151.67, ROUND((1800 + 150 * "
-        "MOD(b.CTT_ID, 7)) / 151.67, 4), 1800 + 150 * MOD(b.CTT_ID, 7) FROM BULLETIN b WHERE NOT EXISTS "
-        "(SELECT 1 FROM LIGNE_BULLETIN l WHERE l.BUL_ID = b.BUL_ID AND l.RUB_ID < 2000 AND l.LB_R_MT_3 "
-        "<> 0)"_s);
+        "LB_R_MT_2, LB_R_MT_3) SELECT b.BUL_ID, 100, 'Salaire de base', 1, 151.67, ROUND((%1) / 151.67, 4), "
+        "%1 FROM BULLETIN b WHERE NOT EXISTS (SELECT 1 FROM LIGNE_BULLETIN l WHERE l.BUL_ID = b.BUL_ID AND "
+        "l.RUB_ID < 2000 AND l.LB_R_MT_3 <> 0)"_s.arg(SalaireDeBase(u"b.CTT_ID"_s)));
     // The gross: the hours worked and the sum of the pay lines, as the average labour cost and the pay
     // journal read them.
     Ligne(C, 2000, u"Salaire brut"_s, u"LB_R_MT_1, LB_R_MT_3"_s, Heures + u", "_s + Brut, 30);

@@ -390,13 +390,15 @@ void PeuplerDossier(const TContexte &C, const QString &Code, qint64 AdrId, int I
         }
     }
     // What the employment contracts print: the working-time mode (every third contract part-time), a
-    // trial period, a monthly base salary from the entry date, and each establishment's weekly
+    // trial period, a monthly base salary from the entry date (the one the demo's payslips pay on their
+    // base-salary line, so that the contract and its payslips agree), and each establishment's weekly
     // schedule (Monday to Friday, 7 hours a day).
     cnx.Executer(u"UPDATE CONTRAT SET CTT_MODALITE_EXERCICE = IF(MOD(CTT_ID, 3) = 0, '20', '10'), "
                  "CTT_I_PERIODE_ESSAI = IF(CTT_NATURE_CONTRAT = '02', 1, 2)"_s);
     cnx.Executer(
         u"INSERT INTO SALAIRE_DE_BASE (CTT_ID, SDB_DATE_DEB, SDB_I_TYPE, SDB_R_MT_SAL, SDB_DATE_PERIODE) "
-        "SELECT CTT_ID, CTT_DATE_ENTREE, 0, 1850 + MOD(CTT_ID * 37, 900), CTT_DATE_ENTREE FROM CONTRAT"_s);
+        "SELECT CTT_ID, CTT_DATE_ENTREE, 0, %1, CTT_DATE_ENTREE FROM CONTRAT"_s.arg(
+            BulletinsDemo::SalaireDeBase(u"CTT_ID"_s)));
     TMariaDBCommande horaire(
         cnx, u"INSERT INTO HEURES_THEORIQUE (CTT_ID, ETAB_ID, HTHEO_I_JOUR, HTHEO_HEURE_AM_DEB, "
              "HTHEO_HEURE_AM_FIN, HTHEO_HEURE_PM_DEB, HTHEO_HEURE_PM_FIN, HTHEO_R_HEURES) "

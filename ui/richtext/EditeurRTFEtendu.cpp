@@ -678,8 +678,12 @@ bool TFormEditeurRTFEtendu::EstVide() const
 
 void TFormEditeurRTFEtendu::OuvrirFichier(const QString &NomFic)
 {
-    if (FModeUtilisation == tmuPlusieurFichier)
+    // "Annuler" to the save question keeps the current document.
+    if (FModeUtilisation == tmuPlusieurFichier) {
         DemanderEnregistrement();
+        if (FEchecEnregistrement || FEnregistrementAnnule)
+            return;
+    }
     FEditeur->clear();
     QString nom = NomFic;
     if (nom.isEmpty() && DialogueOuvrir)
@@ -697,8 +701,15 @@ void TFormEditeurRTFEtendu::OuvrirFichier(const QString &NomFic)
         }
     }
     SignetsRTF::AfficherSignets(FEditeur, FAfficherSignets->isChecked());
-    setWindowTitle(kTitre + nom);
+    setWindowTitle(kTitre + NomAffiche(nom));
     FEditeur->moveCursor(QTextCursor::Start);
+}
+
+// The title names the document, not the folder it is worked on in (often the program's temporary
+// folder, whose path means nothing to the user).
+QString TFormEditeurRTFEtendu::NomAffiche(const QString &Fichier)
+{
+    return QFileInfo(Fichier).fileName();
 }
 
 bool TFormEditeurRTFEtendu::EnregistrerDocument(const QString &NomFic)
@@ -724,7 +735,7 @@ bool TFormEditeurRTFEtendu::EnregistrerDocument(const QString &NomFic)
         return false;
     }
     FDernierFichier = nom;
-    setWindowTitle(kTitre + FDernierFichier);
+    setWindowTitle(kTitre + NomAffiche(FDernierFichier));
     // What is saved is no longer a change to ask about on closing.
     FTexteOrigine = TexteRTF();
     return true;
@@ -733,13 +744,19 @@ bool TFormEditeurRTFEtendu::EnregistrerDocument(const QString &NomFic)
 bool TFormEditeurRTFEtendu::DemanderEnregistrement()
 {
     FEchecEnregistrement = false;
+    FEnregistrementAnnule = false;
     FDocModifie = TexteRTF() != FTexteOrigine;
     if (!FDocModifie)
         return false;
     if (FModeUtilisation != tmuUnFichier && FModeUtilisation != tmuPlusieurFichier)
         return false;
-    if (BoiteRTF::Afficher(u"Voulez-vous enregistrer les modifications ?"_s, mtWarning,
-                           TMsgDlgButtons{mbYes, mbNo}) == mrYes) {
+    const int reponse = BoiteRTF::Afficher(u"Voulez-vous enregistrer les modifications ?"_s, mtWarning,
+                                           TMsgDlgButtons{mbYes, mbNo, mbCancel});
+    if (reponse == mrCancel) {
+        FEnregistrementAnnule = true;
+        return false;
+    }
+    if (reponse == mrYes) {
         FEchecEnregistrement = !EnregistrerDocument(FDernierFichier);
         if (!FEchecEnregistrement)
             FTexteOrigine = TexteRTF();
@@ -764,8 +781,8 @@ void TFormEditeurRTFEtendu::done(int)
     if (SurFermetureFenetre)
         SurFermetureFenetre(this);
     const bool enregistre = DemanderEnregistrement();
-    // A save that failed keeps the window and the text: nothing typed is lost.
-    if (FEchecEnregistrement)
+    // A save that failed, or "Annuler", keeps the window and the text: nothing typed is lost.
+    if (FEchecEnregistrement || FEnregistrementAnnule)
         return;
     if (FSupprimerMenuOutils)
         for (TMenuItemEditeurRTF *item : ItemsOutils(FMenuOutils))

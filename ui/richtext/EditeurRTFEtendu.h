@@ -81,9 +81,11 @@ public:
     // Saves to the file (or through the save-as dialog without a name); in a folder the program may
     // not write into, says so and asks another name. A save that fails is shown and answers false.
     bool EnregistrerDocument(const QString &NomFic);
-    // Asks whether to save a changed document (one file and several files modes); answers whether it
-    // was saved.
+    // Asks whether to save a changed document (one file and several files modes: Yes, No or "Annuler",
+    // which keeps the document and the window open); answers whether it was saved.
     bool DemanderEnregistrement();
+    // The document's name as the title shows it: the file's name without its folder.
+    static QString NomAffiche(const QString &Fichier);
     // Adds the tool to "Outils" unless an item already holds it; the menu then owns it.
     void AjouterOutil(TOutilsEditeurRTF *Outil);
     // Frees the items holding the tool (and the tool), or every item without one.
@@ -153,4 +155,6 @@ private:
     bool FSupprimerMenuOutils = true;
     bool FTexteRTFCorrecte = true;
     bool FEchecEnregistrement = false;
+    // The user answered "Annuler" to the last save question.
+    bool FEnregistrementAnnule = false;
 };

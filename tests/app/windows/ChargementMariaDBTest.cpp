@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
@@ -374,4 +375,39 @@ TEST_F(ChargementMariaDB, PeriodValidationShowsTheJeiJeuFindingFirstThenValidate
                                       u"jusqu'à la fin de l'année civile en cours"_s))
         << montre.at(1).toStdString();
     EXPECT_EQ(source.Validations, QStringList{u"202502"_s});
+}
+
+// A month whose payslips the production was asked for (a recalculation, as after a close): the
+// dashboard shows what the production wrote once the request is done, without the user's refresh.
+TEST_F(ChargementMariaDB, PayslipsTheProductionCalculatesShowWithoutARefresh)
+{
+    CreerTablesDossier();
+    CreerTablesLectureDsn();
+    TSourceTableauBordEssai source;
+    source.Base = base.get();
+    source.Demandes = {u"202503"_s};
+    TFrameSuperviseurDossier frame(source, TFormSuperviseurCabinet::RacineBaseRegistre, u"D1"_s);
+    frame.PeriodeDerniere();
+    const TGrilleSalaries &g = *frame.GrilleSalaries();
+    ASSERT_EQ(g.Valeur(u"NB_BUL"_s, 2), u"1"_s);
+    auto *suivi = frame.findChild<QTimer *>(u"TimerSuiviProduction"_s);
+    if (suivi)
+        suivi->setInterval(1);
+    const int mises = int(source.Mises.size());
+
+    // The production calculates contract 12's payslip, then clears the request.
+    for (const char16_t *sql : {
+             u"insert into BULLETIN values (6, '20250315', '20250331')",
+             u"update DONNEES_SUPERVISEUR_BULLETIN set BUL_ID = 6, DSB_I_BUL_ETAT = 4 where CTT_ID = 12",
+         })
+        cnx.Executer(QString::fromUtf16(sql));
+    source.Demandes.clear();
+    QElapsedTimer chrono;
+    chrono.start();
+    while (g.Valeur(u"NB_BUL"_s, 2) != u"2"_s && chrono.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(g.Valeur(u"NB_BUL"_s, 2), u"2"_s) << "the new payslip shown";
+    EXPECT_GT(source.Mises.size(), mises) << "the period's state counted again";
+    ASSERT_NE(suivi, nullptr);
+    EXPECT_FALSE(suivi->isActive()) << "nothing left to wait for";
 }

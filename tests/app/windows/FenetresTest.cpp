@@ -131,6 +131,7 @@ public:
     QString UrlAssistance() override { return Assistance; }
     QString UrlDossier(const QString &) override { return Portail; }
     QString InfosConnexion() override { return u"COL - Anne Martin"_s; }
+    QString CodeCollaborateur() override { return Collaborateur; }
     QStringList ParametresServiceCalcul() override { return {}; }
     QString DossierDeLancement() override { return Lancement; }
     TVueDossier *CreerVueDossier(const QString &Code, const QString &) override
@@ -146,6 +147,7 @@ public:
     QStringList Recomptes;
     QList<TVueEssai *> Vues;
     QString PeriodeCourante = u"202502"_s;
+    QString Collaborateur = u"COL"_s;
     QString Lancement;
     QString Portail;
     QString Refuse;
@@ -290,6 +292,31 @@ TEST(FormSuperviseurCabinet, QuitterClosesTheWindow)
     ASSERT_TRUE(fenetre.isVisible());
     fenetre.Action(u"ActionQuitter"_s)->trigger();
     EXPECT_FALSE(fenetre.isVisible());
+}
+
+// "Tous les dossiers" chosen by one collaborator comes back in his next session, not in another's
+// session on the same workstation account.
+TEST(FormSuperviseurCabinet, TheDossierFilterIsKeptForEachCollaborator)
+{
+    const auto session = [](const QString &Collaborateur, int Choix) {
+        TSourceEssai source;
+        source.Collaborateur = Collaborateur;
+        TFormSuperviseurCabinet fenetre(source);
+        fenetre.show();
+        QCoreApplication::processEvents();
+        QComboBox *dossiers = fenetre.VueGenerale()->ComboDossiers();
+        const int montre = dossiers->currentIndex();
+        if (Choix >= 0)
+            dossiers->setCurrentIndex(Choix);
+        fenetre.Action(u"ActionQuitter"_s)->trigger();
+        return montre;
+    };
+    session(u"ALICE"_s, 1);
+    EXPECT_EQ(session(u"BRUNO"_s, -1), 0) << "another collaborator opens on his portfolio";
+    EXPECT_EQ(session(u"ALICE"_s, -1), 1);
+    session(u"BRUNO"_s, 0);
+    EXPECT_EQ(session(u"ALICE"_s, 0), 1);
+    EXPECT_EQ(session(u"ALICE"_s, -1), 0);
 }
 
 // The refresh timer's ticks that come while a treatment runs behind the wait window (which keeps the

@@ -54,6 +54,7 @@ public:
     QString PeriodeEnCoursDossier(int) override { return QStringLiteral("202502"); }
     QString ObstacleValidationPeriode(const QString &, int, const QString &) override { return Obstacle; }
     void ValiderPeriode(const QString &, int, const QString &Periode) override { Validations << Periode; }
+    bool TravailProductionDemande(int, const QString &Periode) override { return Demandes.contains(Periode); }
     QSet<int> ContratsGeneres(const QString &) override { return {}; }
     QList<TLigneSuiviDsn> SuivisDsn(const QString &, const QString &) override { return Suivis; }
     bool EstVisualisee(const QString &, int) override { return false; }
@@ -65,6 +66,8 @@ public:
     }
     void FermerDossier(const QString &Code, int) override { Fermes << Code; }
     QStringList Mises, Fermes, Creations, Validations;
+    // The periods whose progress row asks the production for work.
+    QStringList Demandes;
     QString BasesIndisponibles;
     TQELDataBase *Base = nullptr;
     TQELDataBase *Commune = nullptr;

@@ -154,6 +154,11 @@ TEST_F(ImportDSN, SeveralMonthsAndEstablishmentsAddUpAsTheirKeysSay)
     EXPECT_EQ(Import.TableKbmACTIVITE->RecordCount(), 2);
     EXPECT_EQ(Import.TableKbmREMUNERATION->RecordCount(), 4);
     EXPECT_EQ(Colonne(*Import.TableKbmREMUNERATION, u"ETA_ID_IMP"_s), QStringList(4, u"1"_s));
+    // Each month the files declare, once, in the order read; a file refused adds none.
+    QStringList avril = Remplacer(Mars(), u"S20.G00.05.005,'01032024'"_s, u"S20.G00.05.005,'01042024'"_s);
+    avril = Remplacer(avril, u"S21.G00.51.001,'01032024'"_s, u"S21.G00.51.001,'99042024'"_s);
+    EXPECT_THROW(Import.ImporterFichier(Fichier(u"avril.dsn"_s, avril), 0), std::exception);
+    EXPECT_EQ(Import.MoisDeclares(), (QStringList{u"202402"_s, u"202403"_s}));
 
     // The same employees in a second establishment: rows of their own, under its identifier.
     Import.ImporterFichier(
@@ -167,6 +172,7 @@ TEST_F(ImportDSN, SeveralMonthsAndEstablishmentsAddUpAsTheirKeysSay)
     // Raz empties the tables; identifiers are never given twice.
     Import.Raz();
     EXPECT_TRUE(Import.TableKbmSALARIE->IsEmpty());
+    EXPECT_TRUE(Import.MoisDeclares().isEmpty());
     Import.ImporterFichier(*FGenere, 0);
     EXPECT_EQ(Colonne(*Import.TableKbmETABLISSEMENT, u"ETA_ID_IMP"_s), QStringList{u"3"_s});
 }
@@ -480,6 +486,8 @@ TEST_F(ImportDSNBase, TheWindowListsTheEstablishmentsAndWritesTheTickedOnes)
     ASSERT_EQ(TFormImportDSN::ListerFichiers({Dir.path()}).size(), 3);
     form.ChoisirChemins({Dir.path()});
     EXPECT_EQ(form.EditChoixFichier()->text(), u"3 fichiers sélectionnés"_s);
+    // The files all declare February 2024: the period proposed is theirs, not the dossier's month before.
+    EXPECT_EQ(form.DateTimePickerPeriode()->date(), QDate(2024, 2, 1));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(u"c-bulletin.pdf : Le fichier n'a pas une extension DSN correcte"_s));
     EXPECT_TRUE(messages[0].endsWith(u"2 fichier(s) sur 3 importé(s)"_s));
@@ -516,7 +524,9 @@ TEST_F(ImportDSNBase, TheWindowListsTheEstablishmentsAndWritesTheTickedOnes)
     messages.clear();
     form.XPBitBtnOkClick();
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0], u"Import signalétique DSN effectué"_s);
+    EXPECT_EQ(messages[0].toStdString(),
+              u"Import signalétique DSN effectué\r\n2 établissement(s), 2 salarié(s) et 4 "
+              u"contrat(s) importé(s) pour février 2024."_s.toStdString());
     // A success is told as a piece of information, not asked as a question.
     EXPECT_EQ(types.value(types.size() - 1), mtInformation);
     EXPECT_EQ(form.result(), mrOk);
@@ -524,7 +534,7 @@ TEST_F(ImportDSNBase, TheWindowListsTheEstablishmentsAndWritesTheTickedOnes)
               u"DT,SEC"_s);
     EXPECT_EQ(Compter(u"SALARIE"_s), 2);
     EXPECT_EQ(Compter(u"CONTRAT"_s), 4);
-    EXPECT_EQ(Valeur(u"SELECT MIN(SDB_DATE_PERIODE) FROM SALAIRE_DE_BASE"_s), u"20231201"_s);
+    EXPECT_EQ(Valeur(u"SELECT MIN(SDB_DATE_PERIODE) FROM SALAIRE_DE_BASE"_s), u"20240201"_s);
     (void)second;
     (void)pdf;
 }

@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -120,7 +121,8 @@ TEST(EditeurRTFEtendu, FermerSansChangement)
     const QByteArray avant = Lire(nom);
     TFormEditeurRTFEtendu editeur;
     editeur.SetDocument(nom);
-    EXPECT_EQ(editeur.windowTitle(), u"Editeur de texte formaté "_s + nom);
+    // The document's name, not the folder it is worked on in.
+    EXPECT_EQ(editeur.windowTitle(), u"Editeur de texte formaté "_s + QFileInfo(nom).fileName());
     EXPECT_EQ(editeur.WPRichText()->toPlainText(), u"Madame [SAL_NOM],\nfin"_s);
     EXPECT_EQ(Montrer(editeur), mrCancel);
     EXPECT_TRUE(boites.Textes.isEmpty());
@@ -152,6 +154,31 @@ TEST(EditeurRTFEtendu, QuestionEnregistrementUnFichier)
         EXPECT_FALSE(editeur.DocModifie());
         EXPECT_EQ(Lire(nom), avant);
     }
+}
+
+// "Annuler" to the closing question keeps the window and the text, the file untouched; the next close
+// asks again.
+TEST(EditeurRTFEtendu, AnnulerGardeLaFenetreOuverte)
+{
+    const QString nom = Modele(Dossier());
+    const QByteArray avant = Lire(nom);
+    TBoites boites({mrCancel, mrNo});
+    TFormEditeurRTFEtendu editeur;
+    editeur.SetDocument(nom);
+    bool ouverte = false;
+    QString texte;
+    QTimer::singleShot(0, &editeur, [&] {
+        Taper(editeur, u" gardé"_s);
+        editeur.close();
+        ouverte = editeur.isVisible();
+        texte = editeur.WPRichText()->toPlainText();
+        editeur.close();
+    });
+    EXPECT_EQ(editeur.exec(), mrCancel);
+    EXPECT_TRUE(ouverte);
+    EXPECT_EQ(texte, u"Madame [SAL_NOM],\nfin gardé"_s);
+    EXPECT_EQ(boites.Textes, QStringList(2, u"Voulez-vous enregistrer les modifications ?"_s));
+    EXPECT_EQ(Lire(nom), avant);
 }
 
 TEST(EditeurRTFEtendu, SansFichierNeDemandeRien)
@@ -202,7 +229,7 @@ TEST(EditeurRTFEtendu, DossierInterdit)
     EXPECT_EQ(boites.Textes,
               QStringList{u"Vous ne pouvez pas enregistrer un documents dans le répertoire \"/proc\""_s});
     EXPECT_TRUE(Lire(ailleurs).contains("interdit"));
-    EXPECT_EQ(editeur.windowTitle(), u"Editeur de texte formaté "_s + ailleurs);
+    EXPECT_EQ(editeur.windowTitle(), u"Editeur de texte formaté autre.cmt"_s);
     // Cancelling the dialog saves nothing and still answers as saved.
     editeur.DialogueEnregistrerSous = [] { return QString(); };
     EXPECT_TRUE(editeur.EnregistrerDocument(u"/proc/lettre.cmt"_s));
