@@ -1,7 +1,8 @@
 // What the demo's payroll holds for the reports that value it: the general reduction and the paid-leave
 // day costs the demo seeds (tools/demo), on a small establishment of its own whose February 2024 payslip
 // has a gross of 2000 for 151.67 hours, checked against a hand computation through the reduction and
-// paid-leave reports; and what those reports say when the payslips lack it. The register reads the
+// paid-leave reports, a part-time payslip whose reduction stops at its employer's contributions; and
+// what those reports say when the payslips lack it. The register reads the
 // nationality and status codes the demo gives its employees and contracts.
 #include "dal/NormeDsn.h"
 #include "platform/dataset/DataSet.h"
@@ -41,26 +42,41 @@ protected:
                          "'20230101' FROM SALARIE WHERE SAL_MATRICULE IN ('00091', '00092') ORDER BY "
                          "SAL_MATRICULE"_s.arg(Etab9));
         Paye = dossier.DernierIdInsere();
-        dossier.Executer(
-            u"INSERT INTO BULLETIN (CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN, BUL_DATE_REGL) VALUES (%1, "
-            "'20240201', '20240229', '20240229')"_s.arg(Paye));
-        const qint64 bul = dossier.DernierIdInsere();
-        dossier.Executer(u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_1, LB_R_MT_2, "
-                         "LB_R_MT_3) VALUES (%1, 100, 'Salaire de base', 151.67, 13.1866, 2000), (%1, 2000, "
-                         "'Salaire brut', 151.67, 0, 2000)"_s.arg(bul));
+        // A contract's February 2024 payslip: its base salary (hours, rate, gross) and its pension
+        // contribution (base, employee's and employer's amounts).
+        const auto payer = [&](qint64 Contrat, const QString &Salaire, const QString &Retraite) {
+            dossier.Executer(
+                u"INSERT INTO BULLETIN (CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN, BUL_DATE_REGL) VALUES (%1, "
+                "'20240201', '20240229', '20240229')"_s.arg(Contrat));
+            dossier.Executer(
+                u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_1, LB_R_MT_2, "
+                "LB_R_MT_3, LB_R_MT_5, LB_R_MT_6) VALUES (%1, 100, 'Salaire de base', %2, 0, 0), "
+                "(%1, 3110, 'Retraite complémentaire', %3)"_s.arg(QString::number(dossier.DernierIdInsere()),
+                                                                  Salaire, Retraite));
+        };
+        // Its employer's contributions (600) hold the whole reduction, which they are taken from.
+        payer(Paye, u"151.67, 13.1866, 2000"_s, u"2000, 4, 80, 30, 600"_s);
+        dossier.Executer(u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_1, LB_R_MT_3) "
+                         "SELECT BUL_ID, 2000, 'Salaire brut', 151.67, 2000 FROM BULLETIN WHERE CTT_ID = "
+                         "%1"_s.arg(Paye));
         // Another establishment's employee whose reduction falls on half a cent: 1950 x 0.2547 = 496.665.
         dossier.Executer(
             u"INSERT INTO ETABLISSEMENT (ETAB_MATRICULE, ETAB_LIBELLE) VALUES ('E8', 'Dépôt')"_s);
-        dossier.Executer(
-            u"INSERT INTO CONTRAT (SAL_ID, ETAB_ID, CTT_DATE_ENTREE) SELECT SAL_ID, %1, '20230101' "
-            "FROM SALARIE WHERE SAL_MATRICULE = '00092'"_s.arg(dossier.DernierIdInsere()));
-        Demi = dossier.DernierIdInsere();
-        dossier.Executer(
-            u"INSERT INTO BULLETIN (CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN, BUL_DATE_REGL) VALUES (%1, "
-            "'20240201', '20240229', '20240229')"_s.arg(Demi));
-        dossier.Executer(u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_1, LB_R_MT_2, "
-                         "LB_R_MT_3) VALUES (%1, 100, 'Salaire de base', 151.67, 12.8569, 1950)"_s.arg(
-                             dossier.DernierIdInsere()));
+        Etab8 = dossier.DernierIdInsere();
+        dossier.Executer(u"INSERT INTO SALARIE (SAL_MATRICULE, SAL_NOM_NAISSANCE, SAL_PRENOM) VALUES "
+                         "('00093', 'PETIT', 'Noé')"_s);
+        const auto engager = [&](const QString &Matricule) {
+            dossier.Executer(u"INSERT INTO CONTRAT (SAL_ID, ETAB_ID, CTT_DATE_ENTREE) SELECT SAL_ID, %1, "
+                             "'20230101' FROM SALARIE WHERE SAL_MATRICULE = '%2'"_s.arg(
+                                 QString::number(Etab8), Matricule));
+            return dossier.DernierIdInsere();
+        };
+        Demi = engager(u"00092"_s);
+        payer(Demi, u"151.67, 12.8569, 1950"_s, u"1950, 4, 78, 30, 585"_s);
+        // A part-time employee of the same establishment: on a low gross the coefficient is the
+        // maximum, 0.3194 x 900 = 287.46, far beyond his employer's contributions of 100.
+        Partiel = engager(u"00093"_s);
+        payer(Partiel, u"75.84, 11.8671, 900"_s, u"900, 4, 36, 11.11, 100"_s);
         TMariaDBConnexion commune;
         commune.Connecter(FDonnees->Bases.Commun.Parametres());
         // The demo's order: the reduction among the contributions, then the totals, then the day costs.
@@ -97,7 +113,7 @@ protected:
         return T.FieldByName(Champ)->IsNull() ? -1 : T.FieldByName(Champ)->AsCurrency().ToDouble();
     }
 
-    static inline qint64 Etab9 = 0, Paye = 0, Demi = 0;
+    static inline qint64 Etab9 = 0, Etab8 = 0, Paye = 0, Demi = 0, Partiel = 0;
 };
 
 } // namespace
@@ -182,6 +198,58 @@ TEST_F(PaieDemoEditions, LongColumnTitlesPrintWhole)
             EXPECT_TRUE(c.Texte.contains(titre)) << titre.toStdString() << " missing from\n"
                                                  << c.Texte.toStdString();
     }
+}
+
+// The reduction is taken from the employer's contributions and stops at them: the part-time payslip's
+// maximum coefficient would reduce 287.46 out of 100, so its line reduces 100 at the coefficient of its
+// gross, and its employer's totals (the month's, the footer's and the year's) are nil, not below. No
+// payslip of the dossier reduces more than its contributions, nor shows employer's totals below nil.
+TEST_F(PaieDemoEditions, TheGeneralReductionStopsAtTheEmployersContributions)
+{
+    TMariaDBConnexion c;
+    c.Connecter(D().Bases.Dossier.Parametres());
+    TMariaDBResultat partiel(
+        c,
+        u"SELECT FORMAT(r.LB_R_MT_6, 2, 'en_US'), FORMAT(r.LB_R_MT_8, 4, 'en_US'), FORMAT(t.LB_R_MT_6, 2, "
+        "'en_US'), FORMAT(n.LB_R_MT_6, 2, 'en_US'), FORMAT(y.LB_R_MT_6, 2, 'en_US') FROM BULLETIN b JOIN "
+        "LIGNE_BULLETIN r ON r.BUL_ID = b.BUL_ID AND r.RUB_ID = 2561 JOIN LIGNE_BULLETIN t ON t.BUL_ID = "
+        "b.BUL_ID AND t.RUB_ID = 5000 JOIN LIGNE_BULLETIN n ON n.BUL_ID = b.BUL_ID AND n.RUB_ID = 9950 "
+        "JOIN LIGNE_BULLETIN y ON y.BUL_ID = b.BUL_ID AND y.RUB_ID = 9951 WHERE b.CTT_ID = %1"_s.arg(Partiel),
+        true);
+    ASSERT_TRUE(partiel.Suivant());
+    EXPECT_EQ(partiel.Texte(0).toStdString(), "-100.00");
+    EXPECT_EQ(partiel.Texte(1).toStdString(), "0.3194");
+    for (int k : {2, 3, 4})
+        EXPECT_EQ(partiel.Texte(k).toStdString(), "0.00") << "employer's total " << k;
+    // The reduction report values it as the payslip carries it.
+    auto p = Params(int(Etab8));
+    auto g = Charger<TFormReducGeneGlobale>(*p);
+    TDataSet &t = *g->GetKbmMemTable();
+    ASSERT_TRUE(t.Locate(u"CttId"_s, Partiel));
+    EXPECT_DOUBLE_EQ(Montant(t, u"Reduction"_s), 100);
+
+    TMariaDBResultat au_dela(
+        c,
+        u"SELECT b.BUL_ID, r.LB_R_MT_6, (SELECT COALESCE(SUM(x.LB_R_MT_6), 0) FROM LIGNE_BULLETIN x WHERE "
+        "x.BUL_ID = b.BUL_ID AND x.RUB_ID BETWEEN 2001 AND 4999 AND x.RUB_ID <> 2561) FROM BULLETIN b "
+        "JOIN LIGNE_BULLETIN r ON r.BUL_ID = b.BUL_ID AND r.RUB_ID = 2561 WHERE ROUND(-r.LB_R_MT_6, 2) > "
+        "(SELECT "
+        "ROUND(GREATEST(0, COALESCE(SUM(x.LB_R_MT_6), 0)), 2) FROM LIGNE_BULLETIN x WHERE x.BUL_ID = "
+        "b.BUL_ID AND "
+        "x.RUB_ID BETWEEN 2001 AND 4999 AND x.RUB_ID <> 2561)"_s,
+        true);
+    while (au_dela.Suivant())
+        ADD_FAILURE() << "payslip " << au_dela.Texte(0).toStdString() << " reduces "
+                      << au_dela.Texte(1).toStdString() << " of contributions "
+                      << au_dela.Texte(2).toStdString();
+    TMariaDBResultat negatifs(c,
+                              u"SELECT BUL_ID, RUB_ID, LB_R_MT_6 FROM LIGNE_BULLETIN WHERE RUB_ID IN (5000, "
+                              "9950, 9951) AND ROUND(LB_R_MT_6, 2) < 0"_s,
+                              true);
+    while (negatifs.Suivant())
+        ADD_FAILURE() << "payslip " << negatifs.Texte(0).toStdString() << " item "
+                      << negatifs.Texte(1).toStdString() << ": employer's total "
+                      << negatifs.Texte(2).toStdString();
 }
 
 // Day cost 2000 / 21.67 = 92.29; N: 25 days acquired, valued 25 x 92.29 = 2307.25; in progress: 2.08 x 2

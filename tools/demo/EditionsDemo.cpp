@@ -1,6 +1,10 @@
 #include "tools/demo/EditionsDemo.h"
 
 #include "dal/engines/MariaDBConnexion.h"
+#include "suite/production/ReductionGenerale.h"
+
+#include <QHash>
+#include <QList>
 
 #include <QString>
 #include <QVariant>
@@ -227,6 +231,43 @@ void PeuplerCommuneReduction(TMariaDBConnexion &C)
                "'Réduction générale', 'P')"_s);
 }
 
+namespace {
+
+// A payslip line as the reduction's cap reads it.
+struct TLigneReduction
+{
+    int Rubrique = 0;
+    double Mt[11] = {};
+};
+
+// The reductions just written (those of DEMO_REDUCTION's payslips) within the employer's contributions
+// they are taken from, as the production caps them: a low gross has the highest coefficient and few
+// contributions, and the demo's payslips would otherwise show employer's contributions below nil.
+void PlafonnerReductions(TMariaDBConnexion &C)
+{
+    QHash<qint64, QList<TLigneReduction>> bulletins;
+    {
+        TMariaDBResultat r(C,
+                           u"SELECT l.BUL_ID, l.RUB_ID, COALESCE(l.LB_R_MT_6, 0) FROM LIGNE_BULLETIN l JOIN "
+                           "DEMO_REDUCTION d ON d.BUL_ID = l.BUL_ID WHERE l.RUB_ID BETWEEN 2001 AND 4999"_s,
+                           true);
+        while (r.Suivant()) {
+            TLigneReduction l{r.Texte(1).toInt()};
+            l.Mt[6] = r.Texte(2).toDouble();
+            bulletins[r.Texte(0).toLongLong()] << l;
+        }
+    }
+    TMariaDBCommande plafonner(C,
+                               u"UPDATE LIGNE_BULLETIN SET LB_R_MT_6 = ? WHERE BUL_ID = ? AND RUB_ID = ?"_s);
+    for (auto b = bulletins.begin(); b != bulletins.end(); ++b)
+        if (ReductionGenerale::PlafonnerAuxCotisations(b.value()))
+            for (const TLigneReduction &l : std::as_const(b.value()))
+                if (l.Rubrique == ReductionGenerale::Rubrique)
+                    plafonner.Executer({l.Mt[6], b.key(), l.Rubrique});
+}
+
+} // namespace
+
 void PeuplerReduction(TMariaDBConnexion &C)
 {
     // In exact decimals, as a payroll rounds: the reduction of a gross of 1950 at 0.2547 is 496.67.
@@ -244,6 +285,7 @@ void PeuplerReduction(TMariaDBConnexion &C)
     C.Executer(u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_1, LB_R_MT_5, LB_R_MT_6, "
                "LB_R_MT_8) SELECT BUL_ID, 2561, 'Réduction générale', BRUT, -ROUND(COEFF * 100, 2), "
                "-ROUND(BRUT * COEFF, 2), COEFF FROM DEMO_REDUCTION"_s);
+    PlafonnerReductions(C);
     C.Executer(u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_6, LB_R_MT_9) SELECT "
                "BUL_ID, 7561, 'Base réduction', SMIC, BRUT FROM DEMO_REDUCTION"_s);
     C.Executer(u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_6) SELECT BUL_ID, 7562, "

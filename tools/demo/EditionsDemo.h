@@ -61,8 +61,9 @@ void PeuplerCommuneReduction(TMariaDBConnexion &Commune);
 // totals: on every payslip with a gross that lacks it, the general reduction as a payroll computes it
 // (coefficient = maximum / 0.6 x (1.6 x minimum wage of the hours paid / gross - 1), at four decimals,
 // between 0 and the maximum; reduction = gross x coefficient, at the cent, an employer's amount of
-// item 2561 taken off), the minimum wage of the hours paid and the usual salary (item 7561), and the
-// salary paid (item 7562), which the reduction reports read.
+// item 2561 taken off, within the employer's contributions it is taken from, as the production caps
+// it), the minimum wage of the hours paid and the usual salary (item 7561), and the salary paid (item
+// 7562), which the reduction reports read.
 void PeuplerReduction(TMariaDBConnexion &Dossier);
 // Into a dossier payroll base whose payslips are written: on every payslip that lacks them, the day
 // cost of its paid leave of each reference period (items 9006 N-1, 9007 N, 9008 in progress, amount

@@ -379,10 +379,15 @@ void RemunerationAnnuelle(TEditionPaie &E, TArguments A)
     TDocumentPdf document(u"Rémunérations annuelles %1"_s.arg(annee));
     EnteteEtablissement(E, document, etab);
     const QString anneeTexte = u"%1"_s.arg(annee, 4, 10, QChar(u'0'));
-    // The establishment's monthly declarations of the year.
-    const QString declarations = u"d.`EtablissementId` = %1 AND LEFT(d.`DateMois`, 4) = '%2' AND "
-                                 "d.`Nature` = '01'"_s.arg(etab)
-                                     .arg(anneeTexte);
+    // The establishment's monthly declarations of the year, each month once: a month declared again
+    // (replaced, linked to the declaration it replaces or not, or cancelled) counts from its latest
+    // declaration alone, which is made after the ones it supersedes; a cancellation declares no
+    // payment, so its month is left out.
+    const QString declarations =
+        u"d.`EtablissementId` = %1 AND LEFT(d.`DateMois`, 4) = '%2' AND d.`Nature` = '01' AND d.`Id` = "
+        "(SELECT MAX(dr.`Id`) FROM `DSN` dr WHERE dr.`EtablissementId` = d.`EtablissementId` AND "
+        "dr.`DateMois` = d.`DateMois` AND dr.`Nature` = '01')"_s.arg(etab)
+            .arg(anneeTexte);
     // The employee's record, else as the year's last declaration of the establishment declares him: a
     // declaration built from the payroll refers to its employees and contracts by their payroll ids,
     // without employee or contract records.

@@ -385,6 +385,47 @@ TEST_F(EditionsDsn, AnnualRemunerationOfAnEmployeeDeclaredFromThePayroll)
         EXPECT_FALSE(texte.contains(a)) << a.toStdString();
 }
 
+// A month declared again counts once, with the figures of its latest declaration: a replacement
+// linked to the one it replaces, as the dashboard makes it, or only later of the same month and
+// establishment, as the production makes it; a cancellation leaves its month out. Another nature of the
+// same month (an end of contract) counts nothing.
+TEST_F(EditionsDsn, AnnualRemunerationCountsEachMonthOnceFromItsLatestDeclaration)
+{
+    const auto declarer = [&](int Mois, const QString &Nature, const QString &Type, qint64 Liee) {
+        TDsnDossier d;
+        d.SetNature(Nature);
+        d.SetTypeDsn(Type);
+        d.SetChamp(u"1"_s);
+        d.SetDateMois(Jour(2024, Mois, 1));
+        d.SetEtablissementId(etab.Id());
+        d.SetDsnLieeId(Liee);
+        service->Stocker(d);
+        return d.Id();
+    };
+    // April: declared, then replaced through the link.
+    const qint64 avril = declarer(4, u"01"_s, u"01"_s, 0);
+    DeclarerDeLaPaie(avril, Jour(2024, 4, 30), 1111.11, 900.01, 850.01);
+    DeclarerDeLaPaie(declarer(4, u"01"_s, u"03"_s, avril), Jour(2024, 4, 30), 1222.22, 950.02, 900.02);
+    // May: declared, then replaced by a later declaration of the month without link.
+    DeclarerDeLaPaie(declarer(5, u"01"_s, u"01"_s, 0), Jour(2024, 5, 31), 1333.33, 1000.03, 950.03);
+    DeclarerDeLaPaie(declarer(5, u"01"_s, u"03"_s, 0), Jour(2024, 5, 31), 1444.44, 1050.04, 1000.04);
+    // June: declared, then cancelled.
+    const qint64 juin = declarer(6, u"01"_s, u"01"_s, 0);
+    DeclarerDeLaPaie(juin, Jour(2024, 6, 28), 1555.55, 1100.05, 1050.05);
+    declarer(6, u"01"_s, u"04"_s, juin);
+    // July: declared, and an end of contract of the same month.
+    DeclarerDeLaPaie(declarer(7, u"01"_s, u"01"_s, 0), Jour(2024, 7, 31), 1666.67, 1150.06, 1100.06);
+    DeclarerDeLaPaie(declarer(7, u"07"_s, u"01"_s, 0), Jour(2024, 7, 31), 1777.78, 1200.07, 1150.07);
+
+    const QString texte = TextePdf(service->CreerEditionRemunerationAnnuelle(etab, 9003, 2024));
+    for (const QString &p :
+         {u"04/2024 30/04/2024 1222,22 950,02 900,02"_s, u"05/2024 31/05/2024 1444,44 1050,04 1000,04"_s,
+          u"07/2024 31/07/2024 1666,67 1150,06 1100,06"_s})
+        EXPECT_EQ(texte.count(p), 1) << p.toStdString() << " not once in\n" << texte.toStdString();
+    for (const QString &a : {u"1111,11"_s, u"1333,33"_s, u"1555,55"_s, u"1777,78"_s})
+        EXPECT_FALSE(texte.contains(a)) << a.toStdString() << " in\n" << texte.toStdString();
+}
+
 TEST_F(EditionsDsn, AnEmptySelectionGivesAReportSayingSo)
 {
     for (const QString &chemin : {service->CreerEditionTotalCotisations(
