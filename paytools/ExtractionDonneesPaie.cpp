@@ -269,11 +269,21 @@ void TExtraction::Extraire(TDemande Demande)
     const auto etablissements = FDossier.CreerQuery(
         u"SELECT E.* FROM ETABLISSEMENT E WHERE E.ETAB_MATRICULE BETWEEN :E1 AND :E2 ORDER BY E.ETAB_ID"_s,
         {bornes[0], bornes[1]});
+    // A contract whose dates lie wholly outside the months, without payslip in them, has nothing to
+    // extract: the first contract of an employee who left in December and came back in January would
+    // otherwise be a second, empty row in January's extraction. A contract without dates is kept.
+    TValeursSQL bornesContrats = bornes;
+    const QDate dernierMois(Demande.AnneeFin, Demande.MoisFin, 1);
+    bornesContrats.append({u"DEBUT"_s, QDate(Demande.AnneeDeb, Demande.MoisDeb, 1).toString(u"yyyyMMdd"_s)});
+    bornesContrats.append(
+        {u"FIN"_s, dernierMois.addDays(dernierMois.daysInMonth() - 1).toString(u"yyyyMMdd"_s)});
     const auto contrats = FDossier.CreerQuery(
         u"SELECT C.* FROM CONTRAT C JOIN SALARIE S ON S.SAL_ID = C.SAL_ID JOIN ETABLISSEMENT E ON "
         "E.ETAB_ID = C.ETAB_ID WHERE E.ETAB_MATRICULE BETWEEN :E1 AND :E2 AND S.SAL_MATRICULE BETWEEN :S1 "
-        "AND :S2 ORDER BY C.CTT_ID"_s,
-        bornes);
+        "AND :S2 AND ((COALESCE(C.CTT_DATE_ENTREE, '') <= :FIN AND (COALESCE(C.CTT_DATE_SORTIE, '') = '' "
+        "OR C.CTT_DATE_SORTIE >= :DEBUT)) OR EXISTS (SELECT 1 FROM BULLETIN B WHERE B.CTT_ID = C.CTT_ID "
+        "AND B.BUL_DATE_DEB >= :DEBUT AND B.BUL_DATE_FIN <= :FIN)) ORDER BY C.CTT_ID"_s,
+        bornesContrats);
     QList<int> idsContrats;
     for (contrats->First(); !contrats->Eof(); contrats->Next())
         idsContrats.append(contrats->FieldByName(u"CTT_ID"_s)->AsInteger());

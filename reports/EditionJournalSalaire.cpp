@@ -179,10 +179,26 @@ QString TJournalSalaire::LibellePeriode() const
     return u" De "_s + fr.toString(deb, u"MMMM yyyy"_s) + u" à "_s + fr.toString(fin, u"MMMM yyyy"_s);
 }
 
+// The payslips of the report's months, the same bounds as the lines summed into each contract's cells:
+// a contract gets a block, and its employee a count under the establishment, only when it was paid in
+// the period, so that a contract ended before it prints no empty block.
+namespace {
+
+const QString PayeDansPeriode = u"BUL_DATE_DEB >= :DATE_DEBUT AND BUL_DATE_FIN <= :DATE_FIN"_s;
+
+RequeteDocuments::TValeurs BornesPeriode(int AnneeDeb, int MoisDeb, int AnneeFin, int MoisFin)
+{
+    const QDate fin(AnneeFin, MoisFin, 1);
+    return {{u"DATE_DEBUT"_s, QDate(AnneeDeb, MoisDeb, 1).toString(u"yyyyMMdd"_s)},
+            {u"DATE_FIN"_s, fin.addDays(fin.daysInMonth() - 1).toString(u"yyyyMMdd"_s)}};
+}
+
+} // namespace
+
 void TJournalSalaire::ChargerBulletins(TDataSet &Table)
 {
-    RequeteDocuments::TValeurs valeurs;
-    QString condition;
+    RequeteDocuments::TValeurs valeurs = BornesPeriode(FAnneeDeb, FMoisDeb, FAnneeFin, FMoisFin);
+    QString condition = u" WHERE "_s + PayeDansPeriode;
     const QStringList ids = FParams.Etabs().IdsSel();
     if (!ids.isEmpty()) {
         QStringList noms;
@@ -190,7 +206,7 @@ void TJournalSalaire::ChargerBulletins(TDataSet &Table)
             noms << u":ETAB_%1"_s.arg(i + 1);
             valeurs.append({u"ETAB_%1"_s.arg(i + 1), ids.at(i).toLongLong()});
         }
-        condition = u" WHERE CONTRAT.ETAB_ID IN ("_s + noms.join(u","_s) + u")"_s;
+        condition += u" AND CONTRAT.ETAB_ID IN ("_s + noms.join(u","_s) + u")"_s;
     }
     auto q = RequeteDocuments::Ouvrir(
         FParams.BaseDossier(),
@@ -204,7 +220,8 @@ void TJournalSalaire::ChargerBulletins(TDataSet &Table)
     Table.LoadFromDataSet(q.get(), TCopyOptions{cpStructure});
     Table.First();
     if (Table.IsEmpty())
-        throw ERienAImprimerException(u"aucun bulletin de salaire dans les établissements choisis."_s);
+        throw ERienAImprimerException(
+            u"aucun bulletin de salaire de la période dans les établissements choisis."_s);
 }
 
 void TJournalSalaire::ChargerEtablissementDuContrat(int CttId)
@@ -287,13 +304,16 @@ void TJournalSalaire::CompterHommesFemmes(int EtabId, int &Hommes, int &Femmes)
     Hommes = 0;
     Femmes = 0;
     // The employees the journal prints under the establishment, those of its contracts with a payslip
-    // (ChargerBulletins): one who left it long ago without payslip is not among them, and the footer's
-    // total matches the blocks above it.
-    auto q = RequeteDocuments::Ouvrir(
-        FParams.BaseDossier(),
-        u"SELECT DISTINCT CONTRAT.SAL_ID FROM CONTRAT INNER JOIN BULLETIN ON BULLETIN.CTT_ID = "
-        "CONTRAT.CTT_ID WHERE CONTRAT.ETAB_ID = :ETAB ORDER BY CONTRAT.SAL_ID"_s,
-        {{u"ETAB"_s, EtabId}});
+    // of the period (ChargerBulletins): one who left it before without payslip is not among them, and
+    // the footer's total matches the blocks above it.
+    RequeteDocuments::TValeurs valeurs = BornesPeriode(FAnneeDeb, FMoisDeb, FAnneeFin, FMoisFin);
+    valeurs.append({u"ETAB"_s, EtabId});
+    auto q =
+        RequeteDocuments::Ouvrir(FParams.BaseDossier(),
+                                 u"SELECT DISTINCT CONTRAT.SAL_ID FROM CONTRAT INNER JOIN BULLETIN ON "
+                                 "BULLETIN.CTT_ID = CONTRAT.CTT_ID WHERE CONTRAT.ETAB_ID = :ETAB AND "_s +
+                                     PayeDansPeriode + u" ORDER BY CONTRAT.SAL_ID"_s,
+                                 valeurs);
     for (q->First(); !q->Eof(); q->Next()) {
         const QString nir = FNirs->value(q->Fields(0)->AsLargeInt());
         if (nir.startsWith(u'1'))

@@ -46,13 +46,14 @@ public:
     ~TJournalSalaire();
     TJournalSalaire(const TJournalSalaire &) = delete;
     TJournalSalaire &operator=(const TJournalSalaire &) = delete;
-    // One row per payslip of every contract of the selected establishments (all when none is
-    // selected): ETAB_ID, ETAB_MATRICULE, BUL_ID, CTT_ID, BUL_DATE_DEB, by establishment, employee and
-    // contract; the period does not filter them. Raises ERienAImprimerException without payslip.
+    // One row per payslip of the period of every contract of the selected establishments (all when
+    // none is selected): ETAB_ID, ETAB_MATRICULE, BUL_ID, CTT_ID, BUL_DATE_DEB, by establishment,
+    // employee and contract; a contract without payslip in the period has no row. Raises
+    // ERienAImprimerException without payslip.
     void ChargerBulletins(TDataSet &Table);
     TContratJournal Contrat(int CttId);
-    // The employees printed under the establishment (its contracts with a payslip): the first character
-    // of the social security number "1" a man, "2" a woman, anything else neither.
+    // The employees printed under the establishment (its contracts with a payslip of the period): the first
+    // character of the social security number "1" a man, "2" a woman, anything else neither.
     void CompterHommesFemmes(int EtabId, int &Hommes, int &Femmes);
     QString LibelleEtablissement(int EtabId);
     // " Mois : février 2024" or " De janvier 2024 à mars 2024".

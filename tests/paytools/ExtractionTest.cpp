@@ -50,6 +50,39 @@ protected:
     QTemporaryDir FDossier;
 };
 
+// The employee's first contract, ended in December 2023 after its last payslip, beside his two
+// contracts of 2024: he left and came back.
+class ExtractionContratTermine : public Extraction
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        Extraction::SetUpTestSuite();
+        if (!FDonnees)
+            return;
+        TMariaDBConnexion c;
+        c.Connecter(FDonnees->Bases.Dossier.Parametres());
+        c.Executer(u"INSERT INTO CONTRAT (SAL_ID, ETAB_ID, CTT_DATE_ENTREE, CTT_DATE_SORTIE) VALUES (%1, %2, "
+                   "'20190901', '20231231')"_s.arg(FDonnees->Salarie)
+                       .arg(FDonnees->Etab));
+        c.Executer(u"INSERT INTO BULLETIN (CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN) VALUES (%1, '20231201', "
+                   "'20231231')"_s.arg(c.DernierIdInsere()));
+        c.Executer(u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_3) VALUES (%1, 100, "
+                   "'Salaire de base', 1820)"_s.arg(c.DernierIdInsere()));
+    }
+
+    // The entry dates of the rows, one per row, in order.
+    static QString Entrees(const TExtraction &E)
+    {
+        QStringList entrees;
+        TDataSet *r = E.Resultat();
+        for (r->First(); !r->Eof(); r->Next())
+            entrees << r->FieldByName(u"CTT_DATE_ENTREE"_s)->AsString();
+        entrees.sort();
+        return entrees.join(u' ');
+    }
+};
+
 } // namespace
 
 TEST_F(Extraction, RuptureParMoisEtExportCsv)
@@ -193,6 +226,28 @@ TEST_F(Extraction, ColonnesDeRegroupement)
         EXPECT_TRUE(x.Message().startsWith(u"Le regroupement de paie \"ABSENT\" n'existe pas !"_s))
             << x.Message().toStdString();
     }
+}
+
+TEST_F(ExtractionContratTermine, UnContratHorsDesMoisSansBulletinNestPasExtrait)
+{
+    TExtraction e(*D().Dossier, D().Commune->Base());
+    // 2024: the two contracts of the year, once each, not the one ended in December.
+    e.Extraire(Demande(false));
+    EXPECT_EQ(Entrees(e), u"20200101 20240201"_s);
+    e.Extraire(Demande(true));
+    EXPECT_EQ(e.Resultat()->RecordCount(), 6);
+    EXPECT_FALSE(Entrees(e).contains(u"20190901"_s));
+
+    // December 2023: the ended contract with its payslip, the contract then running, not the one of
+    // February.
+    TDemande decembre = Demande(false);
+    decembre.MoisDeb = decembre.MoisFin = 12;
+    decembre.AnneeDeb = decembre.AnneeFin = 2023;
+    e.Extraire(decembre);
+    EXPECT_EQ(Entrees(e), u"20190901 20200101"_s);
+    TDataSet *r = e.Resultat();
+    ASSERT_TRUE(r->Locate(u"CTT_DATE_ENTREE"_s, u"20190901"_s));
+    EXPECT_EQ(r->FieldByName(u"100_LB_R_MT_3"_s)->AsFloat(), 1820);
 }
 
 TEST_F(Extraction, NetAPayerDuPiedDeBulletin)

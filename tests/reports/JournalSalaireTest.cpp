@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 using namespace DateSerial;
@@ -18,6 +19,55 @@ class JournalSalaire : public DonneesEditions::AvecDonneesPaie
 {
 protected:
     void TearDown() override { ListeIntegrationQR::Vider(); }
+};
+
+// A woman whose contract in the first establishment ended in December 2023, paid that month and never
+// after: the journal of a later month has no block for her, December's has.
+class JournalSalaireContratTermine : public JournalSalaire
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        JournalSalaire::SetUpTestSuite();
+        if (!FDonnees)
+            return;
+        TMariaDBConnexion dossier;
+        dossier.Connecter(FDonnees->Bases.Dossier.Parametres());
+        dossier.Executer(
+            u"INSERT INTO SALARIE (SAL_MATRICULE, SAL_NOM_NAISSANCE, SAL_PRENOM, SAL_NIR) VALUES "
+            "('00046', 'LEROY', 'Anne', '2900575123458')"_s);
+        dossier.Executer(u"INSERT INTO CONTRAT (SAL_ID, ETAB_ID, CTT_DATE_ENTREE, CTT_DATE_SORTIE) VALUES "
+                         "(%1, %2, '20200101', '20231231')"_s.arg(dossier.DernierIdInsere())
+                             .arg(FDonnees->Etab));
+        Termine = dossier.DernierIdInsere();
+        dossier.Executer(u"INSERT INTO BULLETIN (CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN, BUL_DATE_REGL) VALUES "
+                         "(%1, '20231201', '20231231', '20231231')"_s.arg(Termine));
+        dossier.Executer(u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_R_MT_1, LB_R_MT_2, LB_R_MT_3) "
+                         "VALUES (%1, 100, 151.67, 12, 1820)"_s.arg(dossier.DernierIdInsere()));
+    }
+
+    // The contracts of the report's rows and its printed text.
+    struct TJournalImprime
+    {
+        QSet<qint64> Contrats;
+        QString Texte;
+    };
+    TJournalImprime Imprimer(TDateTime Deb, TDateTime Fin)
+    {
+        auto p = Params(int(D().Etab), Deb, Fin);
+        TFormJournalSalaire f;
+        f.Initialiser(p.get(), {}, nullptr);
+        f.Charger();
+        TJournalImprime j;
+        TDataSet *t = f.GetKbmMemTable();
+        for (t->First(); !t->Eof(); t->Next())
+            j.Contrats.insert(t->FieldByName(u"CTT_ID"_s)->AsLargeInt());
+        f.Imprimer();
+        j.Texte = f.Rapport().Texte();
+        return j;
+    }
+
+    static inline qint64 Termine = 0;
 };
 
 } // namespace
@@ -86,8 +136,8 @@ TEST_F(JournalSalaire, TheReportTotalsEachEstablishment)
     TFormJournalSalaire f;
     f.Initialiser(p.get(), {}, nullptr);
     f.Charger();
-    // One row per payslip of every contract, whatever its period.
-    EXPECT_EQ(f.GetKbmMemTable()->RecordCount(), 6);
+    // One row per payslip of the period: February's, not March's.
+    EXPECT_EQ(f.GetKbmMemTable()->RecordCount(), 4);
     f.Imprimer();
     ASSERT_GE(f.Rapport().NbPages(), 2);
     EXPECT_EQ(f.Rapport().LargeurPapier(), 2970);
@@ -126,6 +176,27 @@ TEST_F(JournalSalaire, AContractWithoutPayslipInThePeriodHasBlankCells)
     TFormJournalSalaire g;
     g.Initialiser(vide.get(), {}, nullptr);
     EXPECT_THROW(g.Charger(), ERienAImprimerException);
+}
+
+TEST_F(JournalSalaireContratTermine, OnlyTheContractsPaidInThePeriodPrint)
+{
+    const TJournalImprime fevrier = Imprimer(EncodeDate(2024, 2, 1), EncodeDate(2024, 2, 29));
+    EXPECT_FALSE(fevrier.Contrats.contains(Termine));
+    EXPECT_TRUE(fevrier.Contrats.contains(D().ContratA));
+    EXPECT_FALSE(fevrier.Texte.contains(u"LEROY Anne"_s));
+    // The footer counts the employees printed above it, not the woman who left in December.
+    EXPECT_TRUE(fevrier.Texte.contains(u"Femmes 0"_s));
+    const auto p = Params(int(D().Etab));
+    TJournalSalaire journal(*p);
+    int hommes = 0, femmes = 0;
+    journal.CompterHommesFemmes(int(D().Etab), hommes, femmes);
+    EXPECT_EQ(femmes, 0);
+
+    // December, when she was paid: her block and her count.
+    const TJournalImprime decembre = Imprimer(EncodeDate(2023, 12, 1), EncodeDate(2023, 12, 31));
+    EXPECT_TRUE(decembre.Contrats.contains(Termine));
+    EXPECT_TRUE(decembre.Texte.contains(u"LEROY Anne"_s));
+    EXPECT_TRUE(decembre.Texte.contains(u"Femmes 1"_s));
 }
 
 TEST_F(JournalSalaire, TheEngineExportsOneLinePerContractUnderTheHeadings)
