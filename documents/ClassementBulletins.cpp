@@ -92,13 +92,33 @@ void TGestionEditionBulletin::ExporterEtClasserGED(const QList<TFichierPDFBullet
         throw Exception(
             u"Stockage des bulletins en GED impossible: %1 fichiers pour %2 bulletins."_s.arg(Fichiers.size())
                 .arg(FListeBulletins.size()));
+    // Filed outside a validation, a payslip's documents are all stored before its ids and its
+    // distribution date are written, in one transaction: a payslip marked distributed is never filed
+    // again, so one left with a single document of its two would keep it so. A failure takes the
+    // payslip's documents out of the store.
+    QList<TClassementGED> lot;
+    QList<TClassementGED> &classes = FDifferes ? *FDifferes : lot;
+    TQELPaieDatabase &base = *FContexte.Modeles.BaseDossier;
     for (int i = 0; i < Fichiers.size(); ++i) {
-        const qint64 noeud =
-            RecupArbogedIdDocuments(FContexte.Modeles.BaseSuperviseur, TEditionBulletin::GetPlanClassCode());
-        if (noeud == -1)
-            throw Exception(
-                u"Stockage des bulletins en GED impossible: Veuillez paramétrer un plan de classement GED."_s);
-        ClasserBulletinGED(i, Dossier, Fichiers[i], noeud);
+        try {
+            const qint64 noeud = RecupArbogedIdDocuments(FContexte.Modeles.BaseSuperviseur,
+                                                         TEditionBulletin::GetPlanClassCode());
+            if (noeud == -1)
+                throw Exception(
+                    u"Stockage des bulletins en GED impossible: Veuillez paramétrer un plan de classement GED."_s);
+            ClasserBulletinGED(i, Dossier, Fichiers[i], noeud, classes);
+            if (!FDifferes &&
+                (i + 1 == Fichiers.size() || FListeBulletins.at(i + 1) != FListeBulletins.at(i))) {
+                base.EnTransaction([&] { EcrireClassements(FContexte.Modeles, lot); });
+                lot.clear();
+            }
+        } catch (const std::exception &e) {
+            const QStringList restes = RetirerClassements(FContexte.Modeles, lot);
+            if (restes.isEmpty())
+                throw;
+            throw Exception(QString::fromUtf8(e.what()) + u"\r\nCes documents sont restés dans la GED : "_s +
+                            restes.join(u", "_s));
+        }
     }
     // Emptied only once every payslip is filed: after a failure the files stay for a look.
     const QDir dossier(Dossier);
@@ -122,55 +142,30 @@ void TGestionEditionBulletin::ExporterEtClasserGED(const QList<TFichierPDFBullet
 }
 
 void TGestionEditionBulletin::ClasserBulletinGED(int Index, const QString &Dossier,
-                                                 const TFichierPDFBulletin &Fichier, qint64 Noeud)
+                                                 const TFichierPDFBulletin &Fichier, qint64 Noeud,
+                                                 QList<TClassementGED> &Classes)
 {
     IClientGed *ged = FContexte.Modeles.Ged;
     if (!ged)
         throw Exception(u"Stockage des bulletins en GED impossible: la GED n'est pas disponible."_s);
-    const QString &code = FCodeDossier;
-    const QString id =
-        ged->FichierDansGED(code, QDir(Dossier).filePath(Fichier.Nom), QString::number(Noeud), Fichier.Nom,
-                            u"PAIE"_s, FPeriode.left(6), FCriteresGED.GetCriteres(Index).EnString());
+    const QString id = ged->FichierDansGED(FCodeDossier, QDir(Dossier).filePath(Fichier.Nom),
+                                           QString::number(Noeud), Fichier.Nom, u"PAIE"_s, FPeriode.left(6),
+                                           FCriteresGED.GetCriteres(Index).EnString());
     bool ok = false;
-    const qint64 daaId = id.toLongLong(&ok);
+    id.toLongLong(&ok);
+    if (!ok)
+        throw Exception(u"Identifiant de document GED invalide : \"%1\""_s.arg(id));
     const int bulId = FListeBulletins.at(Index);
-    // The simplified payslip's document in DAA_ID, the detailed one's in BUL_DAA_ID_BUL_CLARIFIE: the
-    // stored payslips and the distribution rely on that naming.
-    const QString colonne = Fichier.Clarifie ? u"DAA_ID"_s : u"BUL_DAA_ID_BUL_CLARIFIE"_s;
-    TQELPaieDatabase &base = *FContexte.Modeles.BaseDossier;
     // Listed at once: whatever fails next, the caller knows the document is in the store.
-    if (FDifferes && ok)
-        FDifferes->append({bulId, id, Fichier.Clarifie, false, Fichier.Nom});
-    try {
-        if (!ok)
-            throw Exception(u"Identifiant de document GED invalide : \"%1\""_s.arg(id));
-        // The statements of the transaction reach the server at its end: the validation date is read
-        // first (the id's write does not change it) and the id just stored is handed to the distribution.
-        const QString validation = Lire(
-            &base,
-            u"select DSB_DATE_BUL_VALIDATION from DONNEES_SUPERVISEUR_BULLETIN  where (BUL_ID = :BUL) AND "
-            "(DSB_DATE_BUL_DIFFUSION = '');"_s,
-            {{u"BUL"_s, bulId}});
-        if (FDifferes) {
-            FDifferes->last().Valide = !validation.isEmpty();
-            return;
-        }
-        base.EnTransaction([&] {
-            base.ExecuterSQL(u"update BULLETIN set %1 = :ID where BUL_ID = :BUL;"_s.arg(colonne),
-                             {{u"ID"_s, daaId}, {u"BUL"_s, bulId}});
-            TGestionBulletin::Diffuser(FContexte.Modeles, bulId, !validation.isEmpty(), Fichier.Clarifie,
-                                       &id);
-        });
-    } catch (...) {
-        // The payslip keeps no id of a document it does not point to: the stored document goes.
-        if (ok && !FDifferes) {
-            try {
-                ged->SupprimerDocument(code, id);
-            } catch (...) {
-            }
-        }
-        throw;
-    }
+    Classes.append({bulId, id, Fichier.Clarifie, false, Fichier.Nom});
+    // The validation date is read before the payslip's transaction (its writes do not change it); the
+    // distribution then marks the document as the payslip's state says.
+    Classes.last().Valide =
+        !Lire(FContexte.Modeles.BaseDossier,
+              u"select DSB_DATE_BUL_VALIDATION from DONNEES_SUPERVISEUR_BULLETIN  where (BUL_ID "
+              u"= :BUL) AND (DSB_DATE_BUL_DIFFUSION = '');"_s,
+              {{u"BUL"_s, bulId}})
+             .isEmpty();
 }
 
 void TGestionEditionBulletin::ClasserCourrierRepriseGED(const TCourrierRepriseGED &Courrier,

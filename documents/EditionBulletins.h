@@ -219,8 +219,10 @@ private:
     std::unique_ptr<TDataSet> Ouvrir(TQELPaieDatabase *Base, const QString &Sql,
                                      const QList<QPair<QString, QVariant>> &Valeurs);
     void AjouterCriteres(bool Clarifie);
+    // Files one document and lists it in Classes with the payslip's validation state; the caller writes
+    // the list to the payslips.
     void ClasserBulletinGED(int Index, const QString &Dossier, const TFichierPDFBulletin &Fichier,
-                            qint64 Noeud);
+                            qint64 Noeud, QList<TClassementGED> &Classes);
     void ClasserCourrierRepriseGED(const TCourrierRepriseGED &Courrier, const QString &Fichier);
     // The leaving documents and the re-employment letter of the current payslip.
     void PreparerDocumentsSortie(TGroupeBulletin *Groupe);

@@ -144,9 +144,13 @@ QString Erreur(const std::exception_ptr &e)
 // The tables that differ between two sets of digests.
 QStringList Differences(const TEmpreintes &A, const TEmpreintes &B)
 {
+    // An entry on one side only differs too: a kind of document missing is named like one changed.
     QStringList tables;
     for (auto it = A.cbegin(); it != A.cend(); ++it)
-        if (B.value(it.key()) != it.value())
+        if (!B.contains(it.key()) || B.value(it.key()) != it.value())
+            tables << it.key();
+    for (auto it = B.cbegin(); it != B.cend(); ++it)
+        if (!A.contains(it.key()))
             tables << it.key();
     return tables;
 }
@@ -345,9 +349,9 @@ TCompteRendu Conduire(const TRoute &Route)
                 if (erreurEncore || !encore)
                     faute(u"la route refaite sans panne échoue : "_s +
                           (erreurEncore ? Erreur(erreurEncore) : u"échec"_s));
-                else if (Route.Empreintes() != apres)
+                else if (const TEmpreintes encoreEtat = Route.Empreintes(); encoreEtat != apres)
                     faute(u"la route refaite sans panne ne donne pas le résultat de la route propre : "_s +
-                          Differences(Route.Empreintes(), apres).join(u", "_s));
+                          Differences(encoreEtat, apres).join(u", "_s));
             }
             // (e) a later save is stored
             if (Route.SauverApres) {

@@ -1238,6 +1238,17 @@ TEST_F(CycleBulletins, ValidationEtDevalidationInterrompuesAChaqueEtape)
          [&] { TGestionBulletin::RecalculContrat(C.Modeles, u"202406"_s, QString::number(ctt), Adresse); }},
         {u"réouverture de la saisie"_s, valide,
          [&] { TGestionBulletin::InvaliderContrat(C.Modeles, u"202406"_s, QString::number(ctt)); }},
+        // The payslip printed and filed outside validation: both its documents filed, then their ids and
+        // its distribution written in one transaction.
+        {u"classement hors validation"_s, nonValide,
+         [&] {
+             // A payslip left out (its template settings unreadable) is reported to the user with its
+             // reason, as the preview does: a failure said, not a success.
+             const auto g =
+                 TGestionEditionBulletin::GenererBulletins(C, Adresse, etab, u"202406"_s, ctt, 0, true);
+             if (!g->BulletinsNonProduits().isEmpty())
+                 throw Exception(u"Bulletin non produit : "_s + g->BulletinsNonProduits().front().Raison);
+         }},
     };
     for (const auto &r : routes) {
         SCOPED_TRACE(r.Nom.toStdString());
