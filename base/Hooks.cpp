@@ -13,6 +13,7 @@ namespace {
 
 TMessageOK gMessageOK;
 TQuestion gQuestion;
+TQuestion gQuestionPrudente;
 TInitialiserLecteurMacro gInitialiserLecteurMacro;
 TExecuterAttente gExecuterAttente;
 std::atomic<int> gTraitements{0};
@@ -46,6 +47,18 @@ int Question(const QString &Texte, TMsgDlgType Type, TMsgDlgButtons Boutons, int
         return gQuestion(Texte, Type, Boutons, Defaut);
     QELLog::Signaler(Texte);
     return Defaut;
+}
+
+void DefinirQuestionPrudente(TQuestion Hook)
+{
+    gQuestionPrudente = std::move(Hook);
+}
+
+int QuestionPrudente(const QString &Texte, TMsgDlgType Type, TMsgDlgButtons Boutons, int Defaut)
+{
+    if (gQuestionPrudente)
+        return gQuestionPrudente(Texte, Type, Boutons, Defaut);
+    return Question(Texte, Type, Boutons, Defaut);
 }
 
 void DefinirInitialiserLecteurMacro(TInitialiserLecteurMacro Hook)

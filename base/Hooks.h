@@ -57,6 +57,12 @@ using TQuestion =
 void DefinirQuestion(TQuestion Hook);
 int Question(const QString &Texte, TMsgDlgType Type, TMsgDlgButtons Boutons, int Defaut);
 
+// A question whose Yes writes what the user may not mean (a replacement declaration made): Enter in the
+// box answers Defaut too, which keeps things as they are. Default: Question, whose box's Enter answers
+// its usual button.
+void DefinirQuestionPrudente(TQuestion Hook);
+int QuestionPrudente(const QString &Texte, TMsgDlgType Type, TMsgDlgButtons Boutons, int Defaut);
+
 // Starts the macro player with a macro file (empty: the player reads the "/MACRO" switch itself).
 // Start-up asks for the player before the user interface exists: a request made while no player is
 // installed is kept, and the player installed later starts at once with it. Without a player

@@ -529,9 +529,11 @@ bool TGestionBulletin::ConfirmerRemplacementDsn(TQELPaieDatabase &Dossier, const
     if (IdContrat > 0 && !EstEtabValide(Dossier, Periode, IdEtablissement,
                                         ListeChaine(CodeDossier, QString::number(IdContrat))))
         return false;
-    return Hooks::Question(u"La DSN mensuelle étant acceptée, une annule et remplace va être créée\r\n"
-                           "Confirmez-vous le calcul de la DSN mensuelle ?"_s,
-                           mtConfirmation, {mbYes, mbNo}, mrNo) == mrYes;
+    // A replacement made by mistake blocks the month until deleted by hand: Enter answers No.
+    return Hooks::QuestionPrudente(
+               u"La DSN mensuelle étant acceptée, une annule et remplace va être créée\r\n"
+               "Confirmez-vous le calcul de la DSN mensuelle ?"_s,
+               mtConfirmation, {mbYes, mbNo}, mrNo) == mrYes;
 }
 
 int TGestionBulletin::CompleterSuivisDsn(const QString &CodeDossier, int IdAdresse, const QString &Periode,

@@ -178,12 +178,18 @@ calcul() {
     echo "demo: calculation stand-in on 127.0.0.1:$(calc_port) (states in $data/calc-etats.json)"
 }
 
+# The production stand-in's command line, into the caller's array "commande".
+production_commande() {
+    commande=("$build/qel_production" --serveur "$(adresse)" --base "$base_client" --commun "$root/common"
+        --sortie "$data/dsn")
+}
+
 # The production stand-in; "--fond" first runs it in the background (log in production.log) with its own
 # process id kept for the exit: a function sent to the background is a subshell, and ending that
 # subshell would leave the program it started running.
 production() {
-    local commande=("$build/qel_production" --serveur "$(adresse)" --base "$base_client" --commun "$root/common"
-        --sortie "$data/dsn")
+    local commande
+    production_commande
     if [ "${1:-}" = --fond ]; then
         shift
         "${commande[@]}" "$@" >"$data/production.log" 2>&1 &
@@ -598,10 +604,21 @@ demo_journey() {
     shots=$(cd "$shots" && pwd)
     production >"$shots/production.log" 2>&1 || true
     production --fond --boucle 3600
+    # The stand-in's pass over the dossiers named, which the journey runs when it has asked for the work
+    # of the month after a close (the background stand-in's next pass is an hour away).
+    local commande
+    production_commande
+    {
+        printf '#!/usr/bin/env bash\nexec'
+        printf ' %q' "${commande[@]}"
+        printf ' "$@"\n'
+    } >"$data/passe-production"
+    chmod 700 "$data/passe-production"
     {
         # The files the reports write where their dialogs propose (the working folder) stay in the folder.
         (cd "$shots/fichiers" &&
-            QEL_CAPTURE=$shots QEL_PARCOURS_SAUVEGARDE=$shots/sauvegarde programme=qel_parcours superviseur 2>&1) || status=$?
+            QEL_CAPTURE=$shots QEL_PARCOURS_SAUVEGARDE=$shots/sauvegarde QEL_PARCOURS_PRODUCTION=$data/passe-production \
+                programme=qel_parcours superviseur 2>&1) || status=$?
         echo "$status" >"$shots/statut"
     } | tee "$shots/parcours.log"
     status=$(cat "$shots/statut")

@@ -73,6 +73,16 @@ void InitialiserInterface()
     Hooks::DefinirQuestion([](const QString &Texte, TMsgDlgType Type, TMsgDlgButtons Boutons, int Defaut) {
         return QelMessageDlg::Afficher(Texte, Type, Boutons, 0, quint16(Defaut));
     });
+    Hooks::DefinirQuestionPrudente(
+        [](const QString &Texte, TMsgDlgType Type, TMsgDlgButtons Boutons, int Defaut) {
+            // Enter takes the button of the safe answer.
+            const TMsgDlgBtn entree = Defaut == mrNo       ? mbNo
+                                      : Defaut == mrCancel ? mbCancel
+                                      : Defaut == mrAbort  ? mbAbort
+                                      : Defaut == mrYes    ? mbYes
+                                                           : mbOK;
+            return QelMessageDlg::AfficherAvecDefaut(Texte, Type, Boutons, entree, quint16(Defaut));
+        });
     // The macro player: start-up asked for it before any window existed.
     LecteurMacro::Installer();
     // The data layer's long treatments show the wait window.

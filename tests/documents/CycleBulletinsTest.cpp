@@ -12,6 +12,7 @@
 #include "core/GestionDSD.h"
 #include "core/ParamDossier.h"
 #include "core/ServeurQELPaie.h"
+#include "dal/Attente.h"
 #include "dal/QELQuery.h"
 #include "documents/ClientGed.h"
 #include "documents/DocumentsSortie.h"
@@ -27,18 +28,24 @@
 #include "tests/support/CheminsEssai.h"
 #include "tools/demo/BulletinsDemo.h"
 #include "tools/modele/Description.h"
+#include "ui/Interface.h"
 #include "ui/messages/ErreurProgramme.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QSet>
 #include <QThread>
+#include <QTimer>
 
 #include <QScopeGuard>
 #include <QTabBar>
@@ -913,6 +920,51 @@ TEST_F(CycleBulletins, UneValidationNeRemplaceQueLaDsnAccepteeEtSurAccord)
     EXPECT_EQ(questions.size(), 2);
     EXPECT_EQ(mensuelles(), u"01:120:0,03:10:901"_s);
     EXPECT_EQ(supprimees, QList<qint64>{900});
+}
+
+// The question before an "annule et remplace" in the program's own box: Enter, as a user who does not
+// read it answers, keeps the accepted declaration; only a click on "Oui" replaces it.
+TEST_F(CycleBulletins, EntreeGardeLaDsnAcceptee)
+{
+    Plan(u"PEBU"_s);
+    const int etab = int(FDonnees.Etab);
+    Dos(u"UPDATE CONTRAT SET CTT_I_ETAT = 10 WHERE CTT_ID = %1"_s.arg(FDonnees.ContratA));
+    TGestionBulletin::ValiderEtab(C, u"202406"_s, etab, Adresse, false);
+    Dos(u"UPDATE DONNEES_SUPERVISEUR_DSN SET DSD_I_ETAT = 120, DSN_ID = 901 WHERE ETAB_ID = %1 AND "
+        "DSD_PERIODE = '202406' AND CTT_ID = 0"_s.arg(etab));
+    InitialiserInterface();
+    const auto retour = qScopeGuard([] {
+        Hooks::DefinirQuestion({});
+        Hooks::DefinirQuestionPrudente({});
+        Hooks::DefinirMessageOK({});
+        Hooks::DefinirExecuterAttente({});
+        TAttente::DefinirAfficheur({});
+    });
+    for (const auto &[touche, bouton, remplacer] :
+         {std::tuple{Qt::Key_Return, QString(), false}, std::tuple{Qt::Key_unknown, u"&Oui"_s, true}}) {
+        QString texte, defaut;
+        QTimer regard;
+        QObject::connect(&regard, &QTimer::timeout, [&, touche = touche, bouton = bouton] {
+            auto *boite = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!boite || !texte.isEmpty())
+                return;
+            texte = boite->text();
+            defaut = boite->defaultButton() ? boite->defaultButton()->text() : QString();
+            for (QAbstractButton *b : boite->buttons())
+                if (b->text() == bouton)
+                    QTimer::singleShot(0, b, &QAbstractButton::click);
+            if (touche != Qt::Key_unknown)
+                QTimer::singleShot(0, boite, [boite, touche] {
+                    QKeyEvent appui(QEvent::KeyPress, touche, Qt::NoModifier);
+                    QApplication::sendEvent(boite, &appui);
+                });
+        });
+        regard.start(10);
+        EXPECT_EQ(TGestionBulletin::ConfirmerRemplacementDsn(*FDonnees.Dossier, FCode, u"202406"_s, etab, 0),
+                  remplacer);
+        EXPECT_TRUE(texte.contains(u"une annule et remplace va être créée"_s)) << texte.toStdString();
+        EXPECT_EQ(defaut, u"&Non"_s);
+    }
 }
 
 TEST_F(CycleBulletins, DevaliderRetireLesDocumentsEtGardeLeBulletin)

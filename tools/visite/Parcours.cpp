@@ -1,6 +1,7 @@
 #include "tools/visite/Parcours.h"
 
 #include "app/FenetreSuperviseur.h"
+#include "app/SourcesSuperviseur.h"
 #include "app/windows/AvancementDossiers.h"
 #include "app/windows/FrameSuperviseurDossier.h"
 #include "app/windows/GrilleDsn.h"
@@ -9,6 +10,8 @@
 #include "base/Hooks.h"
 #include "base/QELException.h"
 #include "base/QELLog.h"
+#include "bridge/client/frontend/VeyClientSuperviseur.h"
+#include "bridge/client/proxies/QELVeyClientCOM.h"
 #include "core/GestionPeriode.h"
 #include "core/QELPaieDatabase.h"
 #include "core/ServeurQELPaie.h"
@@ -74,6 +77,7 @@ struct TDialogue
 {
     QString Titre;
     QString Texte;
+    int Reponse = 0; // the result of the button the journey clicked on a message box
 };
 
 // What showed since the step began.
@@ -117,19 +121,31 @@ void CliquerEnsuite(QAbstractButton *Bouton)
     });
 }
 
+// The starts of the questions a step has the journey answer as Enter does, by their default button (the
+// answer a question that may write what the user did not ask for must default to).
+QStringList &ReponsesParDefaut()
+{
+    static QStringList debuts;
+    return debuts;
+}
+
 void RepondreBoite(QMessageBox &Boite)
 {
-    Dialogues() << TDialogue{Boite.windowTitle(), Boite.text()};
     Journal(u"boîte « %1 » : %2"_s.arg(Boite.windowTitle(), Boite.text().simplified()));
     // A question is answered yes, as a user going on with the month's work; any other box OK.
     QAbstractButton *choix = nullptr;
-    for (QAbstractButton *b : Boite.buttons()) {
-        const int r = b->property("ResultatModal").toInt();
-        if (!choix && (r == mrOk || r == mrYes))
-            choix = b;
-    }
+    const QString texte = Boite.text();
+    if (std::none_of(ReponsesParDefaut().cbegin(), ReponsesParDefaut().cend(),
+                     [&texte](const QString &Debut) { return texte.startsWith(Debut); }))
+        for (QAbstractButton *b : Boite.buttons()) {
+            const int r = b->property("ResultatModal").toInt();
+            if (!choix && (r == mrOk || r == mrYes))
+                choix = b;
+        }
     if (!choix)
         choix = Boite.defaultButton() ? Boite.defaultButton() : Boite.buttons().value(0);
+    Dialogues() << TDialogue{Boite.windowTitle(), texte,
+                             choix ? choix->property("ResultatModal").toInt() : 0};
     if (choix)
         CliquerEnsuite(choix);
     else
@@ -1123,30 +1139,12 @@ QAbstractButton *BoutonValidationPeriode(TFrameSuperviseurDossier &Vue)
     return Vue.findChild<QAbstractButton *>(u"XPBitBtnOuverturePeriode"_s);
 }
 
-// The dossier's month closed as the user closes it: the command greyed at first says what it waits
-// for; each generated declaration recorded as accepted from the DSN grid's menu ("Modifier l'état de la
-// déclaration...", "Acceptée"); then "Validation de la période" clicked, its questions answered. The next
-// month must then be the dossier's current one in the payroll bases (its progress row, a tracking row per
-// contract present, the contracts' states reset) and on the screens (the dashboard, the first screen).
-void CloturerPeriode(TFenetreSuperviseur &F, const QString &Code, QStringList &Fautes)
+// The generated declarations of the dashboard's month recorded as the platform accepted them, from the
+// DSN grid's menu ("Modifier l'état de la déclaration...", "Acceptée"); each then accepted in the base.
+void AccepterDeclarations(TFrameSuperviseurDossier &Vue, const QString &Qui, QStringList &Fautes)
 {
-    TFrameSuperviseurDossier &vue = TableauBord(F, Code);
-    vue.RevenirPeriodeEnCours();
-    Attendre();
-    const QString periode = vue.PeriodeAffichee();
-    const QString suivante = TGestionPeriode::PeriodeSuivante(periode);
-    const QString qui = u"%1 %2"_s.arg(Code, periode);
-    QAbstractButton *bouton = BoutonValidationPeriode(vue);
-    if (!bouton || !bouton->isVisible()) {
-        Fautes << qui + u" : pas de bouton « Validation de la période » sur la période en cours"_s;
-        return;
-    }
-    if (bouton->isEnabled() || !bouton->toolTip().startsWith(u"Validation impossible"_s))
-        Fautes << qui + u" : avant le travail du mois, « Validation de la période » est %1 (« %2 »)"_s.arg(
-                            bouton->isEnabled() ? u"active"_s : u"grisée"_s, bouton->toolTip());
-
-    // The declarations the platform accepted, recorded so.
-    TGrilleDsn &d = *vue.GrilleDsn();
+    const QString code = Vue.CodeDossier();
+    TGrilleDsn &d = *Vue.GrilleDsn();
     QList<qint64> suivis;
     for (int l = 1; l <= d.NbLignesAffichees(); ++l)
         if (d.Valeur(u"ID"_s, l).toLongLong() > 0 && d.Valeur(u"ETAT"_s, l).toInt() == 90)
@@ -1155,7 +1153,7 @@ void CloturerPeriode(TFenetreSuperviseur &F, const QString &Code, QStringList &F
         QMenu *menu = nullptr;
         QAction *modifier = EntreeMenuDsn(d, u"ID"_s, id, u"Modifier l'état de la déclaration..."_s, menu);
         if (!modifier) {
-            Fautes << qui + u", suivi DSN %1 : le menu n'offre pas « Modifier l'état de la déclaration... »"_s
+            Fautes << Qui + u", suivi DSN %1 : le menu n'offre pas « Modifier l'état de la déclaration... »"_s
                                 .arg(id);
             continue;
         }
@@ -1174,11 +1172,41 @@ void CloturerPeriode(TFenetreSuperviseur &F, const QString &Code, QStringList &F
         CliquerEntree(*menu, modifier);
         Traitants().clear();
         if (!choisi)
-            Fautes << qui + u", suivi DSN %1 : la fenêtre « Acceptée » ne s'est pas montrée"_s.arg(id);
-        else if (Compter(Code, u"SELECT DSD_I_ETAT FROM DONNEES_SUPERVISEUR_DSN WHERE DSD_ID = :ID"_s,
+            Fautes << Qui + u", suivi DSN %1 : la fenêtre « Acceptée » ne s'est pas montrée"_s.arg(id);
+        else if (Compter(code, u"SELECT DSD_I_ETAT FROM DONNEES_SUPERVISEUR_DSN WHERE DSD_ID = :ID"_s,
                          {{u"ID"_s, id}}) != 120)
-            Fautes << qui + u", suivi DSN %1 : la déclaration n'est pas acceptée dans la base"_s.arg(id);
+            Fautes << Qui + u", suivi DSN %1 : la déclaration n'est pas acceptée dans la base"_s.arg(id);
     }
+}
+
+// The dossier's month closed as the user closes it: the command greyed at first says what it waits
+// for; each generated declaration recorded as accepted from the DSN grid's menu ("Modifier l'état de la
+// déclaration...", "Acceptée"); then "Validation de la période" clicked, its questions answered. The next
+// month must then be the dossier's current one in the payroll bases (its progress row, a tracking row per
+// contract present, the contracts' states reset) and on the screens (the dashboard, the first screen).
+void CloturerPeriode(TFenetreSuperviseur &F, const QString &Code, QStringList &Fautes)
+{
+    TFrameSuperviseurDossier &vue = TableauBord(F, Code);
+    vue.RevenirPeriodeEnCours();
+    Attendre();
+    const QString periode = vue.PeriodeAffichee();
+    const QString suivante = TGestionPeriode::PeriodeSuivante(periode);
+    const QString qui = u"%1 %2"_s.arg(Code, periode);
+    QAbstractButton *bouton = BoutonValidationPeriode(vue);
+    if (!bouton || !bouton->isVisible()) {
+        Fautes << qui + u" : pas de bouton « Validation de la période » sur la période en cours"_s;
+        return;
+    }
+    // While generated declarations wait to be recorded as accepted, the command is greyed and says why.
+    const bool attente =
+        Compter(Code,
+                u"SELECT COUNT(*) FROM DONNEES_SUPERVISEUR_DSN WHERE DSD_PERIODE = :P AND DSD_I_ETAT = 90"_s,
+                {{u"P"_s, periode}}) > 0;
+    if (attente && (bouton->isEnabled() || !bouton->toolTip().startsWith(u"Validation impossible"_s)))
+        Fautes << qui + u" : avant le travail du mois, « Validation de la période » est %1 (« %2 »)"_s.arg(
+                            bouton->isEnabled() ? u"active"_s : u"grisée"_s, bouton->toolTip());
+
+    AccepterDeclarations(vue, qui, Fautes);
 
     // The month closed.
     bouton = BoutonValidationPeriode(vue);
@@ -1351,6 +1379,483 @@ void SauvegarderRestaurer(TFenetreSuperviseur &F, const QString &Code, QStringLi
     const QString apres = Empreinte(Code);
     if (apres != avant)
         Fautes << u"la restauration a rendu %1 au lieu de %2"_s.arg(apres, avant);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The month after a close: its payslips calculated by the production stand-in, validated one by one and
+// by establishment, its declaration generated and accepted, the month closed in its turn.
+
+// The dossier the close step closed a month of; empty when it closed none.
+QString &DossierClos()
+{
+    static QString code;
+    return code;
+}
+
+// One pass of the production stand-in over the dossier, as the installation runs it beside the program
+// (QEL_PARCOURS_PRODUCTION names the command the demo writes for it; the stand-in running in the
+// background passes only once an hour, so that the other steps' figures stay still). The journey goes on
+// once the pass has ended, which is when what it calculated is in the bases; its output goes to the log.
+bool PasseProduction(const QString &Code, QStringList &Fautes)
+{
+    const QString commande = qEnvironmentVariable("QEL_PARCOURS_PRODUCTION");
+    if (commande.isEmpty()) {
+        Fautes << u"QEL_PARCOURS_PRODUCTION ne nomme pas la passe de la production"_s;
+        return false;
+    }
+    QProcess passe;
+    passe.setProcessChannelMode(QProcess::MergedChannels);
+    passe.start(commande, {Code});
+    // The pass's own bound is the journey's watchdog: a slow machine makes it long, never wrong.
+    const bool finie = passe.waitForStarted() && passe.waitForFinished(-1);
+    for (const QString &ligne : QString::fromLocal8Bit(passe.readAll()).split(u'\n', Qt::SkipEmptyParts))
+        Journal(u"production : "_s + ligne);
+    if (!finie || passe.exitStatus() != QProcess::NormalExit || passe.exitCode() != 0) {
+        Fautes << u"%1 : la passe de la production a échoué (%2, code %3)"_s
+                      .arg(Code, finie ? u"terminée"_s : passe.errorString())
+                      .arg(passe.exitCode());
+        return false;
+    }
+    return true;
+}
+
+// The dashboard's grids read again by F5, as a user reads them again. The main window's shortcuts act
+// in the active window only, and once the dialogs have closed none may be.
+void Rafraichir(TFenetreSuperviseur &F)
+{
+    F.activateWindow();
+    if (!QTest::qWaitForWindowActive(&F))
+        Journal(u"la fenêtre principale ne devient pas active"_s);
+    QTest::keyClick(&F, Qt::Key_F5);
+    Attendre();
+}
+
+// The month's tracking rows (outside regularisations): contract, payslip state, validation date, the
+// contract's state.
+struct TSuiviMois
+{
+    qint64 Ctt = 0, Etab = 0;
+    int EtatBulletin = 0, EtatContrat = 0;
+    QString Validation, Commentaire;
+};
+
+QList<TSuiviMois> SuivisMois(const QString &Code, const QString &Periode)
+{
+    const auto q = Base(Code).CreerQuery(
+        u"SELECT d.CTT_ID, c.ETAB_ID, d.DSB_I_BUL_ETAT, c.CTT_I_ETAT, "
+        "COALESCE(d.DSB_DATE_BUL_VALIDATION, ''), COALESCE(d.DSB_MEMO_COMMENTAIRE, '') FROM "
+        "DONNEES_SUPERVISEUR_BULLETIN d INNER JOIN CONTRAT c ON c.CTT_ID = d.CTT_ID WHERE d.DSB_PERIODE = :P "
+        "AND COALESCE(d.DSB_PERIODE_REGUL, '') = '' ORDER BY "
+        "d.CTT_ID"_s,
+        {{u"P"_s, Periode}});
+    QList<TSuiviMois> suivis;
+    for (; !q->Eof(); q->Next())
+        suivis << TSuiviMois{q->Fields(0)->AsLargeInt(), q->Fields(1)->AsLargeInt(),
+                             q->Fields(2)->AsInteger(),  q->Fields(3)->AsInteger(),
+                             q->Fields(4)->AsString(),   q->Fields(5)->AsString()};
+    return suivis;
+}
+
+// The payslip tracking rows the stand-in calculated, against the base: each at 4 with its payslip, its
+// contract from entry (0) to calculated (40), the progress row's request cleared.
+void VerifierCalculProduction(const QString &Code, const QString &Periode, qint64 AdrId,
+                              const QList<TSuiviMois> &Avant, QStringList &Fautes)
+{
+    const QString qui = u"%1 %2"_s.arg(Code, Periode);
+    QHash<qint64, int> etatsAvant;
+    for (const TSuiviMois &s : Avant)
+        etatsAvant.insert(s.Ctt, s.EtatContrat);
+    const QList<TSuiviMois> apres = SuivisMois(Code, Periode);
+    if (apres.isEmpty())
+        Fautes << qui + u" : aucune ligne de suivi des bulletins"_s;
+    for (const TSuiviMois &s : apres) {
+        const QString contrat = u"%1, contrat %2"_s.arg(qui).arg(s.Ctt);
+        if (s.EtatBulletin != 4)
+            Fautes << contrat + u" : bulletin à l'état %1 après la passe de la production (« %2 »)"_s.arg(
+                                    QString::number(s.EtatBulletin), s.Commentaire.simplified());
+        else if (s.EtatContrat != 40)
+            Fautes << contrat +
+                          u" : contrat à l'état %1 (avant la passe %2) au lieu de 40"_s.arg(
+                              QString::number(s.EtatContrat), QString::number(etatsAvant.value(s.Ctt, -1)));
+    }
+    const int sansBulletin = Compter(
+        Code,
+        u"SELECT COUNT(*) FROM DONNEES_SUPERVISEUR_BULLETIN d WHERE d.DSB_PERIODE = :P AND "
+        "d.DSB_I_BUL_ETAT = 4 AND NOT EXISTS (SELECT 1 FROM BULLETIN b WHERE b.BUL_ID = d.BUL_ID AND b.BUL_DATE_DEB LIKE :DEBUT)"_s,
+        {{u"P"_s, Periode}, {u"DEBUT"_s, Periode + u'%'}});
+    if (sansBulletin > 0)
+        Fautes << qui + u" : %1 ligne(s) de suivi calculée(s) sans bulletin du mois"_s.arg(sansBulletin);
+    const auto demande = GetServeurQELPaie()->BaseCSuperviseur()->CreerQuery(
+        u"SELECT AD_BULLETIN_A_CALCULER FROM AVANCEMENT_DOSSIER WHERE ADR_ID = :ADR AND AD_PERIODE = :P"_s,
+        {{u"ADR"_s, AdrId}, {u"P"_s, Periode}});
+    if (!demande->IsEmpty() && demande->Fields(0)->AsInteger() != 0)
+        Fautes << qui + u" : la demande de calcul des bulletins reste posée après la passe"_s;
+}
+
+// The paid-leave counters of the month's payslips against their contract's payslip of the month before,
+// as a month's calculation rolls them (reference periods from January): 2.08 days acquired a month on
+// the period in progress (item 9973, amount 1); in the month a period begins, N (9953) takes what the
+// period in progress held and the new one starts with its own months, none taken (amount 2).
+void VerifierConges(const QString &Code, const QString &Periode, QStringList &Fautes)
+{
+    const QString precedente = TGestionPeriode::PeriodePrecedente(Periode);
+    const bool nouvellePeriode = precedente.left(4) != Periode.left(4);
+    const int mois = Periode.mid(4, 2).toInt();
+    const auto q = Base(Code).CreerQuery(
+        u"SELECT b.CTT_ID, (SELECT l.LB_R_MT_1 FROM LIGNE_BULLETIN l WHERE l.BUL_ID = b.BUL_ID AND "
+        "l.RUB_ID = 9973 LIMIT 1), (SELECT l.LB_R_MT_2 FROM LIGNE_BULLETIN l WHERE l.BUL_ID = b.BUL_ID AND "
+        "l.RUB_ID = "
+        "9973 LIMIT 1), (SELECT l.LB_R_MT_1 FROM LIGNE_BULLETIN l WHERE l.BUL_ID = b.BUL_ID AND l.RUB_ID = "
+        "9953 LIMIT 1), (SELECT l.LB_R_MT_1 FROM LIGNE_BULLETIN l INNER JOIN BULLETIN p ON "
+        "p.BUL_ID = l.BUL_ID WHERE p.CTT_ID = b.CTT_ID AND p.BUL_DATE_DEB LIKE :AVANT AND "
+        "COALESCE(p.BUL_PERIODE_REGUL, '') = '' "
+        "AND l.RUB_ID = 9973 ORDER BY p.BUL_ID LIMIT 1) FROM BULLETIN b WHERE b.BUL_DATE_DEB LIKE :P AND "
+        "COALESCE(b.BUL_PERIODE_REGUL, '') = '' ORDER BY b.CTT_ID"_s,
+        {{u"P"_s, Periode + u'%'}, {u"AVANT"_s, precedente + u'%'}});
+    const auto egal = [](double A, double B) { return std::abs(A - B) < 0.005; };
+    int roules = 0;
+    for (; !q->Eof(); q->Next()) {
+        if (q->Fields(4)->IsNull())
+            continue; // no counter the month before: a hire's first payslip counts its own days
+        ++roules;
+        const QString qui = u"%1 %2, contrat %3, congés payés"_s.arg(Code, Periode, q->Fields(0)->AsString());
+        const double avant = q->Fields(4)->AsFloat();
+        const double acquis = q->Fields(1)->AsFloat(), pris = q->Fields(2)->AsFloat();
+        const double attendu = nouvellePeriode ? 2.08 * mois : avant + 2.08;
+        if (q->Fields(1)->IsNull() || !egal(acquis, attendu))
+            Fautes << qui +
+                          u" : %1 jour(s) acquis sur la période en cours, %2 attendus (%3 le mois d'avant)"_s
+                              .arg(TexteMontant(acquis), TexteMontant(attendu), TexteMontant(avant));
+        if (nouvellePeriode && !egal(pris, 0))
+            Fautes << qui + u" : %1 jour(s) pris sur la nouvelle période"_s.arg(TexteMontant(pris));
+        if (nouvellePeriode && (q->Fields(3)->IsNull() || !egal(q->Fields(3)->AsFloat(), avant)))
+            Fautes << qui +
+                          u" : la période N tient %1 jour(s) acquis, la période en cours du mois d'avant %2"_s
+                              .arg(TexteMontant(q->Fields(3)->AsFloat()), TexteMontant(avant));
+    }
+    if (roules == 0)
+        Fautes << u"%1 %2 : aucun bulletin dont les compteurs de congés suivent ceux du mois d'avant"_s.arg(
+            Code, Periode);
+}
+
+// The store's documents of the criteria, in the dossier; empty when the store cannot be read.
+int DocumentsGed(const QString &Code, const QList<std::pair<QString, QString>> &Criteres)
+{
+    const auto filtre = NET::QELVeyClientCOM::QELFiltreCritere::Create();
+    for (const auto &[code, valeur] : Criteres)
+        filtre->AjouterCritere(code, valeur);
+    const auto ids = Vey().RecupererDocumentsAvecFiltreCriteres(filtre.get(), Code, QString());
+    return ids ? int(ids->size()) : -1;
+}
+
+// Each validated payslip of the month has its documents in the store, as many as the payslip names
+// (simplified and detailed), and each establishment of validated payslips its summary; none of a payslip
+// not validated.
+void VerifierGed(const QString &Code, const QString &Periode, QStringList &Fautes)
+{
+    const QString mois = Periode.mid(4, 2) + u'/' + Periode.left(4);
+    QSet<qint64> etablissements;
+    for (const TSuiviMois &s : SuivisMois(Code, Periode)) {
+        const QString qui = u"%1 %2, contrat %3"_s.arg(Code, Periode).arg(s.Ctt);
+        const int nommes =
+            Compter(Code,
+                    u"SELECT (COALESCE(DAA_ID, 0) > 0) + (COALESCE(BUL_DAA_ID_BUL_CLARIFIE, 0) > 0) "
+                    "FROM BULLETIN WHERE CTT_ID = :C AND BUL_DATE_DEB LIKE :P AND "
+                    "COALESCE(BUL_PERIODE_REGUL, '') = '' ORDER BY BUL_ID LIMIT 1"_s,
+                    {{u"C"_s, s.Ctt}, {u"P"_s, Periode + u'%'}});
+        int ranges = 0;
+        for (const QString &type : {u"BULLETIN"_s, u"BULLETIN DETAILLE"_s})
+            ranges += DocumentsGed(
+                Code,
+                {{u"PERIODE"_s, mois}, {u"TYPEDOC"_s, type}, {u"CTTQELPAIE"_s, QString::number(s.Ctt)}});
+        if (s.Validation.isEmpty()) {
+            if (ranges != 0)
+                Fautes << qui + u" : %1 document(s) dans la GED pour un bulletin non validé"_s.arg(ranges);
+            continue;
+        }
+        etablissements.insert(s.Etab);
+        if (nommes == 0 || ranges != nommes)
+            Fautes << qui + u" : bulletin validé, %1 document(s) dans la GED, %2 nommé(s) par le bulletin"_s
+                                .arg(ranges)
+                                .arg(nommes);
+    }
+    for (const qint64 etab : std::as_const(etablissements)) {
+        const int n = DocumentsGed(
+            Code,
+            {{u"PERIODE"_s, mois}, {u"TYPEDOC"_s, u"BULLETINS ETAB"_s}, {u"ETAB"_s, QString::number(etab)}});
+        if (n != 1)
+            Fautes << u"%1 %2, établissement %3 : %4 récapitulatif(s) dans la GED au lieu d'un"_s
+                          .arg(Code, Periode)
+                          .arg(etab)
+                          .arg(n);
+    }
+}
+
+// The replacement declarations ("03 - déclaration annule et remplace intégral") of the month.
+int DeclarationsRemplacement(const QString &Code, const QString &Periode)
+{
+    return Compter(
+        Code, u"SELECT COUNT(*) FROM DONNEES_SUPERVISEUR_DSN WHERE DSD_PERIODE = :P AND DSD_TYPE = '03'"_s,
+        {{u"P"_s, Periode}});
+}
+
+// The month's declarations' tracking records (replacements aside) and their states.
+QMap<qint64, int> EtatsDeclarations(const QString &Code, const QString &Periode)
+{
+    const auto q = Base(Code).CreerQuery(u"SELECT DSD_ID, DSD_I_ETAT FROM DONNEES_SUPERVISEUR_DSN WHERE "
+                                         "DSD_PERIODE = :P AND DSD_TYPE <> '03' ORDER BY DSD_ID"_s,
+                                         {{u"P"_s, Periode}});
+    QMap<qint64, int> etats;
+    for (; !q->Eof(); q->Next())
+        etats.insert(q->Fields(0)->AsLargeInt(), q->Fields(1)->AsInteger());
+    return etats;
+}
+
+QString TexteEtats(const QMap<qint64, int> &Etats)
+{
+    QStringList t;
+    for (auto it = Etats.cbegin(); it != Etats.cend(); ++it)
+        t << u"%1 : %2"_s.arg(it.key()).arg(it.value());
+    return t.join(u", "_s);
+}
+
+// A key of the employees grid on the contract's row, as a user validates (Alt+V) or devalidates (Alt+D)
+// one payslip from the keyboard: the row clicked, the keys typed in the grid, the question answered.
+void ToucheContrat(TFenetreSuperviseur &F, TGrilleSalaries &Grille, int Ligne, Qt::Key Touche)
+{
+    F.activateWindow();
+    if (!QTest::qWaitForWindowActive(&F))
+        Journal(u"la fenêtre principale ne devient pas active"_s);
+    static_cast<QTableView &>(Grille).scrollTo(Grille.model()->index(Ligne, 0));
+    QTest::mouseClick(Grille.viewport(), Qt::LeftButton, {},
+                      Grille.visualRect(Grille.model()->index(Ligne, 0)).center() + QPoint(20, 0));
+    Grille.setFocus();
+    Attendre();
+    QTest::keyClick(&Grille, Touche, Qt::AltModifier);
+    Attendre();
+}
+
+// The boxes since Vus that warn or fail, in one text each.
+QStringList Avertissements(qsizetype Vus)
+{
+    QStringList textes;
+    for (qsizetype i = Vus; i < Dialogues().size(); ++i)
+        if (Dialogues().at(i).Titre == u"Avertissement"_s)
+            textes << Dialogues().at(i).Texte.simplified();
+    return textes;
+}
+
+// The month's payslips validated as a user does it: the first contract's by Alt+V, then each
+// establishment's by "Valider bulletins" on its row. Every payslip is then validated, its documents and
+// the establishment's in the store, and no replacement declaration made.
+void ValiderMois(TFenetreSuperviseur &F, TFrameSuperviseurDossier &Vue, QStringList &Fautes)
+{
+    const QString code = Vue.CodeDossier(), periode = Vue.PeriodeAffichee();
+    const QString qui = u"%1 %2"_s.arg(code, periode);
+    TGrilleSalaries &g = *Vue.GrilleSalaries();
+    const QList<TSuiviMois> suivis = SuivisMois(code, periode);
+    if (suivis.isEmpty())
+        return;
+    const qint64 premier = suivis.first().Ctt;
+    const int ligne = LigneContrat(g, premier);
+    if (ligne < 0) {
+        Fautes << qui + u", contrat %1 : absent du tableau de bord"_s.arg(premier);
+        return;
+    }
+    qsizetype vus = Dialogues().size();
+    ToucheContrat(F, g, ligne, Qt::Key_V);
+    if (EtatSuivi(code, periode, premier).second.isEmpty())
+        Fautes << qui + u", contrat %1 : Alt+V n'a pas validé le bulletin (%2)"_s.arg(premier).arg(
+                            (Avertissements(vus) + Erreurs()).join(u" / "_s));
+    // Each establishment's row, while it has payslips to validate.
+    QList<qint64> etablissements;
+    for (int l = g.FixedRows(); l < g.RowCount(); ++l)
+        if (g.Valeur(u"ID"_s, l).toLongLong() == 0 && g.Valeur(u"ETA_ID"_s, l).toLongLong() > 0)
+            etablissements << g.Valeur(u"ETA_ID"_s, l).toLongLong();
+    for (const qint64 etab : std::as_const(etablissements)) {
+        int l = g.FixedRows();
+        while (l < g.RowCount() &&
+               !(g.Valeur(u"ID"_s, l).toLongLong() == 0 && g.Valeur(u"ETA_ID"_s, l).toLongLong() == etab))
+            ++l;
+        QMenu *menu = l < g.RowCount() ? MenuContextuel(g, l) : nullptr;
+        QAction *valider = menu ? Entree(*menu, u"Valider bulletins"_s) : nullptr;
+        if (!valider) {
+            if (menu)
+                menu->close();
+            continue;
+        }
+        vus = Dialogues().size();
+        CliquerEntree(*menu, valider);
+        for (const QString &t : Avertissements(vus))
+            Fautes << qui + u", établissement %1 : « Valider bulletins » avertit : %2"_s.arg(etab).arg(t);
+    }
+    for (const TSuiviMois &s : SuivisMois(code, periode))
+        if (s.Validation.isEmpty())
+            Fautes << qui + u", contrat %1 : bulletin non validé (état %2, contrat %3)"_s.arg(s.Ctt)
+                                .arg(s.EtatBulletin)
+                                .arg(s.EtatContrat);
+    VerifierGed(code, periode, Fautes);
+    if (const int remplacements = DeclarationsRemplacement(code, periode); remplacements > 0)
+        Fautes << qui + u" : %1 déclaration(s) « annule et remplace » faite(s) par la validation"_s.arg(
+                            remplacements);
+}
+
+// The month's declarations brought to the deposit: the stand-in builds those the validation asked for,
+// each is then "Valider et générer la DSN..." from the DSN grid's menu, and the stand-in generates it.
+void GenererDeclarations(TFenetreSuperviseur &F, TFrameSuperviseurDossier &Vue, QStringList &Fautes)
+{
+    const QString code = Vue.CodeDossier(), periode = Vue.PeriodeAffichee();
+    const QString qui = u"%1 %2"_s.arg(code, periode);
+    if (EtatsDeclarations(code, periode).isEmpty()) {
+        Fautes << qui + u" : la validation des bulletins n'a demandé aucune déclaration"_s;
+        return;
+    }
+    if (!PasseProduction(code, Fautes))
+        return;
+    Rafraichir(F);
+    QMap<qint64, int> etats = EtatsDeclarations(code, periode);
+    TGrilleDsn &d = *Vue.GrilleDsn();
+    for (auto it = etats.cbegin(); it != etats.cend(); ++it) {
+        if (it.value() != 30 && it.value() != 50) {
+            Fautes << qui +
+                          u", suivi DSN %1 : à l'état %2 après la passe de la production"_s.arg(it.key()).arg(
+                              it.value());
+            continue;
+        }
+        QMenu *menu = nullptr;
+        QAction *valider = EntreeMenuDsn(d, u"ID"_s, it.key(), u"Valider et générer la DSN..."_s, menu);
+        if (!valider) {
+            Fautes << qui + u", suivi DSN %1 : le menu n'offre pas « Valider et générer la DSN... »"_s.arg(
+                                it.key());
+            continue;
+        }
+        CliquerEntree(*menu, valider);
+    }
+    etats = EtatsDeclarations(code, periode);
+    if (std::none_of(etats.cbegin(), etats.cend(), [](int E) { return E == 60; })) {
+        Fautes << qui + u" : aucune déclaration validée pour le dépôt (%1)"_s.arg(TexteEtats(etats));
+        return;
+    }
+    if (!PasseProduction(code, Fautes))
+        return;
+    Rafraichir(F);
+    etats = EtatsDeclarations(code, periode);
+    if (std::any_of(etats.cbegin(), etats.cend(), [](int E) { return E != 90; }))
+        Fautes << qui + u" : déclarations non générées après la passe de la production (%1)"_s.arg(
+                            TexteEtats(etats));
+}
+
+// A payslip taken back once the month's declaration is accepted, then validated again: the validation
+// that completes the establishment asks whether the accepted declaration is to be replaced ("annule et
+// remplace"), No by default. The journey answers as Enter does: nothing is replaced, the declaration
+// stays accepted, and the payslip is validated again with its documents in the store.
+void RevaliderApresAcceptation(TFenetreSuperviseur &F, TFrameSuperviseurDossier &Vue, QStringList &Fautes)
+{
+    const QString code = Vue.CodeDossier(), periode = Vue.PeriodeAffichee();
+    const QString qui = u"%1 %2"_s.arg(code, periode);
+    const QMap<qint64, int> etats = EtatsDeclarations(code, periode);
+    const QList<TSuiviMois> suivis = SuivisMois(code, periode);
+    if (etats.isEmpty() || suivis.isEmpty() ||
+        std::any_of(etats.cbegin(), etats.cend(), [](int E) { return E != 120; })) {
+        Fautes << qui + u" : déclarations non acceptées avant la dévalidation (%1)"_s.arg(TexteEtats(etats));
+        return;
+    }
+    TGrilleSalaries &g = *Vue.GrilleSalaries();
+    const qint64 ctt = suivis.last().Ctt;
+    const QString contrat = u"%1, contrat %2"_s.arg(qui).arg(ctt);
+    qsizetype vus = Dialogues().size();
+    ToucheContrat(F, g, LigneContrat(g, ctt), Qt::Key_D);
+    if (!EtatSuivi(code, periode, ctt).second.isEmpty()) {
+        // The program may keep it validated and say why: then there is nothing to replace.
+        if (!Explique(vus))
+            Fautes << contrat + u" : Alt+D n'a pas dévalidé le bulletin et ne dit pas pourquoi"_s;
+        return;
+    }
+    const QString mois = periode.mid(4, 2) + u'/' + periode.left(4);
+    for (const QString &type : {u"BULLETIN"_s, u"BULLETIN DETAILLE"_s})
+        if (const int n = DocumentsGed(
+                code, {{u"PERIODE"_s, mois}, {u"TYPEDOC"_s, type}, {u"CTTQELPAIE"_s, QString::number(ctt)}});
+            n != 0)
+            Fautes << contrat +
+                          u" : %1 document(s) « %2 » restés dans la GED après la dévalidation"_s.arg(n).arg(
+                              type);
+    const QString question = u"La DSN mensuelle étant acceptée"_s;
+    ReponsesParDefaut() << question;
+    const auto oubli = qScopeGuard([] { ReponsesParDefaut().clear(); });
+    vus = Dialogues().size();
+    ToucheContrat(F, g, LigneContrat(g, ctt), Qt::Key_V);
+    const auto posee = std::find_if(Dialogues().cbegin() + vus, Dialogues().cend(),
+                                    [&](const TDialogue &D) { return D.Texte.startsWith(question); });
+    if (posee == Dialogues().cend())
+        Fautes << contrat + u" : la validation n'a pas demandé s'il fallait remplacer la DSN acceptée"_s;
+    else if (posee->Reponse != mrNo)
+        Fautes << contrat + u" : la question du remplacement répond %1 par défaut, et non « Non »"_s.arg(
+                                posee->Reponse);
+    if (EtatSuivi(code, periode, ctt).second.isEmpty())
+        Fautes << contrat + u" : le bulletin n'est pas validé à nouveau"_s;
+    if (const int remplacements = DeclarationsRemplacement(code, periode); remplacements > 0)
+        Fautes << qui +
+                      u" : %1 déclaration(s) « annule et remplace » faite(s) sans l'accord de l'utilisateur"_s
+                          .arg(remplacements);
+    if (const QMap<qint64, int> apres = EtatsDeclarations(code, periode); apres != etats)
+        Fautes << qui + u" : les déclarations acceptées sont devenues %1"_s.arg(TexteEtats(apres));
+    VerifierGed(code, periode, Fautes);
+}
+
+// Hooks of the checks to come. The restore: an archive of the dossier taken before the devalidation of
+// RevaliderApresAcceptation, restored once the payslip is validated again; every payslip validated in
+// the restored base must then have its documents in the store (or the restore say which are missing).
+// The annual remuneration printed for the year, against the payroll base's payslips.
+void RestaurerArchiveAvantDevalidation(TFenetreSuperviseur &, const QString &Code, QStringList &)
+{
+    Journal(Code + u" : restauration d'une archive prise avant une dévalidation, GED vérifiée : à venir"_s);
+}
+
+void VerifierRemunerationAnnuelle(TFenetreSuperviseur &, const QString &Code, QStringList &)
+{
+    Journal(Code + u" : rémunération annuelle vérifiée sur la base de paie : à venir"_s);
+}
+
+// The month after the close worked through: a payslip recalculated by hand asks the production for the
+// month's payslips, the stand-in's pass calculates them (contracts 0 to 40, leave counters rolled), they
+// are validated, the declaration generated, and the month closed as the one before.
+void MoisApresCloture(TFenetreSuperviseur &F, const QString &Code, QStringList &Fautes)
+{
+    TFrameSuperviseurDossier &vue = TableauBord(F, Code);
+    vue.RevenirPeriodeEnCours();
+    Attendre();
+    const QString periode = vue.PeriodeAffichee();
+    const QString qui = u"%1 %2"_s.arg(Code, periode);
+    const QList<TSuiviMois> avant = SuivisMois(Code, periode);
+    TGrilleSalaries &g = *vue.GrilleSalaries();
+    const int ligne = avant.isEmpty() ? -1 : LigneContrat(g, avant.first().Ctt);
+    QMenu *menu = ligne < 0 ? nullptr : MenuContextuel(g, ligne);
+    QAction *recalculer = menu ? Entree(*menu, u"Recalculer bulletin"_s) : nullptr;
+    if (!recalculer) {
+        if (menu)
+            menu->close();
+        Fautes << qui + u" : pas de contrat à « Recalculer bulletin » après la clôture"_s;
+        return;
+    }
+    CliquerEntree(*menu, recalculer);
+    if (!PasseProduction(Code, Fautes))
+        return;
+    Rafraichir(F);
+    VerifierCalculProduction(Code, periode, vue.AdresseId(), avant, Fautes);
+    VerifierConges(Code, periode, Fautes);
+    ValiderMois(F, vue, Fautes);
+    GenererDeclarations(F, vue, Fautes);
+    if (!Fautes.isEmpty())
+        return;
+    AccepterDeclarations(vue, qui, Fautes);
+    RevaliderApresAcceptation(F, vue, Fautes);
+    RestaurerArchiveAvantDevalidation(F, Code, Fautes);
+    VerifierRemunerationAnnuelle(F, Code, Fautes);
+    if (!Fautes.isEmpty())
+        return;
+    CloturerPeriode(F, Code, Fautes);
+    if (const int remplacements = DeclarationsRemplacement(Code, periode); remplacements > 0)
+        Fautes << qui + u" : %1 déclaration(s) « annule et remplace » faite(s)"_s.arg(remplacements);
 }
 
 } // namespace
@@ -1543,10 +2048,21 @@ void ProgrammerParcours()
     // A month closed and the next opened, once the steps above have done their work on that month.
     Etape(u"cloture-periode"_s, [](TFenetreSuperviseur &F, QStringList &Fautes) {
         const QString code = DossierACloturer(F);
-        if (code.isEmpty())
+        DossierClos().clear();
+        if (code.isEmpty()) {
             Fautes << u"aucun dossier dont le mois n'attend que l'acceptation de ses déclarations"_s;
+            return;
+        }
+        CloturerPeriode(F, code, Fautes);
+        if (Fautes.isEmpty())
+            DossierClos() = code;
+    });
+    // The month the close opened, worked through to its own close.
+    Etape(u"mois-apres-cloture"_s, [](TFenetreSuperviseur &F, QStringList &Fautes) {
+        if (DossierClos().isEmpty())
+            Fautes << u"aucun mois clos par l'étape précédente"_s;
         else
-            CloturerPeriode(F, code, Fautes);
+            MoisApresCloture(F, DossierClos(), Fautes);
     });
     // The payslip output's "Générer" to a PDF file: the file is written and the user told so.
     Etape(u"sortie-bulletin"_s, [](TFenetreSuperviseur &F, QStringList &Fautes) {
