@@ -369,7 +369,8 @@ TEST_F(CommandesDsn, DeleteRemovesRecordAndDeclarationOrLogsAndRaises)
     EXPECT_EQ(TGestionDSD::GetEnt(code, id), nullptr);
     EXPECT_FALSE(dsn.Presente(dsn.DsnId()));
 
-    // The module refusing: raised again, the record kept.
+    // The module refusing: the record goes, the declaration is written down as owed, and the user reads
+    // that its deletion will be completed at the dossier's next opening (logged too).
     dsn.Creer();
     const qint64 autre = Enreg(30);
     TGestionDSD::DefinirSuppressionDsn([](const QString &, const QString &, qint64, qint64, const QString &) {
@@ -377,13 +378,31 @@ TEST_F(CommandesDsn, DeleteRemovesRecordAndDeclarationOrLogsAndRaises)
     });
     QTemporaryDir journal;
     ASSERT_TRUE(QELLog::CreerFichierLog(journal.path(), u"erreurs.rpt"_s, true));
-    EXPECT_THROW(cmd->SupprimerDsnCourante(), Exception);
-    EXPECT_NE(TGestionDSD::GetEnt(code, autre), nullptr);
+    try {
+        cmd->SupprimerDsnCourante();
+        FAIL() << "the module's refusal was not raised";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().startsWith(u"La DSN est supprimée du suivi, mais la suppression de sa "
+                                           u"déclaration n'a pas pu être achevée"_s))
+            << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(u"refus du service"_s)) << e.Message().toStdString();
+    }
+    EXPECT_EQ(TGestionDSD::GetEnt(code, autre), nullptr);
+    EXPECT_TRUE(dsn.Presente(dsn.DsnId()));
+    {
+        TMariaDBResultat r(
+            cnx, u"SELECT COUNT(*) FROM PARAM_DOSSIER WHERE PD_CLE = 'DSN_SUPPR_DU_%1'"_s.arg(dsn.DsnId()),
+            true);
+        ASSERT_TRUE(r.Suivant());
+        EXPECT_EQ(r.Texte(0), u"1"_s);
+    }
     QFile lignes(journal.filePath(u"erreurs.rpt"_s));
     ASSERT_TRUE(lignes.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(QString::fromUtf8(lignes.readAll())
-                    .contains(u"TFrameSuperviseurDossier.ActionSupprimerDSNExecute(): Echec de suppression "
-                              u"(refus du service)"_s));
+    const QString journalTexte = QString::fromUtf8(lignes.readAll());
+    EXPECT_TRUE(
+        journalTexte.contains(u"TFrameSuperviseurDossier.ActionSupprimerDSNExecute(): Echec de suppression "
+                              u"(La DSN est supprimée du suivi"_s))
+        << journalTexte.toStdString();
 }
 
 TEST_F(CommandesDsn, CalculationsFromTheEmployeesGrid)
