@@ -47,6 +47,15 @@ bool Oui(const QString &Message, TMsgDlgType Type = mtConfirmation)
     return Demander(Message, Type, {mbYes, mbNo}) == mrYes;
 }
 
+// A Yes/No question whose Yes makes a replacement declaration: one made by mistake blocks the month until
+// deleted by hand, so Enter in the program's box answers No (a question hook set answers as it will).
+bool OuiPrudent(const QString &Message)
+{
+    if (Crochet<TQuestionDSD>())
+        return Crochet<TQuestionDSD>()(Message, mtConfirmation, {mbYes, mbNo}) == mrYes;
+    return Hooks::QuestionPrudente(Message, mtConfirmation, {mbYes, mbNo}, mrNo) == mrYes;
+}
+
 bool Refuser(const QString &Message, TMsgDlgType Type = mtInformation)
 {
     Demander(Message, Type, {mbOK});
@@ -150,13 +159,13 @@ bool ControlerDerniereDSNPourCalcul(const QString &CodeDossier, const QString &P
                        ImpossiblePourLeMoment);
     if (etat == dsdeAcceptee) {
         if (!GetEntDerniereDSNLiee(CodeDossier, entite))
-            return Oui(u"La DSN "_s + nom + u" étant acceptée, une annule et remplace va être créée"_s +
-                       CRLF + question);
+            return OuiPrudent(u"La DSN "_s + nom +
+                              u" étant acceptée, une annule et remplace va être créée"_s + CRLF + question);
         const QString noms =
             TEntDSD::GetNomNature(entite.NatureDsn()) + u" "_s + TEntDSD::GetNomType(entite.TypeDsn());
         if (entite.Etat() == dsdeAcceptee)
-            return Oui(u"La DSN "_s + noms + u" étant acceptée, une annule et remplace va être créée"_s +
-                       CRLF + question);
+            return OuiPrudent(u"La DSN "_s + noms +
+                              u" étant acceptée, une annule et remplace va être créée"_s + CRLF + question);
         return Refuser(u"La DSN "_s + noms + u" n'est pas acceptée."_s + CRLF + ImpossiblePourLeMoment);
     }
     return Oui(u"La DSN "_s + nom + u" présente sera préalablement supprimée."_s + CRLF + question);
