@@ -331,7 +331,9 @@ TEST_F(ComptaClientTest, TransfertInterrompuAChaqueEtapeEcritToutOuRien)
     };
     const ConduitePannes::TCompteRendu rendu = ConduitePannes::Conduire(route);
     EXPECT_GE(rendu.Etapes, 5);
-    EXPECT_EQ(rendu.Validations, 1);
+    // Two commits: the sign-in's, which settles the count of failed attempts under its row's lock, and the
+    // posting's.
+    EXPECT_EQ(rendu.Validations, 2);
     EXPECT_TRUE(rendu.Fautes.isEmpty()) << rendu.Fautes.join(u'\n').toStdString();
 }
 
