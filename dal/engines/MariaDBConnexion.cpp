@@ -395,8 +395,9 @@ void VerifierSocketServeur(const QString &Socket, qint64 Uid)
     if (!info.isAbsolute() || nom.isEmpty())
         RefuserServeur(Socket, u"le chemin de sa socket n'est pas absolu"_s);
     // The folder first: once only the server's user (or root) may write there, the socket checked is
-    // the one connected to below.
-    const int fdDossier = ::open(dossier.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // the one connected to below. Opened as a path only: a server's folder may be crossed by others
+    // without being listed (0711), which is all a client needs.
+    const int fdDossier = ::open(dossier.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fdDossier < 0)
         RefuserServeur(Socket, u"dossier de sa socket illisible (%1)"_s.arg(
                                    QString::fromLocal8Bit(std::strerror(errno))));
