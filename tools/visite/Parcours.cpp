@@ -217,8 +217,12 @@ void Regarder()
             QTimer::singleShot(0, modal, [modal] { QTest::keyClick(modal, Qt::Key_Return); });
     } else if (gRegards == 10) {
         Journal(u"dialogue « %1 » resté ouvert : fermé"_s.arg(modal->windowTitle()));
-        // Closed after the look too: closing may ask a question, which the next looks answer.
-        QTimer::singleShot(0, modal, [modal] { modal->close(); });
+        // Closed after the look too: closing may ask a question, which the next looks answer. A window
+        // kept and shown again later (the preview) starts its looks again then.
+        QTimer::singleShot(0, modal, [modal] {
+            modal->close();
+            modal->setProperty("RegardsParcours", 0);
+        });
     }
 }
 
