@@ -1337,42 +1337,49 @@ QAction *EntreeMenu(QMenu &Menu, const QString &Texte)
     return nullptr;
 }
 
-// The dossier backed up, the archive's path typed into the field as a user types it, then restored
-// over itself from that path typed the same way: the restore asks before it replaces the dossier, and
-// gives back its establishments' codes and its figures.
-void SauvegarderRestaurer(TFenetreSuperviseur &F, const QString &Code, QStringList &Fautes)
+// The menu's entry run, its window (of class TFenetre) given the archive's path typed into its field as a
+// user types it, then confirmed; false when the menu lacks the entry.
+template<class TFenetre>
+bool LancerAvecChemin(QMenu &Menu, const QString &Libelle, const char *Classe, const QString &Archive,
+                      QStringList &Fautes)
 {
-    TFrameSuperviseurDossier &vue = TableauBord(F, Code);
-    const QString dossier = qEnvironmentVariable("QEL_PARCOURS_SAUVEGARDE");
-    if (dossier.isEmpty())
-        return;
-    const QString archive = QDir(dossier).filePath(Code + u".aps"_s);
-    QAction *sauvegarde = EntreeMenu(*vue.MenuExportation(), u"Sauvegarde dossier..."_s);
-    QAction *restauration = EntreeMenu(*vue.MenuImportation(), u"Restauration dossier"_s);
-    if (!sauvegarde || !restauration) {
-        Fautes << u"pas d'entrée « Sauvegarde dossier... » ou « Restauration dossier »"_s;
-        return;
+    QAction *entree = EntreeMenu(Menu, Libelle);
+    if (!entree) {
+        Fautes << u"pas d'entrée « %1 »"_s.arg(Libelle);
+        return false;
     }
-    const QString avant = Empreinte(Code);
-    Traitants() << TTraitant{"TFormSauvegarde", [&](QWidget *W) {
-                                 auto &fenetre = *static_cast<TFormSauvegarde *>(W);
-                                 Taper(*fenetre.EditChemin(), archive, Fautes);
+    Traitants() << TTraitant{Classe, [&](QWidget *W) {
+                                 auto &fenetre = *static_cast<TFenetre *>(W);
+                                 Taper(*fenetre.EditChemin(), Archive, Fautes);
                                  fenetre.Valider();
                              }};
-    sauvegarde->trigger();
+    entree->trigger();
     Attendre();
-    if (!QFileInfo(archive).isFile()) {
-        Fautes << u"la sauvegarde n'a pas écrit %1"_s.arg(archive);
-        return;
+    return true;
+}
+
+// The dossier backed up from the "Sauvegarde dossier..." window; false when no archive was written.
+bool Sauvegarder(TFrameSuperviseurDossier &Vue, const QString &Archive, QStringList &Fautes)
+{
+    QFile::remove(Archive);
+    if (!LancerAvecChemin<TFormSauvegarde>(*Vue.MenuExportation(), u"Sauvegarde dossier..."_s,
+                                           "TFormSauvegarde", Archive, Fautes))
+        return false;
+    if (!QFileInfo(Archive).isFile()) {
+        Fautes << u"la sauvegarde n'a pas écrit %1"_s.arg(Archive);
+        return false;
     }
+    return true;
+}
+
+// The archive restored over the dossier from "Restauration dossier"; the texts of the windows the
+// restore showed, in their order (empty when the entry is missing).
+QStringList Restaurer(TFrameSuperviseurDossier &Vue, const QString &Archive, QStringList &Fautes)
+{
     const qsizetype vus = Dialogues().size();
-    Traitants() << TTraitant{"TFormRestaure", [&](QWidget *W) {
-                                 auto &fenetre = *static_cast<TFormRestaure *>(W);
-                                 Taper(*fenetre.EditChemin(), archive, Fautes);
-                                 fenetre.Valider();
-                             }};
-    restauration->trigger();
-    Attendre();
+    if (!LancerAvecChemin<TFormRestaure>(*Vue.MenuImportation(), u"Restauration dossier"_s, "TFormRestaure",
+                                         Archive, Fautes))
+        return {};
     QStringList textes;
     for (qsizetype i = vus; i < Dialogues().size(); ++i)
         textes << Dialogues().at(i).Texte.simplified();
@@ -1380,6 +1387,22 @@ void SauvegarderRestaurer(TFenetreSuperviseur &F, const QString &Code, QStringLi
         Fautes << u"la restauration n'a pas dit qu'elle était faite : "_s + textes.join(u" / "_s);
     else if (textes.size() < 2)
         Fautes << u"la restauration a remplacé le dossier ouvert sans le demander"_s;
+    return textes;
+}
+
+// The dossier backed up then restored over itself: the restore asks before it replaces the dossier,
+// and gives back its establishments' codes and its figures.
+void SauvegarderRestaurer(TFenetreSuperviseur &F, const QString &Code, QStringList &Fautes)
+{
+    TFrameSuperviseurDossier &vue = TableauBord(F, Code);
+    const QString dossier = qEnvironmentVariable("QEL_PARCOURS_SAUVEGARDE");
+    if (dossier.isEmpty())
+        return;
+    const QString archive = QDir(dossier).filePath(Code + u".aps"_s);
+    const QString avant = Empreinte(Code);
+    if (!Sauvegarder(vue, archive, Fautes))
+        return;
+    Restaurer(vue, archive, Fautes);
     const QString apres = Empreinte(Code);
     if (apres != avant)
         Fautes << u"la restauration a rendu %1 au lieu de %2"_s.arg(apres, avant);
@@ -1542,13 +1565,19 @@ void VerifierConges(const QString &Code, const QString &Periode, QStringList &Fa
             Code, Periode);
 }
 
-// The store's documents of the criteria, in the dossier; empty when the store cannot be read.
-int DocumentsGed(const QString &Code, const QList<std::pair<QString, QString>> &Criteres)
+// The ids of the store's documents of the criteria, in the dossier; null when the store cannot be read.
+std::unique_ptr<QStringList> IdsGed(const QString &Code, const QList<std::pair<QString, QString>> &Criteres)
 {
     const auto filtre = NET::QELVeyClientCOM::QELFiltreCritere::Create();
     for (const auto &[code, valeur] : Criteres)
         filtre->AjouterCritere(code, valeur);
-    const auto ids = Vey().RecupererDocumentsAvecFiltreCriteres(filtre.get(), Code, QString());
+    return Vey().RecupererDocumentsAvecFiltreCriteres(filtre.get(), Code, QString());
+}
+
+// How many documents of the criteria the store holds; -1 when it cannot be read.
+int DocumentsGed(const QString &Code, const QList<std::pair<QString, QString>> &Criteres)
+{
+    const auto ids = IdsGed(Code, Criteres);
     return ids ? int(ids->size()) : -1;
 }
 
@@ -1749,6 +1778,19 @@ void GenererDeclarations(TFenetreSuperviseur &F, TFrameSuperviseurDossier &Vue, 
                             TexteEtats(etats));
 }
 
+// A devalidated payslip has none of its documents left in the store.
+void VerifierRetiresGed(const QString &Code, const QString &Periode, qint64 Ctt, const QString &Qui,
+                        QStringList &Fautes)
+{
+    const QString mois = Periode.mid(4, 2) + u'/' + Periode.left(4);
+    for (const QString &type : {u"BULLETIN"_s, u"BULLETIN DETAILLE"_s})
+        if (const int n = DocumentsGed(
+                Code, {{u"PERIODE"_s, mois}, {u"TYPEDOC"_s, type}, {u"CTTQELPAIE"_s, QString::number(Ctt)}});
+            n != 0)
+            Fautes << Qui + u" : %1 document(s) « %2 » restés dans la GED après la dévalidation"_s.arg(n).arg(
+                                type);
+}
+
 // A payslip taken back once the month's declaration is accepted, then validated again: the validation
 // that completes the establishment asks whether the accepted declaration is to be replaced ("annule et
 // remplace"), No by default. The journey answers as Enter does: nothing is replaced, the declaration
@@ -1775,14 +1817,7 @@ void RevaliderApresAcceptation(TFenetreSuperviseur &F, TFrameSuperviseurDossier 
             Fautes << contrat + u" : Alt+D n'a pas dévalidé le bulletin et ne dit pas pourquoi"_s;
         return;
     }
-    const QString mois = periode.mid(4, 2) + u'/' + periode.left(4);
-    for (const QString &type : {u"BULLETIN"_s, u"BULLETIN DETAILLE"_s})
-        if (const int n = DocumentsGed(
-                code, {{u"PERIODE"_s, mois}, {u"TYPEDOC"_s, type}, {u"CTTQELPAIE"_s, QString::number(ctt)}});
-            n != 0)
-            Fautes << contrat +
-                          u" : %1 document(s) « %2 » restés dans la GED après la dévalidation"_s.arg(n).arg(
-                              type);
+    VerifierRetiresGed(code, periode, ctt, contrat, Fautes);
     const QString question = u"La DSN mensuelle étant acceptée"_s;
     ReponsesParDefaut() << question;
     const auto oubli = qScopeGuard([] { ReponsesParDefaut().clear(); });
@@ -1806,15 +1841,100 @@ void RevaliderApresAcceptation(TFenetreSuperviseur &F, TFrameSuperviseurDossier 
     VerifierGed(code, periode, Fautes);
 }
 
-// Hooks of the checks to come. The restore: an archive of the dossier taken before the devalidation of
-// RevaliderApresAcceptation, restored once the payslip is validated again; every payslip validated in
-// the restored base must then have its documents in the store (or the restore say which are missing).
-// The annual remuneration printed for the year, against the payroll base's payslips.
-void RestaurerArchiveAvantDevalidation(TFenetreSuperviseur &, const QString &Code, QStringList &)
+// Every validated payslip of the dossier that was filed has each document its row names (simplified
+// and detailed) as a file the store hands back, and so has the summary of each establishment whose
+// payslips of the month are all validated; the store's rows of the month are counted by VerifierGed.
+void VerifierFichiersGed(const QString &Code, QStringList &Fautes)
 {
-    Journal(Code + u" : restauration d'une archive prise avant une dévalidation, GED vérifiée : à venir"_s);
+    int fichiers = 0;
+    const auto fichier = [&](const QString &Id, const QString &Quoi) {
+        NET::QELVeyClientCOM::TQELDocument document;
+        document.DaaId = Id;
+        const QString copie = Vey().RecupererFichierGED(document, Code);
+        if (copie.isEmpty()) {
+            Fautes << Quoi + u" : le fichier du document %1 n'est pas dans la GED"_s.arg(Id);
+            return;
+        }
+        QFile::remove(copie);
+        ++fichiers;
+    };
+    QMap<QString, QSet<qint64>> recapitulatifs; // by period, the establishments whose summary is due
+    for (auto q = Base(Code).CreerQuery(
+             u"SELECT d.DSB_PERIODE, c.ETAB_ID, d.CTT_ID, b.DAA_ID, b.BUL_DAA_ID_BUL_CLARIFIE, NOT EXISTS "
+             "(SELECT 1 FROM DONNEES_SUPERVISEUR_BULLETIN d2 JOIN CONTRAT c2 ON c2.CTT_ID = d2.CTT_ID WHERE "
+             "d2.DSB_PERIODE = d.DSB_PERIODE AND c2.ETAB_ID = c.ETAB_ID AND "
+             "COALESCE(d2.DSB_DATE_BUL_VALIDATION, '') = '') FROM DONNEES_SUPERVISEUR_BULLETIN d JOIN "
+             "BULLETIN b ON b.BUL_ID = d.BUL_ID JOIN CONTRAT c ON c.CTT_ID = d.CTT_ID WHERE "
+             "COALESCE(d.DSB_DATE_BUL_VALIDATION, '') <> '' ORDER BY d.DSB_PERIODE, d.CTT_ID"_s,
+             {});
+         !q->Eof(); q->Next()) {
+        const QString periode = q->Fields(0)->AsString();
+        for (int i : {3, 4})
+            if (!q->Fields(i)->IsNull() && q->Fields(i)->AsLargeInt() > 0) {
+                fichier(q->Fields(i)->AsString(),
+                        u"%1 %2, contrat %3, bulletin validé"_s.arg(Code, periode, q->Fields(2)->AsString()));
+                if (q->Fields(5)->AsInteger() != 0)
+                    recapitulatifs[periode].insert(q->Fields(1)->AsLargeInt());
+            }
+    }
+    for (auto it = recapitulatifs.cbegin(); it != recapitulatifs.cend(); ++it)
+        for (const qint64 etab : it.value()) {
+            const QString qui = u"%1 %2, établissement %3, récapitulatif"_s.arg(Code, it.key()).arg(etab);
+            const auto ids = IdsGed(Code, {{u"PERIODE"_s, it.key().mid(4, 2) + u'/' + it.key().left(4)},
+                                           {u"TYPEDOC"_s, u"BULLETINS ETAB"_s},
+                                           {u"ETAB"_s, QString::number(etab)}});
+            if (!ids || ids->isEmpty())
+                Fautes << qui + u" : absent de la GED"_s;
+            else
+                for (const QString &id : *ids)
+                    fichier(id, qui);
+        }
+    Journal(u"%1 : %2 fichier(s) de bulletins validés et de récapitulatifs lus dans la GED"_s.arg(Code).arg(
+        fichiers));
 }
 
+// An archive of the dossier taken while the month's last payslip is validated, the payslip taken back
+// (Alt+D takes its documents out of the store), then the archive restored: the base validates the
+// payslip again while the store lost its documents, which the restore files back. It must say it is
+// done and name no payslip left without its document; the store then holds every validated payslip's
+// documents, rows and files.
+void RestaurerArchiveAvantDevalidation(TFenetreSuperviseur &F, TFrameSuperviseurDossier &Vue,
+                                       QStringList &Fautes)
+{
+    const QString code = Vue.CodeDossier(), periode = Vue.PeriodeAffichee();
+    const QString qui = u"%1 %2"_s.arg(code, periode);
+    const QString dossier = qEnvironmentVariable("QEL_PARCOURS_SAUVEGARDE");
+    const QList<TSuiviMois> suivis = SuivisMois(code, periode);
+    if (dossier.isEmpty() || suivis.isEmpty())
+        return;
+    const qint64 ctt = suivis.last().Ctt;
+    const QString contrat = u"%1, contrat %2"_s.arg(qui).arg(ctt);
+    if (EtatSuivi(code, periode, ctt).second.isEmpty()) {
+        Fautes << contrat + u" : bulletin non validé avant la sauvegarde"_s;
+        return;
+    }
+    const QString archive = QDir(dossier).filePath(code + u"-avant-devalidation.aps"_s);
+    if (!Sauvegarder(Vue, archive, Fautes))
+        return;
+    TGrilleSalaries &g = *Vue.GrilleSalaries();
+    ToucheContrat(F, g, LigneContrat(g, ctt), Qt::Key_D);
+    if (!EtatSuivi(code, periode, ctt).second.isEmpty()) {
+        Fautes << contrat + u" : Alt+D n'a pas dévalidé le bulletin avant la restauration"_s;
+        return;
+    }
+    // What the restore has to file again.
+    VerifierRetiresGed(code, periode, ctt, contrat, Fautes);
+    const QStringList textes = Restaurer(Vue, archive, Fautes);
+    if (!textes.isEmpty() && textes.last() != u"Restauration du dossier effectuée !"_s)
+        Fautes << qui + u" : la restauration finit par « %1 »"_s.arg(textes.last());
+    if (EtatSuivi(code, periode, ctt).second.isEmpty())
+        Fautes << contrat + u" : le bulletin validé de l'archive ne l'est plus après la restauration"_s;
+    VerifierGed(code, periode, Fautes);
+    VerifierFichiersGed(code, Fautes);
+}
+
+// Hook of the check to come: the annual remuneration printed for the year, against the payroll base's
+// payslips.
 void VerifierRemunerationAnnuelle(TFenetreSuperviseur &, const QString &Code, QStringList &)
 {
     Journal(Code + u" : rémunération annuelle vérifiée sur la base de paie : à venir"_s);
@@ -1852,8 +1972,10 @@ void MoisApresCloture(TFenetreSuperviseur &F, const QString &Code, QStringList &
     if (!Fautes.isEmpty())
         return;
     AccepterDeclarations(vue, qui, Fautes);
-    RevaliderApresAcceptation(F, vue, Fautes);
-    RestaurerArchiveAvantDevalidation(F, Code, Fautes);
+    RestaurerArchiveAvantDevalidation(F, vue, Fautes);
+    if (!Fautes.isEmpty())
+        return;
+    RevaliderApresAcceptation(F, TableauBord(F, Code), Fautes);
     VerifierRemunerationAnnuelle(F, Code, Fautes);
     if (!Fautes.isEmpty())
         return;
