@@ -2,6 +2,7 @@
 
 #include "app/FenetreSuperviseur.h"
 #include "app/SourcesSuperviseur.h"
+#include "app/dsn/GestionDsnCom.h"
 #include "app/windows/AvancementDossiers.h"
 #include "app/windows/FrameSuperviseurDossier.h"
 #include "app/windows/GrilleDsn.h"
@@ -27,6 +28,7 @@
 #include "reports/ihm/FormsEditions.h"
 #include "tools/visite/CaptureEcran.h"
 #include "ui/buttons/XPBitBtn.h"
+#include "ui/grids/FormChoixListe.h"
 #include "ui/grids/QELCheckBoxList.h"
 
 #include <QAbstractButton>
@@ -1933,11 +1935,96 @@ void RestaurerArchiveAvantDevalidation(TFenetreSuperviseur &F, TFrameSuperviseur
     VerifierFichiersGed(code, Fautes);
 }
 
-// Hook of the check to come: the annual remuneration printed for the year, against the payroll base's
-// payslips.
-void VerifierRemunerationAnnuelle(TFenetreSuperviseur &, const QString &Code, QStringList &)
+// "Rémunération annuelle" of the displayed year, as a user runs it from the "Éditions" menu, the first
+// establishment chosen when the dossier has several: no box (neither "Aucune information à imprimer" nor
+// a failure), and one report per employee of the establishment paid in the year, which prints for each
+// month of his payslips their gross, taxable net and net paid (items 2000, 5100 and 9950's amount 7) in
+// its row, one after the other.
+void VerifierRemunerationAnnuelle(TFenetreSuperviseur &F, const QString &Code, QStringList &Fautes)
 {
-    Journal(Code + u" : rémunération annuelle vérifiée sur la base de paie : à venir"_s);
+    TFrameSuperviseurDossier &vue = TableauBord(F, Code);
+    const QString annee = vue.PeriodeAffichee().left(4);
+    const QString qui = u"%1, « Rémunération annuelle » %2"_s.arg(Code, annee);
+    QAction *entree = EntreeMenu(*vue.MenuEditions(), u"Rémunération annuelle"_s);
+    if (!entree) {
+        Fautes << qui + u" : pas d'entrée dans le menu « Éditions »"_s;
+        return;
+    }
+    QString etab;
+    Traitants() << TTraitant{"TFormChoixListe", [&](QWidget *W) {
+                                 auto &fenetre = *static_cast<TFormChoixListe *>(W);
+                                 etab = fenetre.Valeur().section(u' ', 0, 0);
+                                 Cliquer(fenetre.BoutonOk);
+                             }};
+    // The reports' texts, read from their files as they go to the preview.
+    QStringList textes;
+    TGestionDsnCom &com = *TGestionDsnCom::GetInstance();
+    const auto afficher = com.AfficherEditions;
+    com.AfficherEditions = [&](const QList<TParamEdition> &Editions, bool Eclater,
+                               TClientEditionDsn &Client) {
+        for (const TParamEdition &e : Editions)
+            textes << SansMilliers(TextePdf(e.Fichier)).simplified();
+        if (afficher)
+            afficher(Editions, Eclater, Client);
+    };
+    const auto oubli = qScopeGuard([&] {
+        Traitants().clear();
+        com.AfficherEditions = afficher;
+    });
+    const qsizetype vus = Dialogues().size(), fautes = Fautes.size();
+    entree->trigger();
+    Attendre();
+    // The boxes only: the preview is a dialog of its own.
+    for (qsizetype i = vus; i < Dialogues().size(); ++i)
+        if (const TDialogue &d = Dialogues().at(i);
+            QStringList{u"Avertissement"_s, u"Information"_s, u"Erreur"_s, u"Échec"_s}.contains(d.Titre))
+            Fautes << qui + u" : « %1 » %2"_s.arg(d.Titre, d.Texte.simplified());
+    // Each report by the employee it names.
+    static const QRegularExpression matricule(u"\\(matricule ([^,)]+)"_s);
+    QHash<QString, QString> imprimes;
+    for (const QString &t : std::as_const(textes))
+        imprimes.insert(matricule.match(t).captured(1), t);
+    // Per employee of the establishment, his payslips' months of the year.
+    QMap<QString, QList<std::pair<QString, QString>>> attendues;
+    for (auto q = Base(Code).CreerQuery(
+             u"SELECT s.SAL_MATRICULE, SUBSTR(b.BUL_DATE_DEB, 1, 6), SUM(IF(l.RUB_ID = 2000, l.LB_R_MT_3, "
+             u"0)), "
+             "SUM(IF(l.RUB_ID = 5100, l.LB_R_MT_3, 0)), SUM(IF(l.RUB_ID = 9950, l.LB_R_MT_7, 0)) FROM "
+             "BULLETIN b JOIN CONTRAT c ON c.CTT_ID = b.CTT_ID JOIN SALARIE s ON s.SAL_ID = c.SAL_ID JOIN "
+             "ETABLISSEMENT e ON e.ETAB_ID = c.ETAB_ID JOIN LIGNE_BULLETIN l ON l.BUL_ID = b.BUL_ID WHERE "
+             "b.BUL_DATE_DEB LIKE :A AND (e.ETAB_MATRICULE = :E OR :TOUS = 1) AND "
+             "COALESCE(b.BUL_PERIODE_REGUL, '') = '' GROUP BY s.SAL_MATRICULE, SUBSTR(b.BUL_DATE_DEB, 1, 6) "
+             "ORDER BY 1, 2"_s,
+             {{u"A"_s, annee + u'%'}, {u"E"_s, etab}, {u"TOUS"_s, etab.isEmpty() ? 1 : 0}});
+         !q->Eof(); q->Next()) {
+        const QString mois = q->Fields(1)->AsString();
+        attendues[q->Fields(0)->AsString()] << std::pair{
+            mois.mid(4, 2) + u'/' + mois.left(4),
+            u"%1 %2 %3"_s.arg(TexteMontant(q->Fields(2)->AsFloat()), TexteMontant(q->Fields(3)->AsFloat()),
+                              TexteMontant(q->Fields(4)->AsFloat()))};
+    }
+    if (textes.size() != attendues.size())
+        Fautes << qui + u", établissement « %1 » : %2 édition(s) pour %3 salarié(s) payé(s) dans l'année"_s
+                            .arg(etab)
+                            .arg(textes.size())
+                            .arg(attendues.size());
+    for (auto it = attendues.cbegin(); it != attendues.cend(); ++it) {
+        const QString salarie = u"%1, matricule %2"_s.arg(qui, it.key());
+        if (!imprimes.contains(it.key())) {
+            Fautes << salarie + u" : aucune édition"_s;
+            continue;
+        }
+        const QString &texte = imprimes.value(it.key());
+        for (const auto &[mois, montants] : it.value())
+            if (!texte.contains(mois) || !texte.contains(montants))
+                Fautes << salarie +
+                              u" : le mois %1 des bulletins (brut, net fiscal, net versé : %2) n'est pas "
+                              "imprimé"_s.arg(mois, montants);
+    }
+    if (Fautes.size() == fautes)
+        Journal(qui + u" : %1 salarié(s), les mois de leurs bulletins imprimés"_s.arg(attendues.size()));
+    else
+        Journal(qui + u", textes imprimés :\n"_s + textes.join(u"\n----\n"_s));
 }
 
 // The month after the close worked through: a payslip recalculated by hand asks the production for the
