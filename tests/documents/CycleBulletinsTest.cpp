@@ -12,7 +12,6 @@
 #include "core/GestionDSD.h"
 #include "core/ParamDossier.h"
 #include "core/ServeurQELPaie.h"
-#include "dal/Attente.h"
 #include "dal/QELQuery.h"
 #include "documents/ClientGed.h"
 #include "documents/DocumentsSortie.h"
@@ -25,10 +24,10 @@
 #include "tests/dal/ConduitePannes.h"
 #include "tests/documents/DonneesDemoEssai.h"
 #include "tests/suite/client/BaseClientEssai.h"
+#include "tests/support/BoitesProgrammeEssai.h"
 #include "tests/support/CheminsEssai.h"
 #include "tools/demo/BulletinsDemo.h"
 #include "tools/modele/Description.h"
-#include "ui/Interface.h"
 #include "ui/messages/ErreurProgramme.h"
 
 #include <gtest/gtest.h>
@@ -38,14 +37,11 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QSet>
 #include <QThread>
-#include <QTimer>
 
 #include <QScopeGuard>
 #include <QTabBar>
@@ -932,38 +928,16 @@ TEST_F(CycleBulletins, EntreeGardeLaDsnAcceptee)
     TGestionBulletin::ValiderEtab(C, u"202406"_s, etab, Adresse, false);
     Dos(u"UPDATE DONNEES_SUPERVISEUR_DSN SET DSD_I_ETAT = 120, DSN_ID = 901 WHERE ETAB_ID = %1 AND "
         "DSD_PERIODE = '202406' AND CTT_ID = 0"_s.arg(etab));
-    InitialiserInterface();
-    const auto retour = qScopeGuard([] {
-        Hooks::DefinirQuestion({});
-        Hooks::DefinirQuestionPrudente({});
-        Hooks::DefinirMessageOK({});
-        Hooks::DefinirExecuterAttente({});
-        TAttente::DefinirAfficheur({});
-    });
+    const BoitesProgrammeEssai::TBoitesProgramme boites;
     for (const auto &[touche, bouton, remplacer] :
          {std::tuple{Qt::Key_Return, QString(), false}, std::tuple{Qt::Key_unknown, u"&Oui"_s, true}}) {
-        QString texte, defaut;
-        QTimer regard;
-        QObject::connect(&regard, &QTimer::timeout, [&, touche = touche, bouton = bouton] {
-            auto *boite = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!boite || !texte.isEmpty())
-                return;
-            texte = boite->text();
-            defaut = boite->defaultButton() ? boite->defaultButton()->text() : QString();
-            for (QAbstractButton *b : boite->buttons())
-                if (b->text() == bouton)
-                    QTimer::singleShot(0, b, &QAbstractButton::click);
-            if (touche != Qt::Key_unknown)
-                QTimer::singleShot(0, boite, [boite, touche] {
-                    QKeyEvent appui(QEvent::KeyPress, touche, Qt::NoModifier);
-                    QApplication::sendEvent(boite, &appui);
-                });
-        });
-        regard.start(10);
+        BoitesProgrammeEssai::TRegardBoites regard(touche, bouton);
         EXPECT_EQ(TGestionBulletin::ConfirmerRemplacementDsn(*FDonnees.Dossier, FCode, u"202406"_s, etab, 0),
                   remplacer);
-        EXPECT_TRUE(texte.contains(u"une annule et remplace va être créée"_s)) << texte.toStdString();
-        EXPECT_EQ(defaut, u"&Non"_s);
+        ASSERT_EQ(regard.Textes().size(), 1) << regard.Textes().join(u" / "_s).toStdString();
+        EXPECT_TRUE(regard.Textes().first().contains(u"une annule et remplace va être créée"_s))
+            << regard.Textes().first().toStdString();
+        EXPECT_EQ(regard.Defaut(), u"&Non"_s);
     }
 }
 

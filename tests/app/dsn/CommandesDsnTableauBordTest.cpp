@@ -7,20 +7,18 @@
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
 #include "core/ControlesDSD.h"
 #include "core/GestionDSD.h"
-#include "dal/Attente.h"
 #include "tests/app/BoitesEssai.h"
 #include "tests/app/dsn/ModuleDsnEssai.h"
 #include "tests/app/windows/Fixtures.h"
 #include "tests/core/BasesSuperviseurEssai.h"
 #include "tests/suite/client/BaseClientEssai.h"
-#include "ui/Interface.h"
+#include "tests/support/BoitesProgrammeEssai.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -624,54 +622,17 @@ TEST_F(CommandesDsn, EnterKeepsTheAcceptedDeclaration)
     ASSERT_EQ(mensuelles(), u"01:120"_s);
     // The program's boxes, not the test's answers.
     TGestionDSD::DefinirQuestion({});
-    InitialiserInterface();
-    const auto retour = qScopeGuard([] {
-        Hooks::DefinirQuestion({});
-        Hooks::DefinirQuestionPrudente({});
-        Hooks::DefinirMessageOK({});
-        Hooks::DefinirExecuterAttente({});
-        TAttente::DefinirAfficheur({});
-    });
+    const BoitesProgrammeEssai::TBoitesProgramme boites;
     for (const auto &[touche, bouton, attendu] :
          {std::tuple{Qt::Key_Return, QString(), u"01:120"_s},
           std::tuple{Qt::Key_unknown, u"&Oui"_s, u"01:120,03:10"_s}}) {
-        QStringList textes;
-        QString defaut;
-        QTimer regard;
-        QObject::connect(&regard, &QTimer::timeout, [&, touche = touche, bouton = bouton] {
-            auto *boite = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!boite || boite->property("vue").toBool())
-                return;
-            boite->setProperty("vue", true);
-            textes << boite->text();
-            // Any box after the question is a fault: it is shut so that the test goes on and says so.
-            if (textes.size() > 1) {
-                QTimer::singleShot(0, boite, &QDialog::reject);
-                return;
-            }
-            defaut = boite->defaultButton() ? boite->defaultButton()->text() : QString();
-            bool repondue = touche != Qt::Key_unknown;
-            for (QAbstractButton *b : boite->buttons())
-                if (b->text() == bouton) {
-                    QTimer::singleShot(0, b, &QAbstractButton::click);
-                    repondue = true;
-                }
-            // Another box than the question (a refusal) is shut too, and the checks below say so.
-            if (!repondue)
-                QTimer::singleShot(0, boite, &QDialog::reject);
-            if (touche != Qt::Key_unknown)
-                QTimer::singleShot(0, boite, [boite, touche] {
-                    QKeyEvent appui(QEvent::KeyPress, touche, Qt::NoModifier);
-                    QApplication::sendEvent(boite, &appui);
-                });
-        });
-        regard.start(10);
+        BoitesProgrammeEssai::TRegardBoites regard(touche, bouton);
         cmd->CalculerDsnEtablissement(siege);
-        regard.stop();
+        const QStringList &textes = regard.Textes();
         ASSERT_EQ(textes.size(), 1) << textes.join(u" / "_s).toStdString();
         EXPECT_TRUE(textes.first().contains(u"une annule et remplace va être créée"_s))
             << textes.first().toStdString();
-        EXPECT_EQ(defaut, u"&Non"_s);
+        EXPECT_EQ(regard.Defaut(), u"&Non"_s);
         EXPECT_EQ(mensuelles(), attendu);
     }
 }
