@@ -615,9 +615,12 @@ demo_journey() {
     } >"$data/passe-production"
     chmod 700 "$data/passe-production"
     {
-        # The files the reports write where their dialogs propose (the working folder) stay in the folder.
+        # The files the reports write where their dialogs propose (the working folder, or the desktop,
+        # which is the home folder here) stay in the journey's folder: a file left in the real home
+        # would make the next run's export ask whether to replace it.
+        mkdir -p "$shots/fichiers/maison"
         (cd "$shots/fichiers" &&
-            QEL_CAPTURE=$shots QEL_PARCOURS_SAUVEGARDE=$shots/sauvegarde QEL_PARCOURS_PRODUCTION=$data/passe-production \
+            HOME=$shots/fichiers/maison QEL_CAPTURE=$shots QEL_PARCOURS_SAUVEGARDE=$shots/sauvegarde QEL_PARCOURS_PRODUCTION=$data/passe-production \
                 programme=qel_parcours superviseur 2>&1) || status=$?
         echo "$status" >"$shots/statut"
     } | tee "$shots/parcours.log"
