@@ -572,18 +572,24 @@ void ProtegerAvancement(TMariaDBConnexion &Connexion, const QString &BaseClient)
     const QString empreinte = EmpreinteInstallation(BaseClient);
     const auto aFaire = [&](QStringList &Perimes) {
         QHash<QString, QString> presents;
+        // Whether each installation's component base is there: this one's is.
+        QHash<QString, bool> basesPresentes{{BaseClient.toLower(), true}};
         for (const QStringList &d : DeclencheursDe(
-                 Connexion, u"EVENT_OBJECT_SCHEMA = %1 AND EVENT_OBJECT_TABLE = %2"_s.arg(
+                 Connexion, u"TRIGGER_SCHEMA = %1 AND EVENT_OBJECT_TABLE = %2"_s.arg(
                                 Connexion.Litteral(schema), Connexion.Litteral(TableAvancement)))) {
             presents.insert(d.at(1).toLower(), d.at(5));
             const QString installation =
-                InstallationDuDeclencheur(d.at(0), d.at(1), d.at(2), d.at(3), d.at(4), d.at(5));
-            if (!installation.isEmpty() &&
-                Colonne(Connexion,
-                        u"SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = %1"_s.arg(
-                            Connexion.Litteral(installation)))
-                        .value(0)
-                        .toInt() == 0)
+                InstallationDuDeclencheur(d.at(0), d.at(1), d.at(2), d.at(3), d.at(4), d.at(5)).toLower();
+            if (installation.isEmpty())
+                continue;
+            if (!basesPresentes.contains(installation))
+                basesPresentes.insert(
+                    installation,
+                    Colonne(Connexion, u"SELECT COUNT(*) FROM information_schema.SCHEMATA "
+                                       "WHERE SCHEMA_NAME = %1"_s.arg(Connexion.Litteral(installation)))
+                            .value(0)
+                            .toInt() != 0);
+            if (!basesPresentes.value(installation))
                 Perimes << d.at(1);
         }
         QList<const TDeclencheur *> manquants;

@@ -539,12 +539,8 @@ TEST_F(AttaquesDroitsServiceTest, AvancementDesSeulsDossiersDeSesDroits)
 {
     TMariaDBConnexion serveur;
     ConnecterServeur(serveur);
-    // The table as the supervisor base holds it, made before C's first session so that his role
-    // reaches it; other tests share the common base: made when missing, never dropped.
-    const QString table = BaseCommuneEssai(serveur) + u".AVANCEMENT_DOSSIER"_s;
-    serveur.Executer(u"CREATE TABLE IF NOT EXISTS %1 (AD_ID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, "
-                     "ADR_ID BIGINT NOT NULL DEFAULT 0, AD_PERIODE VARCHAR(6), AD_I_NB_SAL INT NOT NULL "
-                     "DEFAULT 0, UNIQUE KEY UX_AD_ADR_PERIODE (ADR_ID, AD_PERIODE))"_s.arg(table));
+    // Made before C's first session, so that his role reaches it.
+    const QString table = TableAvancementEssai(serveur);
     const auto adresse = [&](const QString &Dossier) {
         return LignesSql(serveur, u"SELECT DOS_ADRID FROM %1.DOSSIER WHERE DOS_CODE = %2"_s.arg(
                                       TMariaDBConnexion::Identifiant(FBase.Nom()), serveur.Litteral(Dossier)))
@@ -557,17 +553,9 @@ TEST_F(AttaquesDroitsServiceTest, AvancementDesSeulsDossiersDeSesDroits)
     const auto effacer = [&] {
         serveur.Executer(u"DELETE FROM %1 WHERE ADR_ID IN (%2, %3)"_s.arg(table, sienne, autre));
     };
-    // The installation's triggers go with its component base: the server opens the tables a trigger
-    // reads before each write, and other tests write this table too.
     const auto nettoyer = qScopeGuard([&] {
         effacer();
-        for (const QString &nom : LignesSql(
-                 serveur, u"SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE TRIGGER_NAME LIKE "
-                          "%1"_s.arg(serveur.Litteral(
-                              u"qel\\_avancement\\_"_s +
-                              ComptesCollaborateurs::NomCompte(FBase.Nom(), {}).mid(5) + u"\\_%"_s))))
-            serveur.Executer(
-                u"DROP TRIGGER IF EXISTS c_superviseur_paie.%1"_s.arg(TMariaDBConnexion::Identifiant(nom)));
+        RetirerDeclencheursEssai(serveur, FBase.Nom());
     });
 
     auto cnx = NET::QELVeyClientCOM::QELConnexion::Create();
