@@ -131,8 +131,10 @@ TServicesExtraction ServicesExtraction()
 void ReprendreRestauration(const QString &CodeDossier)
 {
     try {
+        // The dossier's address as the client component gives it: the progress rows owed go there.
+        const QString adresse = QString::number(AdresseIdDossier(CodeDossier));
         TRestaure restaure(ServicesSauvegarde().Environnement());
-        restaure.ReprendreRestauration(CodeDossier);
+        restaure.ReprendreRestauration(CodeDossier, adresse);
         // The restore completed here could not give every validated payslip its document back.
         if (!restaure.DocumentsManquants().isEmpty())
             Hooks::MessageOK(

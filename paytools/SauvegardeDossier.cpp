@@ -534,7 +534,7 @@ void TRestaure::PointerEtablissement(const QString &CodeDossier, const QString &
              {u"ID"_s, id}});
 }
 
-bool TRestaure::TerminerRestauration(const QString &CodeDossier)
+bool TRestaure::TerminerRestauration(const QString &CodeDossier, const QString &AdresseIdDossier)
 {
     TQELPaieDatabase &paie = *FEnv.BasePaie(CodeDossier);
     if (!TableEnAttentePresente(paie))
@@ -543,7 +543,17 @@ bool TRestaure::TerminerRestauration(const QString &CodeDossier)
     // Emptied once done: the program's account changes data, never a table.
     if (q->IsEmpty())
         return false;
-    const QString adresse = q->FieldByName(u"ADR_ID"_s)->AsString();
+    // The table lies in the dossier's payroll base, which the collaborator's own account writes: the
+    // rows owed go to the dossier restored, whatever address they were left under, never to another
+    // dossier whose progress the next program to open this one would overwrite.
+    if (AdresseIdDossier.toLongLong() <= 0)
+        throw Exception(u"Restauration du dossier %1 : adresse du dossier inconnue, avancement dû non "
+                        "écrit."_s.arg(CodeDossier));
+    const QString adresse = QString::number(AdresseIdDossier.toLongLong());
+    const QString laissee = q->FieldByName(u"ADR_ID"_s)->AsString();
+    if (laissee != adresse)
+        QELLog::Signaler(u"Restauration du dossier %1 : avancement dû laissé sous l'adresse %2, écrit sous "
+                         "celle du dossier (%3)."_s.arg(CodeDossier, laissee, adresse));
     const QByteArray lignes = QByteArray::fromHex(q->FieldByName(u"LIGNES"_s)->AsString().toLatin1());
     const QString dossier = DossierPrive::Creer(PrivateTemp::Folder(), PrefixeRestauration);
     const auto menage = qScopeGuard([&dossier] { QDir(dossier).removeRecursively(); });
@@ -599,13 +609,13 @@ bool TRestaure::ReclasserDocumentsDus(const QString &CodeDossier)
     return true;
 }
 
-bool TRestaure::ReprendreRestauration(const QString &CodeDossier)
+bool TRestaure::ReprendreRestauration(const QString &CodeDossier, const QString &AdresseIdDossier)
 {
     TQELPaieDatabase &paie = *FEnv.BasePaie(CodeDossier);
     if (!PrendreVerrou(paie, CodeDossier))
         return false;
     const auto rendre = qScopeGuard([&] { RendreVerrou(paie, CodeDossier); });
-    bool termine = TerminerRestauration(CodeDossier);
+    bool termine = TerminerRestauration(CodeDossier, AdresseIdDossier);
     termine = ReclasserDocumentsDus(CodeDossier) || termine;
     // "1" with nobody holding the lock is what a killed restore left.
     if (Scalaire(paie, u"SELECT PD_VALEUR FROM PARAM_DOSSIER WHERE PD_CLE = :CLE"_s,
@@ -753,7 +763,7 @@ bool TRestaure::RestaurationDossier(const QString &NomCheminFichier, const QStri
                     t, QString::fromUtf8(e.what())));
         }
     try {
-        TerminerRestauration(t);
+        TerminerRestauration(t, AdresseIdDossier);
     } catch (const std::exception &e) {
         FAvancementEnAttente = true;
         QELLog::Signaler(u"Restauration du dossier %1 : avancement reporté au prochain démarrage (%2)"_s.arg(
@@ -793,7 +803,7 @@ TRestaure::TIssue TRestaure::Restaurer(const QString &NomCheminFichier, const QS
         ChangerValeurAccesRestau(CodeDossier, u"1"_s);
         Etape(u"verrouille"_s);
         // What a restore killed after its switch still owes is done first.
-        TerminerRestauration(CodeDossier);
+        TerminerRestauration(CodeDossier, AdresseIdDossier);
         if (!QFileInfo(NomCheminFichier).isFile())
             return irArchiveAbsente;
         FDocumentsManquants.clear();

@@ -173,10 +173,11 @@ public:
     static bool PrendreVerrou(TQELPaieDatabase &BasePaie, const QString &CodeDossier);
     static void RendreVerrou(TQELPaieDatabase &BasePaie, const QString &CodeDossier);
 
-    // Completes a restore of the dossier that was killed or failed after its bases were swapped (the
-    // progress rows it still owes, then its documents), and clears the lock such a restore left;
-    // nothing when another restore of the dossier runs. True when something was completed.
-    bool ReprendreRestauration(const QString &CodeDossier);
+    // Completes a restore of the dossier (address id AdresseIdDossier) that was killed or failed after
+    // its bases were swapped (the progress rows it still owes, then its documents), and clears the lock
+    // such a restore left; nothing when another restore of the dossier runs. True when something was
+    // completed.
+    bool ReprendreRestauration(const QString &CodeDossier, const QString &AdresseIdDossier);
 
     // After the last restore: whether the progress rows are owed to the dossier's next opening.
     bool AvancementEnAttente() const { return FAvancementEnAttente; }
@@ -195,9 +196,10 @@ private:
     // base), with the dossier's code where it had the archive's.
     void PointerEtablissement(const QString &CodeDossier, const QString &AdresseIdDossier,
                               const QString &CodeArchive);
-    // Commits the progress rows a swapped payroll base still holds; false when it holds none. The
-    // documents are then owed (ReclasserDocumentsDus), which the payroll base records until done.
-    bool TerminerRestauration(const QString &CodeDossier);
+    // Commits the progress rows a swapped payroll base still holds, under the dossier's address
+    // AdresseIdDossier whatever address the base gives them; false when it holds none. The documents
+    // are then owed (ReclasserDocumentsDus), which the payroll base records until done.
+    bool TerminerRestauration(const QString &CodeDossier, const QString &AdresseIdDossier);
     // Files again the documents a restore owes the dossier (ReclasserDocuments); true when some were
     // owed. Lines for those that could not be filed go to DocumentsManquants; when the store cannot be
     // reached they stay owed to the dossier's next opening.

@@ -806,6 +806,21 @@ bool TOutilsSql::RestaureBases(const QList<QPair<QString, QString>> &FichiersBas
     if (!Cible.Adresse.isEmpty() &&
         (!adresseLue || !CodeDossier::Valide(Cible.CodeArchive) || !hexa.match(Cible.Avancement).hasMatch()))
         return Echec(u"Restauration dans %1 refusée : dossier cible invalide."_s.arg(cibles));
+    // The progress rows owed are written by the next program that opens the dossier, under this
+    // address: a collaborator's restore owes them to the dossier it restores, never to another one.
+    if (FSession && !Cible.Adresse.isEmpty()) {
+        const QString code = noms.first().mid(noms.first().indexOf(u'_') + 1);
+        std::optional<TEnregistrementClient> dossier;
+        try {
+            dossier = FSession->Dossier(code);
+        } catch (const std::exception &e) {
+            return Echec(u"Dossier %1 illisible."_s.arg(code), QString::fromUtf8(e.what()));
+        }
+        if (!dossier || dossier->value(u"DOS_ADRID"_s).toLongLong() != adresse)
+            return Echec(
+                u"Restauration dans %1 refusée : l'adresse cible n'est pas celle du dossier %2."_s.arg(cibles,
+                                                                                                       code));
+    }
     // A collaborator's restores run one at a time, whatever connections his programs hold.
     const std::optional<TRestaurationDuCollaborateur> seule =
         FCodeCollaborateur.isEmpty()

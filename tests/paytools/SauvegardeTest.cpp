@@ -658,14 +658,14 @@ TEST_F(SauvegardeTest, RestaurationInterrompueApresLeBasculementSeTermine)
         QElapsedTimer montre;
         montre.start();
         TRestaure reprise(FOuvertes->Environnement());
-        while (!reprise.ReprendreRestauration(FCodeB) && montre.elapsed() < 10000)
+        while (!reprise.ReprendreRestauration(FCodeB, u"22"_s) && montre.elapsed() < 10000)
             QThread::msleep(50);
         EXPECT_FALSE(AvancementEnAttente(FCodeB)) << Cas.toStdString();
         EXPECT_EQ(Avancement(22), Avancement(11)) << Cas.toStdString();
         EXPECT_EQ(Verrou(FCodeB), QStringList{u"0"_s}) << Cas.toStdString();
         EXPECT_FALSE(TRestaure::RestaurationEnCours(FOuvertes->Paie(FCodeB), FCodeB));
         // Nothing more to do the next time.
-        EXPECT_FALSE(reprise.ReprendreRestauration(FCodeB));
+        EXPECT_FALSE(reprise.ReprendreRestauration(FCodeB, u"22"_s));
     };
     const auto remettre = [&] {
         TRestaure restaure(FOuvertes->Environnement());
@@ -698,6 +698,41 @@ TEST_F(SauvegardeTest, RestaurationInterrompueApresLeBasculementSeTermine)
     verifierBascule(u"échec"_s);
     EXPECT_EQ(Verrou(FCodeB), QStringList{u"0"_s});
     reprendre(u"échec"_s);
+}
+
+// The progress rows a restore still owes wait in the dossier's payroll base, which the collaborator's
+// own account writes: whatever address they were left under, the next opening writes them under the
+// address of the dossier restored, and another dossier's rows stay as they are.
+TEST_F(SauvegardeTest, LAvancementDuVaAuDossierRestaureQuelleQueSoitLAdresseLaissee)
+{
+    const QString archive = Sauvegarder(FCodeA, 11);
+    const QStringList deLArchive = Avancement(11);
+    QTemporaryDir travail;
+    TRestaure::DefinirEtape([](const QString &Etape) {
+        if (Etape == u"avancement"_s)
+            throw Exception(u"panne du serveur superviseur"_s);
+    });
+    {
+        const auto retablir = qScopeGuard([] { TRestaure::DefinirEtape(nullptr); });
+        TRestaure restaure(FOuvertes->Environnement());
+        ASSERT_EQ(restaure.Restaurer(archive, travail.path(), FCodeB, u"22"_s),
+                  TRestaure::irRestaureSansAvancement);
+    }
+    ASSERT_TRUE(AvancementEnAttente(FCodeB));
+    const QString sup = TMariaDBConnexion::Identifiant(FBases->Sup.Nom());
+    FAdmin.Executer(
+        u"UPDATE %1.AVANCEMENT_DOSSIER SET AD_NB_BUL_TOTAL = AD_NB_BUL_TOTAL + 100 WHERE ADR_ID = 11"_s.arg(
+            sup));
+    const QStringList deA = Avancement(11);
+    ASSERT_NE(deA, deLArchive);
+    FAdmin.Executer(
+        u"UPDATE %1.QEL_RESTAU_AVANCEMENT SET ADR_ID = 11"_s.arg(SauvegardeDossier::BasePaie(FCodeB)));
+
+    TRestaure reprise(FOuvertes->Environnement());
+    EXPECT_TRUE(reprise.ReprendreRestauration(FCodeB, u"22"_s));
+    EXPECT_FALSE(AvancementEnAttente(FCodeB));
+    EXPECT_EQ(Avancement(11), deA);
+    EXPECT_EQ(Avancement(22), deLArchive);
 }
 
 // Once a restore has brought the archive's bases in, the documents of the validated payslips are filed
@@ -751,11 +786,11 @@ TEST_F(SauvegardeTest, LaRestaurationReclasseLesDocumentsDesBulletinsValidesOuNo
     appels.clear();
     {
         TRestaure reprise(environnement());
-        EXPECT_TRUE(reprise.ReprendreRestauration(FCodeB));
+        EXPECT_TRUE(reprise.ReprendreRestauration(FCodeB, u"22"_s));
         EXPECT_EQ(appels, QStringList{appel});
         EXPECT_TRUE(reprise.DocumentsManquants().isEmpty());
         EXPECT_TRUE(Lignes(FAdmin, dus).isEmpty());
-        EXPECT_FALSE(reprise.ReprendreRestauration(FCodeB));
+        EXPECT_FALSE(reprise.ReprendreRestauration(FCodeB, u"22"_s));
         EXPECT_EQ(appels.size(), 1);
     }
 
@@ -775,7 +810,7 @@ TEST_F(SauvegardeTest, LaRestaurationReclasseLesDocumentsDesBulletinsValidesOuNo
         QElapsedTimer montre;
         montre.start();
         TRestaure reprise(environnement());
-        while (!reprise.ReprendreRestauration(FCodeB) && montre.elapsed() < 10000)
+        while (!reprise.ReprendreRestauration(FCodeB, u"22"_s) && montre.elapsed() < 10000)
             QThread::msleep(50);
         EXPECT_FALSE(AvancementEnAttente(FCodeB));
         EXPECT_EQ(appels, QStringList{appel});
@@ -1160,7 +1195,7 @@ TEST_F(SauvegardeTest, UneRestaurationInterrompueAChaqueEtapeSeTermineOuLaisseLe
             return false;
         ouvrir();
         TRestaure reprise(FOuvertes->Environnement());
-        return reprise.ReprendreRestauration(FCodeB) && route.Empreintes() == Apres;
+        return reprise.ReprendreRestauration(FCodeB, u"22"_s) && route.Empreintes() == Apres;
     };
     route.TransactionsOuvertes = [&] {
         TMariaDBParametres p = FParametres;
@@ -1584,7 +1619,7 @@ TEST_F(SauvegardeTest, SansDumpDePaieLaBaseDsnEtLAvancementSontRestaures)
     montre.start();
     TRestaure reprise(FOuvertes->Environnement());
     bool repris = false;
-    while (!(repris = reprise.ReprendreRestauration(FCodeB)) && montre.elapsed() < 30000)
+    while (!(repris = reprise.ReprendreRestauration(FCodeB, u"22"_s)) && montre.elapsed() < 30000)
         QThread::msleep(50);
     EXPECT_TRUE(repris);
     EXPECT_EQ(Avancement(22), Avancement(11));

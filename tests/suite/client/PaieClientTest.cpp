@@ -618,3 +618,57 @@ TEST_F(PaieClientTest, OutilsSqlDuCollaborateurSurSesSeulsDossiers)
     EXPECT_EQ(Lignes(u"SELECT SAL_ID FROM %1.SALARIE"_s.arg(interdite)), QStringList{u"1"_s});
     EXPECT_EQ(Lignes(u"SELECT MAX(VB_I_VERSION) FROM %1.VERSION_BASE"_s.arg(interdite)), QStringList{u"1"_s});
 }
+
+// A restore for a target dossier leaves in the restored payroll base the progress rows the supervisor
+// base is owed, under the target's address, and the next program that opens the dossier writes them
+// there: a collaborator's restore names the address of the dossier it restores, never another one's
+// (nor one of no dossier), and is refused otherwise before anything is made.
+TEST_F(PaieClientTest, RestaurationPourLAdresseDUnAutreDossierRefusee)
+{
+    auto cnx = QELConnexion::Create();
+    ASSERT_TRUE(cnx->Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
+    const std::shared_ptr<ConnexionSysteme> compte = cnx->getCompteQELSys(u"@acces"_s);
+    ASSERT_TRUE(compte);
+    const QString paie = u"paie_"_s + FCode;
+    TAdministrationClient(FCompte, FServeur, FBase.Nom())
+        .DefinirAdresse(u"REPERTOIRE_COMMUN"_s, CheminEssai("COMMON_DIR"));
+    CreerBaseDossier(FServeurSql, paie, CheminEssai("COMMON_DIR"));
+    const auto adresse = [&](const QString &Code) {
+        return Lignes(u"SELECT DOS_ADRID FROM %1.DOSSIER WHERE DOS_CODE = '%2'"_s.arg(FBase.Nom(), Code))
+            .value(0);
+    };
+    const auto enAttente = [&] {
+        if (Lignes(u"SELECT 1 FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME = "
+                   "'QEL_RESTAU_AVANCEMENT'"_s.arg(paie.toLower()))
+                .isEmpty())
+            return QStringList();
+        return Lignes(u"SELECT ADR_ID FROM %1.QEL_RESTAU_AVANCEMENT"_s.arg(paie));
+    };
+
+    auto outils = QELOutilsSql::Create();
+    ASSERT_TRUE(outils->ConnectMaintenance(compte->login(), compte->password(), FServeur))
+        << outils->errmsgcomplet().toStdString();
+    auto sauvegarde = QELFiltreSauvegarde::Create();
+    sauvegarde->Setrepertoire(FCommun.path());
+    sauvegarde->Setfichier(u"paie.sql.gz"_s);
+    sauvegarde->SetnomBase(paie);
+    ASSERT_TRUE(outils->Sauvegarde(sauvegarde.get())) << outils->errmsgcomplet().toStdString();
+    auto restauration = QELFiltreRestauration::Create();
+    restauration->Setfichier(FCommun.filePath(u"paie.sql.gz"_s));
+    restauration->SetnomBase(paie);
+    restauration->SetcodeArchive(FCode);
+    restauration->Setavancement(u"414243"_s);
+    auto aucune = QELFiltreRestauration::Create();
+
+    for (const QString &autre : {adresse(FInterdit), u"999999"_s}) {
+        SCOPED_TRACE(autre.toStdString());
+        restauration->Setadresse(autre);
+        EXPECT_FALSE(outils->RestaureEnsemble(restauration.get(), aucune.get()));
+        EXPECT_TRUE(outils->errmsg().contains(u"adresse cible"_s)) << outils->errmsg().toStdString();
+    }
+    EXPECT_TRUE(enAttente().isEmpty());
+    restauration->Setadresse(adresse(FCode));
+    ASSERT_TRUE(outils->RestaureEnsemble(restauration.get(), aucune.get()))
+        << outils->errmsgcomplet().toStdString();
+    EXPECT_EQ(enAttente(), QStringList{adresse(FCode)});
+}
