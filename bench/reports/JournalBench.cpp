@@ -98,6 +98,7 @@
 //   scripts/mariadb-test-server stop
 
 #include "base/DateSerial.h"
+#include "base/Demarrage.h"
 #include "bench/ServeurBench.h"
 #include "bench/reports/BasesBench.h"
 #include "bench/reports/ControlePairBench.h"
@@ -665,6 +666,8 @@ BENCHMARK(BM_QTextDocumentPDF)->Arg(125)->Arg(250)->Arg(500)->Unit(benchmark::kM
 
 int main(int argc, char **argv)
 {
+    // The program's heap setting, as it runs its reports.
+    ReglerAllocateur();
     // Pages hold fonts: a GUI application, offscreen when no display is set.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
