@@ -24,10 +24,10 @@ void ReglerAllocateur();
 // written to, then all given back, which the heap keeps (ReglerAllocateur, called first). A megabyte is
 // taken at each tick of a timer of Intervalle, so that the event loop goes on between them: the call
 // returns at once. The first large work of a session (a report's pages and PDF: some 25 MB for 125
-// contracts) then finds its memory in place, where it faulted its pages in one by one, which cost it
-// more than the second run took in all on a virtual machine. What the heap already holds free is taken
-// first: only the shortfall grows it. Later calls in the process do nothing. Needs the application's
-// event loop.
+// contracts) then finds its memory in place, where it faulted its pages in one by one, tens of
+// microseconds each on a virtual machine: it took up to twice the second run's time for that. What the
+// heap already holds free is taken first: only the shortfall grows it. Later calls in the process do
+// nothing. Needs the application's event loop.
 inline constexpr size_t TasPrechauffe = size_t(32) << 20;
 void PrechaufferTas(size_t Octets = TasPrechauffe,
                     std::chrono::milliseconds Intervalle = std::chrono::milliseconds(50));
