@@ -58,6 +58,8 @@ void TerminerPrechauffage()
 void TickPrechauffage()
 {
     static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    if (!gPrechauffage)
+        return; // a tick already on its way when the last one ended
     TPrechauffageTas &p = *gPrechauffage;
     for (size_t i = 0; i < BlocsParTick && p.Blocs.size() < p.Voulus; ++i) {
         auto *bloc = static_cast<volatile char *>(std::malloc(BlocTas));
