@@ -8,7 +8,14 @@
 #include "base/QELRegistre.h"
 #include "base/QELSysteme.h"
 
+#include <QTimer>
+
 #include <malloc.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -25,7 +32,70 @@ bool DoitAvertirModeTrace()
     return !executable.contains(u"qelimportmultidossier"_s) && !executable.contains(u"pymin"_s);
 }
 
+// Below every threshold from which the allocator maps a block apart: taken from the heap itself.
+constexpr size_t BlocTas = size_t(64) << 10;
+constexpr size_t BlocsParTick = (size_t(1) << 20) / BlocTas;
+
+struct TPrechauffageTas
+{
+    QTimer *Minuteur = nullptr;
+    std::vector<void *> Blocs;
+    size_t Voulus = 0;
+};
+
+std::unique_ptr<TPrechauffageTas> gPrechauffage;
+bool gTasPrechauffe = false;
+
+void TerminerPrechauffage()
+{
+    for (void *bloc : gPrechauffage->Blocs)
+        std::free(bloc);
+    gPrechauffage->Minuteur->stop();
+    gPrechauffage->Minuteur->deleteLater();
+    gPrechauffage.reset();
+}
+
+void TickPrechauffage()
+{
+    static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    if (!gPrechauffage)
+        return; // a tick already on its way when the last one ended
+    TPrechauffageTas &p = *gPrechauffage;
+    for (size_t i = 0; i < BlocsParTick && p.Blocs.size() < p.Voulus; ++i) {
+        auto *bloc = static_cast<volatile char *>(std::malloc(BlocTas));
+        // Short of memory: what was taken is given back, the session goes on as it would have.
+        if (!bloc) {
+            TerminerPrechauffage();
+            return;
+        }
+        for (size_t o = 0; o < BlocTas; o += page)
+            bloc[o] = 0;
+        p.Blocs.push_back(const_cast<char *>(bloc));
+    }
+    if (p.Blocs.size() >= p.Voulus)
+        TerminerPrechauffage();
+}
+
 } // namespace
+
+void PrechaufferTas(size_t Octets, std::chrono::milliseconds Intervalle)
+{
+    if (gTasPrechauffe)
+        return;
+    gTasPrechauffe = true;
+    gPrechauffage = std::make_unique<TPrechauffageTas>();
+    gPrechauffage->Voulus = (Octets + BlocTas - 1) / BlocTas;
+    gPrechauffage->Blocs.reserve(gPrechauffage->Voulus);
+    gPrechauffage->Minuteur = new QTimer;
+    gPrechauffage->Minuteur->setInterval(Intervalle);
+    QObject::connect(gPrechauffage->Minuteur, &QTimer::timeout, &TickPrechauffage);
+    gPrechauffage->Minuteur->start();
+}
+
+bool PrechauffageTasEnCours()
+{
+    return gPrechauffage != nullptr;
+}
 
 void ReglerAllocateur()
 {

@@ -3,6 +3,7 @@
 #include "app/windows/VueDossier.h"
 #include "app/windows/VueGenerale.h"
 #include "base/AideEnLigne.h"
+#include "base/Demarrage.h"
 #include "base/Exception.h"
 #include "base/Hooks.h"
 #include "base/QELLog.h"
@@ -499,6 +500,9 @@ int TFormSuperviseurCabinet::CreerVueDossier(const QString &CodeDossier)
     attente.Executer();
     if (erreur)
         std::rethrow_exception(erreur);
+    // The dossier's reports come next: the heap grows ahead while the user finds the menu, so that the
+    // first one runs as fast as the next.
+    PrechaufferTas();
     return index;
 }
 

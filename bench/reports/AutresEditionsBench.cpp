@@ -277,6 +277,19 @@
 //   the process's first: its processor time is the difference (some 250 ms at 125), a profile of it
 //   showing the heap's growth (malloc's own work and the kernel's page faults, a quarter of the
 //   samples), the text shaping's and the PDF writer's first use (fonts, compression).
+//   A profile of both runs (perf, each stage's processor time and page faults) put most of that in the
+//   heap's growth: at 125 contracts the first run faulted some 3,700 new pages in during the layout and
+//   700 during the PDF (the second 600 in all), each costing tens of microseconds on this virtual
+//   machine, and the allocator's first writes to them; the font database's set-up and the report fonts'
+//   first shaping a few milliseconds. The program now grows the heap ahead once a dossier is open
+//   (PrechaufferTas, base/Demarrage.h: 32 MB, a megabyte every 50 ms, 140-170 ms of processor time in all
+//   here), and the first run starts after it, the font database read as the program's start reads it.
+//   Release, load 1-6, 125 contracts, seven processes a side alternated, premier_sur_second min / median
+//   (first / second run's median in ms), before -> after: FicheFiscale 0.78 / 1.14 (195 / 169) -> 0.93 /
+//   1.19 (166 / 144), the server's time most of either run; ExoADFDetaillee 1.32 / 1.71 (494 / 285) ->
+//   1.01 / 1.14 (277 / 254); EtatExoAcreDetaillee 1.33 / 1.68 (542 / 339) -> 0.92 / 1.11 (334 / 279).
+//   At 500 contracts the report takes some 100 MB of heap, past what is grown ahead: 1.00-1.59 in three
+//   processes.
 //   On the demo (Release, load about 10, each report the first of a new session of the supervisor
 //   driven through its menu, parameter dialog and preview, the production stand-in passing every
 //   10 s), first / second in ms: "Fiche fiscale" 610 / 517 and 632 / 549 (1.18x, 1.15x); "Exonération

@@ -79,6 +79,11 @@
 // against 287 ms (1.44x), 436 against 383 ms (1.14x). On the demo (the program's own path, the journal
 // the first report of a new session, Debug, load about 25): 2146 ms first against 644 ms second (3.3x)
 // in one session, 1082 against 935 ms (1.16x) in another, 532 against 547 ms after the tax sheet.
+// With the heap grown ahead once the dossier is open (PrechaufferTas; see AutresEditionsBench.cpp: the first
+// run faulted some 1,300 new pages in more than the second), the font database read as the program's start
+// reads it and the program's heap setting (ReglerAllocateur, which this bench lacked), Release, load 1-6,
+// 125 contracts, seven processes a side alternated, min / median: 1.15 / 1.37 (182 / 134 ms at the
+// median) before, 0.72 / 1.02 (133 / 129 ms) after.
 // Run on the private server:
 //   eval "$(scripts/mariadb-test-server start)"
 //   cmake -DQEL_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release -B build-bench
@@ -98,6 +103,7 @@
 //   scripts/mariadb-test-server stop
 
 #include "base/DateSerial.h"
+#include "base/Demarrage.h"
 #include "bench/ServeurBench.h"
 #include "bench/reports/BasesBench.h"
 #include "bench/reports/ControlePairBench.h"
@@ -665,6 +671,8 @@ BENCHMARK(BM_QTextDocumentPDF)->Arg(125)->Arg(250)->Arg(500)->Unit(benchmark::kM
 
 int main(int argc, char **argv)
 {
+    // The program's heap setting, as it runs its reports.
+    ReglerAllocateur();
     // Pages hold fonts: a GUI application, offscreen when no display is set.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
