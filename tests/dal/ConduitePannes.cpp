@@ -155,6 +155,23 @@ QStringList Differences(const TEmpreintes &A, const TEmpreintes &B)
     return tables;
 }
 
+// The entries of a converging road's partial state that are neither as before nor as after, taken from
+// the keys of all three: an entry missing reads as empty, so one both states hold that the failed run lost
+// is named too.
+QStringList Etrangeres(const TEmpreintes &Etat, const TEmpreintes &Avant, const TEmpreintes &Apres)
+{
+    QSet<QString> cles;
+    for (const TEmpreintes *e : {&Etat, &Avant, &Apres})
+        for (auto it = e->cbegin(); it != e->cend(); ++it)
+            cles.insert(it.key());
+    QStringList etrangeres;
+    for (const QString &cle : std::as_const(cles))
+        if (Avant.value(cle) != Etat.value(cle) && Apres.value(cle) != Etat.value(cle))
+            etrangeres << cle;
+    etrangeres.sort();
+    return etrangeres;
+}
+
 // The bases of the MariaDB sessions the switch saw since it was armed ("mariadb:<base>", "dsn:<base>").
 QStringList BasesDesSessions()
 {
@@ -319,10 +336,7 @@ TCompteRendu Conduire(const TRoute &Route)
             if (!declenchee && (erreur || !succes))
                 faute(u"échec sans panne : "_s + (erreur ? Erreur(erreur) : u"échec"_s));
             // A converging road's partial state: each of its entries as before or as after.
-            QStringList etrangeres;
-            for (auto it = etat.cbegin(); it != etat.cend(); ++it)
-                if (avant.value(it.key()) != it.value() && apres.value(it.key()) != it.value())
-                    etrangeres << it.key();
+            const QStringList etrangeres = Etrangeres(etat, avant, apres);
             // A state the failure's message names is accepted as said, converging road or not.
             const bool partielle = Route.Convergente && !dit && !commeAvant && etat != apres;
             if (partielle && !etrangeres.isEmpty())

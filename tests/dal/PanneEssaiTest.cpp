@@ -216,6 +216,61 @@ TEST(ConduitePannes, FindsAHalfWrittenRoadAndPassesAWholeOne)
     EXPECT_EQ(ConduitePannes::Etapes(2, 3), (QList<qint64>{1, 2}));
 }
 
+// A converging road (statements no transaction holds together) may stop half-way, provided every entry of
+// its state is one of before or after: one entry per row here. A road that adds two rows converges; one
+// that rewrites a row as a deletion then an insertion loses the row between them, an entry both states
+// hold, and is found although the next run completes it.
+TEST(ConduitePannes, AConvergingRoadMayStopHalfWayButLosesNoEntry)
+{
+    const QString chemin = NouveauFichier(u"convergente.db"_s);
+    std::unique_ptr<TSQLiteConnexion> cnx;
+    const struct
+    {
+        const char *Nom;
+        QStringList Instructions;
+        QStringList Fautes;
+    } cas[] = {
+        {"two rows added",
+         {u"INSERT OR REPLACE INTO T VALUES (2, 'b')"_s, u"INSERT OR REPLACE INTO T VALUES (3, 'c')"_s},
+         {}},
+        {"a row deleted then written again",
+         {u"DELETE FROM T WHERE ID = 1"_s, u"INSERT INTO T VALUES (1, 'z')"_s},
+         {u"instruction refusée 2/2 : état intermédiaire hors de l'état d'avant et de celui d'après : 1"_s}},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Nom);
+        ConduitePannes::TRoute route;
+        route.Convergente = true;
+        route.Genres = {TGenre::Instruction};
+        route.Preparer = [&] {
+            cnx.reset();
+            QFile::remove(chemin);
+            cnx = std::make_unique<TSQLiteConnexion>();
+            cnx->Ouvrir(chemin);
+            cnx->ExecuterScript(
+                u"CREATE TABLE T (ID INTEGER PRIMARY KEY, V); INSERT INTO T VALUES (1, 'a')"_s);
+        };
+        route.Rouler = [&] {
+            for (const QString &sql : c.Instructions)
+                cnx->Executer(sql);
+            return true;
+        };
+        route.Empreintes = [&] {
+            TSQLiteConnexion lecture;
+            lecture.Ouvrir(chemin);
+            TSQLiteRequete r(lecture, u"SELECT ID, V FROM T"_s);
+            ConduitePannes::TEmpreintes e;
+            while (r.Suivant())
+                e.insert(r.Texte(0), r.Texte(1));
+            return e;
+        };
+        route.Terminer = [&] { cnx.reset(); };
+        const ConduitePannes::TCompteRendu rendu = ConduitePannes::Conduire(route);
+        EXPECT_EQ(rendu.Etapes, 2);
+        EXPECT_EQ(rendu.Fautes, c.Fautes) << rendu.Fautes.join(u'\n').toStdString();
+    }
+}
+
 // A road on MariaDB that leaves a transaction open holding no row lock: after a refused commit it neither
 // undoes nor ends it (a read only, so no row is locked and no other session waits). The driver finds it
 // by asking the session itself; and a save after the failure that raises is a fault.
