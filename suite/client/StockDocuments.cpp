@@ -1,5 +1,6 @@
 #include "suite/client/StockDocuments.h"
 
+#include "base/CrochetEnvoi.h"
 #include "base/Exception.h"
 #include "base/PrivateTemp.h"
 #include "dal/engines/MariaDBConnexion.h"
@@ -98,6 +99,9 @@ bool DateValide(const QString &Date)
 // A file written whole under a name of its own, 0600, flushed to the disk.
 void EcrireFichier(const QString &Chemin, const QByteArray &Contenu)
 {
+    if (CrochetEnvoi::FichierRefuse(Chemin))
+        throw Exception(u"Écriture impossible dans le dossier de la GED : %1"_s.arg(
+            CrochetEnvoi::MessageRefusFichier(Chemin)));
     QFile fichier(Chemin);
     if (!fichier.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         throw Exception(u"Écriture impossible dans le dossier de la GED : %1"_s.arg(fichier.errorString()));

@@ -81,6 +81,9 @@ QList<qint64> Frontieres(const QList<PanneEssai::TInstruction> &Journal)
         }
         if (i.Validation)
             etapes << n - 1 << n << n + 1;
+        // Each file written (CrochetEnvoi::FichierRefuse).
+        if (i.Session.startsWith(u"fichier:"_s))
+            etapes << n;
         if (n > 1 && Journal.at(n - 2).IndexSession != i.IndexSession)
             etapes << n - 1 << n;
         // A transaction's start, and the reads just before it back to another session's last statement

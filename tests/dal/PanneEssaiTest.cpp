@@ -1,4 +1,5 @@
 #include "tests/support/PanneEssai.h"
+#include "base/PrivateTemp.h"
 #include "dal/engines/SQLiteConnexion.h"
 #include "tests/dal/ConduitePannes.h"
 #include "tests/dal/ServeurMariaDB.h"
@@ -9,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 using PanneEssai::TGenre;
@@ -359,4 +361,42 @@ TEST(ConduitePannes, TheSampleHoldsTheRoadsBoundaries)
     // read before it back to the filing 4-5, BULLETIN 7 and 9, suivi 10, the commit 12-14, the first and
     // last of each session and base 1, 15.
     EXPECT_EQ(ConduitePannes::Frontieres(journal), (QList<qint64>{1, 3, 4, 5, 6, 7, 9, 10, 12, 13, 14, 15}));
+
+    // Each file written is a boundary, the middle one of three in a row too.
+    const QList<TInstruction> fichiers{
+        {u"mariadb:paie"_s, 0, u"START TRANSACTION"_s, false},        // 1
+        {u"mariadb:paie"_s, 0, u"INSERT INTO T VALUES (1)"_s, false}, // 2
+        {u"mariadb:paie"_s, 0, u"INSERT INTO T VALUES (2)"_s, false}, // 3
+        {u"mariadb:paie"_s, 0, u"INSERT INTO T VALUES (3)"_s, false}, // 4
+        {u"fichier:/tmp/x"_s, 1, u"ECRITURE a.dsn"_s, false},         // 5
+        {u"fichier:/tmp/x"_s, 1, u"ECRITURE b.dsn"_s, false},         // 6
+        {u"fichier:/tmp/x"_s, 1, u"ECRITURE c.dsn"_s, false},         // 7
+        {u"mariadb:paie"_s, 0, u"COMMIT"_s, true},                    // 8
+    };
+    EXPECT_EQ(ConduitePannes::Frontieres(fichiers), (QList<qint64>{1, 2, 4, 5, 6, 7, 8}));
+}
+
+// A file written whole is a step of the switch whatever sessions the arming names: refused, it fails as
+// on a full disk and leaves nothing.
+TEST(PanneEssai, FailsAFileWrittenWhicheverSessionsAreNamed)
+{
+    const QString chemin = NouveauFichier(u"ecrit.txt"_s);
+    for (const TGenre genre : {TGenre::Instruction, TGenre::Coupure}) {
+        PanneEssai::TComptage comptage(genre, 2, u"mariadb:aucune"_s);
+        QString erreur;
+        EXPECT_TRUE(PrivateTemp::WritePrivateFile(chemin, "un", &erreur)) << erreur.toStdString();
+        EXPECT_FALSE(PrivateTemp::WritePrivateFile(chemin, "deux", &erreur));
+        EXPECT_TRUE(erreur.contains(u"panne provoquée par l'essai"_s)) << erreur.toStdString();
+        EXPECT_TRUE(PanneEssai::Declenchee());
+        EXPECT_EQ(PanneEssai::Instructions(), 2);
+        const QList<PanneEssai::TInstruction> journal = PanneEssai::Journal();
+        ASSERT_EQ(journal.size(), 2);
+        EXPECT_EQ(journal[1].Session, u"fichier:"_s + QFileInfo(chemin).absolutePath());
+        EXPECT_EQ(journal[1].Sql, u"ECRITURE ecrit.txt"_s);
+        QFile lu(chemin);
+        ASSERT_TRUE(lu.open(QIODevice::ReadOnly));
+        EXPECT_EQ(lu.readAll(), "un");
+        lu.close();
+        QFile::remove(chemin);
+    }
 }
