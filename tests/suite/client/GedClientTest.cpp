@@ -432,7 +432,7 @@ TEST_F(GedClientTest, FichierSansLigneRetireSeulementSiLeStockLaNote)
 // A filing killed with its file written and its rows not committed (a program that dies, its session
 // ended by the server): while it still runs, another session's selection of the dossier keeps its files;
 // once it is dead, the next filing removes them and leaves exactly what a filing alone leaves.
-TEST_F(GedClientTest, UnClassementTueAvantSaValidationEstEfaceParLeSuivant)
+TEST_F(GedClientTest, UnClassementInterrompuParLaMortDuProgrammeEstEfaceParLeSuivant)
 {
     const QString source = Source(u"bulletin.pdf"_s, "contenu du bulletin");
     QProcess aide;
