@@ -59,6 +59,25 @@ inline void Fin(const void *Session)
         hote(Session);
 }
 
+// The one session the hook sees for the files a program writes whole (a filed document, a declaration, a
+// transfer file), named "fichier:<folder>", its statement "ECRITURE <file name>".
+inline constexpr char SessionFichiers = 0;
+
+// Before a file is written at `Chemin`: true when the hook refuses the write, which then fails as a full
+// disk would, nothing written. Only a test program's switch refuses one.
+inline bool FichierRefuse(QStringView Chemin)
+{
+    const qsizetype barre = Chemin.lastIndexOf(u'/');
+    return Avant(&SessionFichiers, u"fichier", Chemin.left(qMax<qsizetype>(0, barre)),
+                 QStringLiteral("ECRITURE ") + Chemin.mid(barre + 1).toString()) != TAction::Envoyer;
+}
+
+// The message of a file write the hook refused.
+inline QString MessageRefusFichier(QStringView Chemin)
+{
+    return QStringLiteral("Écriture du fichier refusée (panne provoquée par l'essai) : %1").arg(Chemin);
+}
+
 // Cuts a socket both ways: the server sees its client gone and rolls its transaction back, the client's
 // next statement fails as on a lost link.
 inline void CouperSocket(int Descripteur)

@@ -1,5 +1,6 @@
 #include "base/PrivateTemp.h"
 
+#include "base/CrochetEnvoi.h"
 #include "base/Exception.h"
 
 #include <QDir>
@@ -75,6 +76,12 @@ bool WritePrivateFile(const QString &path, const QByteArray &content, QString *e
     const QFileInfo info(path);
     if (info.fileName().isEmpty())
         return echec(EISDIR);
+    // A test's failure switch may refuse the write: the caller's road then fails as on a full disk.
+    if (CrochetEnvoi::FichierRefuse(path)) {
+        if (error)
+            *error = CrochetEnvoi::MessageRefusFichier(path);
+        return false;
+    }
     // mkostemp creates the file 0600: no moment where it is readable by others.
     QByteArray temporaire = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
                                               QStringLiteral(".XXXXXX"));

@@ -1,5 +1,6 @@
 #include "suite/client/StockDocuments.h"
 
+#include "base/CrochetEnvoi.h"
 #include "base/Exception.h"
 #include "base/PrivateTemp.h"
 #include "dal/engines/MariaDBConnexion.h"
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -97,6 +99,9 @@ bool DateValide(const QString &Date)
 // A file written whole under a name of its own, 0600, flushed to the disk.
 void EcrireFichier(const QString &Chemin, const QByteArray &Contenu)
 {
+    if (CrochetEnvoi::FichierRefuse(Chemin))
+        throw Exception(u"Écriture impossible dans le dossier de la GED : %1"_s.arg(
+            CrochetEnvoi::MessageRefusFichier(Chemin)));
     QFile fichier(Chemin);
     if (!fichier.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         throw Exception(u"Écriture impossible dans le dossier de la GED : %1"_s.arg(fichier.errorString()));
@@ -116,6 +121,13 @@ void EcrireNote(const QString &Chemin)
             QString::fromLocal8Bit(std::strerror(errno))));
     ::fsync(fd);
     ::close(fd);
+}
+
+// The server's named lock a filing holds on its session while its note may stand: free, it tells that
+// the filing is over or its process dead (a session's locks go with it), whatever the note's age.
+QString VerrouEcriture(const QString &Nom)
+{
+    return u"qel_ged_"_s + Nom;
 }
 
 } // namespace
@@ -201,18 +213,30 @@ void TStockDocuments::BalayerOrphelins()
     if (!dossier.exists())
         return;
     // Only the files this service noted before writing them, and whose note outlived its filing: the
-    // base tells which of those were recorded, never which of the folder's files may go.
+    // base tells which of those were recorded, never which of the folder's files may go. A filing holds
+    // its named lock from before its note is written until the note is gone, so a free lock tells that
+    // the note's filing is over (a process killed before its commit); an old note goes in any case.
+    TMariaDBConnexion &cnx = FConnexion.Connexion();
     const QDateTime limite = QDateTime::currentDateTimeUtc().addSecs(-AgeOrphelin);
     QStringList notes;
     for (const QFileInfo &info :
-         dossier.entryInfoList({PrefixeEcriture() + u'*'}, QDir::Files | QDir::Hidden | QDir::System))
-        if (!info.isSymLink() && info.lastModified().toUTC() < limite)
+         dossier.entryInfoList({PrefixeEcriture() + u'*'}, QDir::Files | QDir::Hidden | QDir::System)) {
+        if (info.isSymLink())
+            continue;
+        const QString nom = info.fileName().mid(PrefixeEcriture().size());
+        if (info.lastModified().toUTC() < limite ||
+            (NomStockeValide(nom) &&
+             RequeteLiee::Lignes(cnx, u"SELECT IS_FREE_LOCK(?) AS LIBRE"_s, {VerrouEcriture(nom)})
+                     .value(0)
+                     .value(u"LIBRE"_s)
+                     .toString() == u"1"_s))
             notes << info.fileName();
+    }
     if (notes.isEmpty())
         return;
-    const QList<TEnregistrementClient> lignes =
-        RequeteLiee::Lignes(FConnexion.Connexion(),
-                            u"SELECT DAA_FICHIER FROM GED_DOCUMENT WHERE DAA_DOS_CODE = ?"_s, {FCodeDossier});
+    // Read once the notes' filings are known to be over: none of them can commit any more.
+    const QList<TEnregistrementClient> lignes = RequeteLiee::Lignes(
+        cnx, u"SELECT DAA_FICHIER FROM GED_DOCUMENT WHERE DAA_DOS_CODE = ?"_s, {FCodeDossier});
     QSet<QString> connus;
     for (const TEnregistrementClient &ligne : lignes)
         connus.insert(ligne.value(u"DAA_FICHIER"_s).toString());
@@ -270,11 +294,30 @@ qint64 TStockDocuments::Classer(const TDocumentStocke &Document, const QByteArra
         date = QDateTime::currentDateTime().toString(u"yyyyMMddhhmmss"_s);
     bool renomme = false;
     bool noteEcrite = false;
+    bool verrou = false;
+    // The lock a selection of the dossier asks before it removes what the note names, taken inside the
+    // transaction: a session lost from there on cannot be replaced unseen, so a free lock always means a
+    // filing that can no longer commit.
+    const auto rendreVerrou = [&] {
+        if (!std::exchange(verrou, false))
+            return;
+        try {
+            RequeteLiee::Lignes(cnx, u"SELECT RELEASE_LOCK(?) AS RENDU"_s, {VerrouEcriture(nom)});
+        } catch (const std::exception &) {
+            // A lost session has let its lock go.
+        }
+    };
     try {
+        cnx.DebutTransaction();
+        if (RequeteLiee::Lignes(cnx, u"SELECT GET_LOCK(?, 0) AS PRIS"_s, {VerrouEcriture(nom)})
+                .value(0)
+                .value(u"PRIS"_s)
+                .toString() != u"1"_s)
+            throw Exception(u"Le verrou du classement est pris par une autre session"_s);
+        verrou = true;
         EcrireNote(note);
         noteEcrite = true;
         EcrireFichier(temporaire, contenu);
-        cnx.DebutTransaction();
         const qint64 id =
             RequeteLiee::Executer(cnx,
                                   u"INSERT INTO GED_DOCUMENT (DAA_DOS_CODE, DAA_ARBO_ID, DAA_DOC_NOM, "
@@ -301,6 +344,7 @@ qint64 TStockDocuments::Classer(const TDocumentStocke &Document, const QByteArra
             AvantValidation(cnx);
         cnx.Valider();
         QFile::remove(note);
+        rendreVerrou();
         return id;
     } catch (const std::exception &e) {
         try {
@@ -314,6 +358,7 @@ qint64 TStockDocuments::Classer(const TDocumentStocke &Document, const QByteArra
             QFile::remove(final);
         if (noteEcrite)
             QFile::remove(note);
+        rendreVerrou();
         FConnexion.Refuser(u"Le document n'a pas été classé."_s, QString::fromUtf8(e.what()));
         return 0;
     }

@@ -64,8 +64,9 @@ struct TChoixClassement
 // fails the rows are rolled back and the file removed. Before its file is written, a filing leaves a
 // note of its own beside it (PrefixeEcriture + the file's name), removed once the rows are committed or
 // the file removed: a process that died between those steps leaves its note, and the next time a
-// session selects the dossier, once the note is old enough not to belong to a filing under way, the
-// noted file is removed when no row names it. A file without such a note is never removed on the
+// session selects the dossier, once the note no longer belongs to a filing under way (the server's named
+// lock the filing holds on its session meanwhile is free, or the note is an hour old), the noted file is
+// removed when no row names it. A file without such a note is never removed on the
 // base's word alone (an impostor's or a forged base would name none of a folder's files).
 //
 // Every operation works on the dossier chosen by SetCodeDossier, under the signed-in collaborator's
@@ -81,7 +82,8 @@ public:
 
     // The store folder: $QEL_VEYCLIENT_GED when set, else "QEL/GED" in the user's data folder.
     static QString RepertoireParDefaut();
-    // How old a filing's note must be before the store removes the file it names without row (seconds).
+    // How old a filing's note must be before the store removes the file it names without row whatever
+    // its lock says (seconds).
     static constexpr int AgeOrphelin = 3600;
     // The name's start of a filing's note: the note of file N is PrefixeEcriture + N.
     static QString PrefixeEcriture();

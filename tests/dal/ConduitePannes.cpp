@@ -81,6 +81,9 @@ QList<qint64> Frontieres(const QList<PanneEssai::TInstruction> &Journal)
         }
         if (i.Validation)
             etapes << n - 1 << n << n + 1;
+        // Each file written (CrochetEnvoi::FichierRefuse).
+        if (i.Session.startsWith(u"fichier:"_s))
+            etapes << n;
         if (n > 1 && Journal.at(n - 2).IndexSession != i.IndexSession)
             etapes << n - 1 << n;
         // A transaction's start, and the reads just before it back to another session's last statement
@@ -153,6 +156,23 @@ QStringList Differences(const TEmpreintes &A, const TEmpreintes &B)
         if (!A.contains(it.key()))
             tables << it.key();
     return tables;
+}
+
+// The entries of a converging road's partial state that are neither as before nor as after, taken from
+// the keys of all three: an entry missing reads as empty, so one both states hold that the failed run lost
+// is named too.
+QStringList Etrangeres(const TEmpreintes &Etat, const TEmpreintes &Avant, const TEmpreintes &Apres)
+{
+    QSet<QString> cles;
+    for (const TEmpreintes *e : {&Etat, &Avant, &Apres})
+        for (auto it = e->cbegin(); it != e->cend(); ++it)
+            cles.insert(it.key());
+    QStringList etrangeres;
+    for (const QString &cle : std::as_const(cles))
+        if (Avant.value(cle) != Etat.value(cle) && Apres.value(cle) != Etat.value(cle))
+            etrangeres << cle;
+    etrangeres.sort();
+    return etrangeres;
 }
 
 // The bases of the MariaDB sessions the switch saw since it was armed ("mariadb:<base>", "dsn:<base>").
@@ -319,10 +339,7 @@ TCompteRendu Conduire(const TRoute &Route)
             if (!declenchee && (erreur || !succes))
                 faute(u"échec sans panne : "_s + (erreur ? Erreur(erreur) : u"échec"_s));
             // A converging road's partial state: each of its entries as before or as after.
-            QStringList etrangeres;
-            for (auto it = etat.cbegin(); it != etat.cend(); ++it)
-                if (avant.value(it.key()) != it.value() && apres.value(it.key()) != it.value())
-                    etrangeres << it.key();
+            const QStringList etrangeres = Etrangeres(etat, avant, apres);
             // A state the failure's message names is accepted as said, converging road or not.
             const bool partielle = Route.Convergente && !dit && !commeAvant && etat != apres;
             if (partielle && !etrangeres.isEmpty())
@@ -455,15 +472,16 @@ QStringList TransactionsInnoDB(const QStringList &Bases, const QElapsedTimer *De
     QStringList litteraux;
     for (const QString &base : Bases)
         litteraux << cnx.Litteral(base.toLower());
-    // An idle session ("Sleep") with an InnoDB transaction left it open; a session still sending a
-    // result is at work. A session whose link was just cut is rolled back once the server has seen it
-    // go: its transaction is waited for (up to 20 s: a busy machine's server may be slow to see a cut
-    // link; only a transaction found pays it), one left open stays.
+    // An idle session ("Sleep") with an InnoDB transaction left it open. A session still at work is
+    // waited for: the server answers a statement before it marks the session idle again, so the session
+    // the road used last may still read as at work just after the road, and only once idle does it say
+    // whether it left its transaction open. A session whose link was just cut is rolled back once the
+    // server has seen it go: its transaction is waited for too. Both waits last up to 20 s (a busy
+    // machine's server may be slow; only a transaction found pays it); one left open stays.
     const QString sql =
-        u"SELECT p.DB, p.ID, t.trx_state, t.trx_rows_locked, t.trx_rows_modified "
+        u"SELECT p.DB, p.ID, t.trx_state, t.trx_rows_locked, t.trx_rows_modified, p.COMMAND = 'Sleep' "
         "FROM information_schema.INNODB_TRX t JOIN information_schema.PROCESSLIST p ON p.ID = "
-        "t.trx_mysql_thread_id WHERE p.COMMAND = 'Sleep' AND LOWER(p.DB) IN (%1) ORDER BY p.DB, p.ID"_s.arg(
-            litteraux.join(u", "_s));
+        "t.trx_mysql_thread_id WHERE LOWER(p.DB) IN (%1) ORDER BY p.DB, p.ID"_s.arg(litteraux.join(u", "_s));
     // InnoDB fills this table from a copy it takes again at most every 100 ms: each read is made once the
     // state it must show is older than that.
     constexpr qint64 Fraicheur = 120;
@@ -475,11 +493,16 @@ QStringList TransactionsInnoDB(const QStringList &Bases, const QElapsedTimer *De
     attente.start();
     for (;;) {
         QStringList ouvertes;
+        bool auTravail = false;
         TMariaDBResultat r(cnx, sql, true);
-        while (r.Suivant())
-            ouvertes << u"%1 (session %2, InnoDB %3, %4 lignes verrouillées, %5 modifiées)"_s.arg(
-                r.Texte(0), r.Texte(1), r.Texte(2), r.Texte(3), r.Texte(4));
-        if (ouvertes.isEmpty() || attente.elapsed() > 20000)
+        while (r.Suivant()) {
+            if (r.Valeur(5).toInt() == 1)
+                ouvertes << u"%1 (session %2, InnoDB %3, %4 lignes verrouillées, %5 modifiées)"_s.arg(
+                    r.Texte(0), r.Texte(1), r.Texte(2), r.Texte(3), r.Texte(4));
+            else
+                auTravail = true;
+        }
+        if ((ouvertes.isEmpty() && !auTravail) || attente.elapsed() > 20000)
             return ouvertes;
         QThread::msleep(Fraicheur);
     }

@@ -1,4 +1,5 @@
 #include "tests/support/PanneEssai.h"
+#include "base/PrivateTemp.h"
 #include "dal/engines/SQLiteConnexion.h"
 #include "tests/dal/ConduitePannes.h"
 #include "tests/dal/ServeurMariaDB.h"
@@ -9,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 using PanneEssai::TGenre;
@@ -216,6 +218,61 @@ TEST(ConduitePannes, FindsAHalfWrittenRoadAndPassesAWholeOne)
     EXPECT_EQ(ConduitePannes::Etapes(2, 3), (QList<qint64>{1, 2}));
 }
 
+// A converging road (statements no transaction holds together) may stop half-way, provided every entry of
+// its state is one of before or after: one entry per row here. A road that adds two rows converges; one
+// that rewrites a row as a deletion then an insertion loses the row between them, an entry both states
+// hold, and is found although the next run completes it.
+TEST(ConduitePannes, AConvergingRoadMayStopHalfWayButLosesNoEntry)
+{
+    const QString chemin = NouveauFichier(u"convergente.db"_s);
+    std::unique_ptr<TSQLiteConnexion> cnx;
+    const struct
+    {
+        const char *Nom;
+        QStringList Instructions;
+        QStringList Fautes;
+    } cas[] = {
+        {"two rows added",
+         {u"INSERT OR REPLACE INTO T VALUES (2, 'b')"_s, u"INSERT OR REPLACE INTO T VALUES (3, 'c')"_s},
+         {}},
+        {"a row deleted then written again",
+         {u"DELETE FROM T WHERE ID = 1"_s, u"INSERT INTO T VALUES (1, 'z')"_s},
+         {u"instruction refusée 2/2 : état intermédiaire hors de l'état d'avant et de celui d'après : 1"_s}},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Nom);
+        ConduitePannes::TRoute route;
+        route.Convergente = true;
+        route.Genres = {TGenre::Instruction};
+        route.Preparer = [&] {
+            cnx.reset();
+            QFile::remove(chemin);
+            cnx = std::make_unique<TSQLiteConnexion>();
+            cnx->Ouvrir(chemin);
+            cnx->ExecuterScript(
+                u"CREATE TABLE T (ID INTEGER PRIMARY KEY, V); INSERT INTO T VALUES (1, 'a')"_s);
+        };
+        route.Rouler = [&] {
+            for (const QString &sql : c.Instructions)
+                cnx->Executer(sql);
+            return true;
+        };
+        route.Empreintes = [&] {
+            TSQLiteConnexion lecture;
+            lecture.Ouvrir(chemin);
+            TSQLiteRequete r(lecture, u"SELECT ID, V FROM T"_s);
+            ConduitePannes::TEmpreintes e;
+            while (r.Suivant())
+                e.insert(r.Texte(0), r.Texte(1));
+            return e;
+        };
+        route.Terminer = [&] { cnx.reset(); };
+        const ConduitePannes::TCompteRendu rendu = ConduitePannes::Conduire(route);
+        EXPECT_EQ(rendu.Etapes, 2);
+        EXPECT_EQ(rendu.Fautes, c.Fautes) << rendu.Fautes.join(u'\n').toStdString();
+    }
+}
+
 // A road on MariaDB that leaves a transaction open holding no row lock: after a refused commit it neither
 // undoes nor ends it (a read only, so no row is locked and no other session waits). The driver finds it
 // by asking the session itself; and a save after the failure that raises is a fault.
@@ -304,4 +361,42 @@ TEST(ConduitePannes, TheSampleHoldsTheRoadsBoundaries)
     // read before it back to the filing 4-5, BULLETIN 7 and 9, suivi 10, the commit 12-14, the first and
     // last of each session and base 1, 15.
     EXPECT_EQ(ConduitePannes::Frontieres(journal), (QList<qint64>{1, 3, 4, 5, 6, 7, 9, 10, 12, 13, 14, 15}));
+
+    // Each file written is a boundary, the middle one of three in a row too.
+    const QList<TInstruction> fichiers{
+        {u"mariadb:paie"_s, 0, u"START TRANSACTION"_s, false},        // 1
+        {u"mariadb:paie"_s, 0, u"INSERT INTO T VALUES (1)"_s, false}, // 2
+        {u"mariadb:paie"_s, 0, u"INSERT INTO T VALUES (2)"_s, false}, // 3
+        {u"mariadb:paie"_s, 0, u"INSERT INTO T VALUES (3)"_s, false}, // 4
+        {u"fichier:/tmp/x"_s, 1, u"ECRITURE a.dsn"_s, false},         // 5
+        {u"fichier:/tmp/x"_s, 1, u"ECRITURE b.dsn"_s, false},         // 6
+        {u"fichier:/tmp/x"_s, 1, u"ECRITURE c.dsn"_s, false},         // 7
+        {u"mariadb:paie"_s, 0, u"COMMIT"_s, true},                    // 8
+    };
+    EXPECT_EQ(ConduitePannes::Frontieres(fichiers), (QList<qint64>{1, 2, 4, 5, 6, 7, 8}));
+}
+
+// A file written whole is a step of the switch whatever sessions the arming names: refused, it fails as
+// on a full disk and leaves nothing.
+TEST(PanneEssai, FailsAFileWrittenWhicheverSessionsAreNamed)
+{
+    const QString chemin = NouveauFichier(u"ecrit.txt"_s);
+    for (const TGenre genre : {TGenre::Instruction, TGenre::Coupure}) {
+        PanneEssai::TComptage comptage(genre, 2, u"mariadb:aucune"_s);
+        QString erreur;
+        EXPECT_TRUE(PrivateTemp::WritePrivateFile(chemin, "un", &erreur)) << erreur.toStdString();
+        EXPECT_FALSE(PrivateTemp::WritePrivateFile(chemin, "deux", &erreur));
+        EXPECT_TRUE(erreur.contains(u"panne provoquée par l'essai"_s)) << erreur.toStdString();
+        EXPECT_TRUE(PanneEssai::Declenchee());
+        EXPECT_EQ(PanneEssai::Instructions(), 2);
+        const QList<PanneEssai::TInstruction> journal = PanneEssai::Journal();
+        ASSERT_EQ(journal.size(), 2);
+        EXPECT_EQ(journal[1].Session, u"fichier:"_s + QFileInfo(chemin).absolutePath());
+        EXPECT_EQ(journal[1].Sql, u"ECRITURE ecrit.txt"_s);
+        QFile lu(chemin);
+        ASSERT_TRUE(lu.open(QIODevice::ReadOnly));
+        EXPECT_EQ(lu.readAll(), "un");
+        lu.close();
+        QFile::remove(chemin);
+    }
 }

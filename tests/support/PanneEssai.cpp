@@ -95,7 +95,8 @@ TAction Local(const void *Session, QStringView Moteur, QStringView Base, QString
         ++compte.Validations;
         ++etat.Validations;
     }
-    if (!etat.Filtre.isEmpty() && !Nom.contains(etat.Filtre, Qt::CaseInsensitive))
+    // A file the road writes is one of its steps whichever sessions the arming names.
+    if (!etat.Filtre.isEmpty() && !Nom.contains(etat.Filtre, Qt::CaseInsensitive) && Moteur != u"fichier")
         return TAction::Envoyer;
     ++etat.InstructionsFiltrees;
     if (validation)

@@ -2,7 +2,9 @@
 
 // The failure switch of the tests: it makes the Nth statement sent, the Nth commit or the link before
 // the Nth statement fail, on every session the engines open (the MariaDB connection, the SQLite
-// connection, the DSN component's sessions), and counts the statements of each session and in all.
+// connection, the DSN component's sessions), and counts the statements of each session and in all. A file
+// a program writes whole (CrochetEnvoi::FichierRefuse) is a step too, of the session "fichier:<folder>",
+// counted and failed whatever sessions an arming names.
 // A test runs a road once to learn how many steps it takes, then once with each step failed, and checks
 // that nothing was half-written and that the failure was said.
 //

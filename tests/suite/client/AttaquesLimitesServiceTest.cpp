@@ -39,20 +39,6 @@ const QString TypeOutils = u"QELVeyClientCOM.Outils.Sql.QELOutilsSql"_s;
 const QString TypeFiltre = u"QELVeyClientCOM.Outils.Sql.QELFiltreRestauration"_s;
 const QString AutreUtilisateur = u"qelessai"_s;
 
-// Waits for Condition, a minute at most on a loaded machine (a bound on a hang, never a measure), or
-// Ms where a longer wait would be the fault itself.
-template<typename F>
-bool Attendre(F &&Condition, qint64 Ms = 60000)
-{
-    const QDeadlineTimer fin(Ms);
-    while (!Condition()) {
-        if (fin.hasExpired())
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
-
 // A qel_veyclient_service of the test's own, in a folder of its own, with the options given.
 class TService
 {

@@ -18,10 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <unistd.h>
 
@@ -142,6 +144,20 @@ inline QStringList SessionsEnCours(TMariaDBConnexion &Connexion, const QString &
     while (r.Suivant())
         ids << r.Texte(0);
     return ids;
+}
+
+// Waits for Condition, a minute at most on a loaded machine (a bound on a hang, never a measure), or
+// Ms where a longer wait would be the fault itself.
+template<typename F>
+bool Attendre(F &&Condition, qint64 Ms = 60000)
+{
+    const QDeadlineTimer fin(Ms);
+    while (!Condition()) {
+        if (fin.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
 }
 
 inline QStringList LignesSql(TMariaDBConnexion &Connexion, const QString &Sql)

@@ -828,24 +828,6 @@ TEST_F(BaseClientTest, RestaurationRefuseeSurUnServeurQuiSuitLesLiens)
                     .isEmpty());
 }
 
-namespace {
-
-// Waits for Condition, half a minute at most on a loaded machine.
-template<typename F>
-bool Attendre(F &&Condition)
-{
-    QElapsedTimer minuteur;
-    minuteur.start();
-    while (!Condition()) {
-        if (minuteur.elapsed() > 30000)
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
-
-} // namespace
-
 // A restore whose process is killed (here while its swap waits for a reader of the base) leaves its
 // working bases; they are removed at the next start of the tool, and not while the restore still runs.
 TEST_F(BaseClientTest, UneRestaurationTueeNeLaissePasDeRestes)

@@ -21,9 +21,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -384,19 +386,26 @@ TEST_F(GedClientTest, UnClassementInterrompuAChaqueEtapeNeLaisseRienAMoitie)
 #endif
 
 // Only a file the store noted before writing it, whose filing died before its row was committed, is
-// removed once its note is old; a file of the folder without such a note stays whatever the base says
-// (a forged base names none of another dossier's files, and must not have them removed).
+// removed once its filing's lock is free or its note old; a file of the folder without such a note stays
+// whatever the base says (a forged base names none of another dossier's files, and must not have them
+// removed), and so does a recent note's whose filing still holds its lock.
 TEST_F(GedClientTest, FichierSansLigneRetireSeulementSiLeStockLaNote)
 {
     const QString dossier = Rangement();
     QDir().mkpath(dossier);
     const QString note = TStockDocuments::PrefixeEcriture();
     const QDateTime ancien = QDateTime::currentDateTimeUtc().addSecs(-2 * TStockDocuments::AgeOrphelin);
+    // A filing under way on another session.
+    TMariaDBConnexion enCours;
+    ConnecterServeur(enCours);
+    ASSERT_EQ(LignesSql(enCours, u"SELECT GET_LOCK('qel_ged_recent.pdf', 0)"_s), QStringList{u"1"_s});
     // name, old
     const QList<std::pair<QString, bool>> plantes{
-        {u"mort.pdf"_s, true},     {note + u"mort.pdf"_s, true},   {u".tmp-mort2"_s, true},
-        {note + u"mort2"_s, true}, {u"sans-note.pdf"_s, true},     {u".tmp-sans-note"_s, true},
-        {u"recent.pdf"_s, true},   {note + u"recent.pdf"_s, false}};
+        {u"mort.pdf"_s, true},         {note + u"mort.pdf"_s, true},
+        {u".tmp-mort2"_s, true},       {note + u"mort2"_s, true},
+        {u"sans-note.pdf"_s, true},    {u".tmp-sans-note"_s, true},
+        {u"recent.pdf"_s, true},       {note + u"recent.pdf"_s, false},
+        {u"recent-mort.pdf"_s, false}, {note + u"recent-mort.pdf"_s, false}};
     for (const auto &[nom, vieux] : plantes) {
         QFile fichier(dossier + u'/' + nom);
         ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
@@ -418,6 +427,69 @@ TEST_F(GedClientTest, FichierSansLigneRetireSeulementSiLeStockLaNote)
     EXPECT_EQ(restants.join(u" "_s).toStdString(), attendus.join(u" "_s).toStdString());
     EXPECT_EQ(attendus.size(), 5);
 }
+
+#ifndef QEL_PAR_SERVICE_CLIENT
+// A filing killed with its file written and its rows not committed (a program that dies, its session
+// ended by the server): while it still runs, another session's selection of the dossier keeps its files;
+// once it is dead, the next filing removes them and leaves exactly what a filing alone leaves.
+TEST_F(GedClientTest, UnClassementInterrompuParLaMortDuProgrammeEstEfaceParLeSuivant)
+{
+    const QString source = Source(u"bulletin.pdf"_s, "contenu du bulletin");
+    QProcess aide;
+    aide.start(CheminEssai("AIDE_CLASSEMENT"),
+               {CheminCompte(), FServeur, FBase.Nom(), u"D1"_s, FNoeud, source});
+    ASSERT_TRUE(aide.waitForStarted());
+    aide.write("motdepasse A\n");
+    QByteArray sortie;
+    while (!sortie.contains('\n') && aide.state() == QProcess::Running)
+        if (aide.waitForReadyRead(1000))
+            sortie += aide.readAllStandardOutput();
+    ASSERT_TRUE(sortie.startsWith("avant validation ")) << aide.readAllStandardError().toStdString();
+    const QString session = QString::fromLatin1(sortie.mid(17).trimmed());
+    QStringList laisses = Fichiers(Rangement());
+    ASSERT_EQ(laisses.size(), 2) << laisses.join(u" "_s).toStdString(); // the file and its note
+    EXPECT_EQ(Compter(u"SELECT COUNT(*) FROM GED_DOCUMENT"_s), 0);
+
+    // Under way: a selection of the dossier leaves its files alone.
+    {
+        TConnexionClient cnx(CheminCompte());
+        ASSERT_TRUE(cnx.Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
+        ASSERT_TRUE(TStockDocuments(cnx, Stock()).SetCodeDossier(u"D1"_s));
+        QStringList restants = Fichiers(Rangement());
+        restants.sort();
+        laisses.sort();
+        EXPECT_EQ(restants, laisses);
+    }
+
+    // Killed, and its session ended by the server.
+    ASSERT_EQ(::kill(pid_t(aide.processId()), SIGKILL), 0);
+    aide.waitForFinished();
+    TMariaDBConnexion admin;
+    ConnecterServeur(admin);
+    ASSERT_TRUE(Attendre([&] {
+        return LignesSql(admin, u"SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1"_s.arg(
+                                    session.toULongLong())) == QStringList{u"0"_s};
+    }));
+    ASSERT_EQ(Fichiers(Rangement()).size(), 2);
+
+    // The next filing: one document, its criterion and its file alone.
+    TConnexionClient cnx(CheminCompte());
+    ASSERT_TRUE(cnx.Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
+    TStockDocuments stock(cnx, Stock());
+    ASSERT_TRUE(stock.SetCodeDossier(u"D1"_s));
+    TDocumentStocke document;
+    document.ArbogedId = FNoeud.toLongLong();
+    document.DocNom = u"bulletin"_s;
+    document.Criteres = {{u"TYPEDOC"_s, {}, u"BULLETIN"_s}};
+    const qint64 id = stock.Ajouter(document, source);
+    ASSERT_GT(id, 0) << cnx.ErrMsgComplet().toStdString();
+    EXPECT_EQ(Compter(u"SELECT COUNT(*) FROM GED_DOCUMENT"_s), 1);
+    EXPECT_EQ(Compter(u"SELECT COUNT(*) FROM GED_CRITERE"_s), 1);
+    const QStringList restants = Fichiers(Rangement());
+    ASSERT_EQ(restants.size(), 1) << restants.join(u" "_s).toStdString();
+    EXPECT_EQ(Lire(stock.Fichier(id)), "contenu du bulletin");
+}
+#endif
 
 TEST_F(GedClientTest, FichierDsnEtRetoursDeLaDeclaration)
 {
