@@ -787,11 +787,14 @@ TRestaure::TIssue TRestaure::Restaurer(const QString &NomCheminFichier, const QS
         return irValeurInattendue;
     if (!PrendreVerrou(paie, CodeDossier))
         return irEnCours;
+    bool verrouLeve = true;
+    TIssue issue = irEchec;
     try {
         const auto fin = qScopeGuard([&] {
             try {
                 ChangerValeurAccesRestau(CodeDossier, u"0"_s);
             } catch (const std::exception &e) {
+                verrouLeve = false;
                 QELLog::Signaler(u"Verrou de restauration du dossier %1 non levé : %2"_s.arg(
                     CodeDossier, QString::fromUtf8(e.what())));
             }
@@ -800,30 +803,38 @@ TRestaure::TIssue TRestaure::Restaurer(const QString &NomCheminFichier, const QS
             } catch (...) {
             }
         });
-        ChangerValeurAccesRestau(CodeDossier, u"1"_s);
-        Etape(u"verrouille"_s);
-        // What a restore killed after its switch still owes is done first.
-        TerminerRestauration(CodeDossier, AdresseIdDossier);
-        if (!QFileInfo(NomCheminFichier).isFile())
-            return irArchiveAbsente;
-        FDocumentsManquants.clear();
-        if (!RestaurationDossier(NomCheminFichier, CheminDecompression, CodeDossier, AdresseIdDossier))
-            return FAbandon ? irAbandonne : irEchec;
-        // The bases are the archive's: a failure to file the documents does not undo the restore.
-        try {
-            ReclasserDocumentsDus(CodeDossier);
-        } catch (const std::exception &e) {
-            FDocumentsManquants = {
-                u"Les documents des bulletins validés n'ont pas pu être reclassés dans la GED : "_s +
-                QString::fromUtf8(e.what())};
-            QELLog::Signaler(
-                u"Restauration du dossier %1 : %2"_s.arg(CodeDossier, FDocumentsManquants.first()));
-        }
-        return FSansReponse           ? irRestaureSansReponse
-               : FAvancementEnAttente ? irRestaureSansAvancement
-                                      : irRestaure;
+        issue = [&] {
+            ChangerValeurAccesRestau(CodeDossier, u"1"_s);
+            Etape(u"verrouille"_s);
+            // What a restore killed after its switch still owes is done first.
+            TerminerRestauration(CodeDossier, AdresseIdDossier);
+            if (!QFileInfo(NomCheminFichier).isFile())
+                return irArchiveAbsente;
+            FDocumentsManquants.clear();
+            if (!RestaurationDossier(NomCheminFichier, CheminDecompression, CodeDossier, AdresseIdDossier))
+                return FAbandon ? irAbandonne : irEchec;
+            // The bases are the archive's: a failure to file the documents does not undo the restore.
+            try {
+                ReclasserDocumentsDus(CodeDossier);
+            } catch (const std::exception &e) {
+                FDocumentsManquants = {
+                    u"Les documents des bulletins validés n'ont pas pu être reclassés dans la GED : "_s +
+                    QString::fromUtf8(e.what())};
+                QELLog::Signaler(
+                    u"Restauration du dossier %1 : %2"_s.arg(CodeDossier, FDocumentsManquants.first()));
+            }
+            return FSansReponse           ? irRestaureSansReponse
+                   : FAvancementEnAttente ? irRestaureSansAvancement
+                                          : irRestaure;
+        }();
     } catch (const std::exception &e) {
         throw Exception(
             u"Erreur lors de la restauration du dossier (%1) !"_s.arg(QString::fromUtf8(e.what())));
     }
+    // The restore is whole but its lock still reads "1": nobody holds the server lock behind it, so the
+    // dossier's next opening clears it; until then a reader of the lock alone takes the dossier for
+    // one being restored, which the user is told rather than a plain success.
+    if (!verrouLeve && issue == irRestaure)
+        return irRestaureVerrouLaisse;
+    return issue;
 }

@@ -149,8 +149,10 @@ public:
     // irRestaureSansAvancement: the bases are restored but the progress rows could not be committed;
     // they are at the dossier's next opening. irRestaureSansReponse: the service answered no success,
     // but the dossier's bases are the archive's (the service stopped after swapping them); the progress
-    // rows may be owed too (AvancementEnAttente). irEchec leaves the dossier's bases as they were, and so
-    // does irAbandonne (a question answered other than Yes: the user's choice, not a failure).
+    // rows may be owed too (AvancementEnAttente). irRestaureVerrouLaisse: the restore is whole but its
+    // lock could not be set back to "0"; the dossier's next opening clears it. irEchec leaves the dossier's
+    // bases as they were, and so does irAbandonne (a question answered other than Yes: the user's choice, not
+    // a failure).
     enum TIssue {
         irRestaure,
         irEchec,
@@ -159,7 +161,8 @@ public:
         irArchiveAbsente,
         irRestaureSansAvancement,
         irRestaureSansReponse,
-        irAbandonne
+        irAbandonne,
+        irRestaureVerrouLaisse
     };
     TIssue Restaurer(const QString &NomCheminFichier, const QString &CheminDecompression,
                      const QString &CodeDossier, const QString &AdresseIdDossier);

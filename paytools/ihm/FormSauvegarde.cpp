@@ -556,5 +556,10 @@ void TFormRestaure::Valider()
                   "prochaine ouverture."_s);
         accept();
         return;
+    case TRestaure::irRestaureVerrouLaisse:
+        effectuee(u"Restauration du dossier effectuée ! Le dossier reste verrouillé jusqu'à sa prochaine "
+                  "ouverture."_s);
+        accept();
+        return;
     }
 }

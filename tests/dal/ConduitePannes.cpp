@@ -201,6 +201,12 @@ TChoix Choisir(const TRoute &Route, PanneEssai::TGenre Genre, qint64 Nombre, qin
                const QList<PanneEssai::TInstruction> &Journal)
 {
     TChoix choix;
+    if (const QString forcees = qEnvironmentVariable("QEL_PANNES_ETAPES"); !forcees.isEmpty()) {
+        for (const QString &n : forcees.split(u','))
+            if (n.toLongLong() >= 1 && n.toLongLong() <= Nombre)
+                choix.Etapes << n.toLongLong();
+        return choix;
+    }
     if (Route.Echantillon <= 0 || Essais <= EssaisComplets || Nombre <= Route.Echantillon) {
         choix.Etapes = Etapes(Nombre, 0);
         return choix;
@@ -231,6 +237,16 @@ TChoix Choisir(const TRoute &Route, PanneEssai::TGenre Genre, qint64 Nombre, qin
     choix.Etapes = QList<qint64>(etapes.cbegin(), etapes.cend());
     std::sort(choix.Etapes.begin(), choix.Etapes.end());
     return choix;
+}
+
+// The statement a failed run failed: the nth counted, or the nth commit.
+QString Visee(const QList<PanneEssai::TInstruction> &Journal, PanneEssai::TGenre Genre, qint64 N)
+{
+    qint64 rang = 0;
+    for (const PanneEssai::TInstruction &i : Journal)
+        if ((Genre != PanneEssai::TGenre::Validation || i.Validation) && ++rang == N)
+            return u"[%1] %2"_s.arg(i.Session, i.Sql.left(120).simplified());
+    return {};
 }
 
 // (c): what the road says is open, then the sessions it used, asked one by one, then the server.
@@ -309,7 +325,14 @@ TCompteRendu Conduire(const TRoute &Route)
             const QString cas =
                 u"%1 %2/%3"_s.arg(NomGenre(genre)).arg(n).arg(nombre) +
                 (choix.Tirees.contains(n) ? u" (tirée : QEL_PANNES_GRAINE=%1)"_s.arg(GraineCI()) : QString());
-            const auto faute = [&](const QString &texte) { rendu.Fautes << cas + u" : "_s + texte; };
+            // The statement the failed run failed, named with each fault: a road whose count of statements
+            // changes from run to run (a wait that polls again) shifts its later steps, so a step's number
+            // alone does not say which statement it was.
+            QString visee;
+            const auto faute = [&](const QString &texte) {
+                rendu.Fautes << cas + u" : "_s + texte +
+                                    (visee.isEmpty() ? QString() : u" ("_s + visee + u')');
+            };
             Route.Preparer();
             ++rendu.Essais;
             bool succes = false;
@@ -324,6 +347,8 @@ TCompteRendu Conduire(const TRoute &Route)
                 }
                 finRoute.start();
                 declenchee = PanneEssai::Declenchee();
+                if (declenchee)
+                    visee = Visee(PanneEssai::Journal(), genre, n);
             }
             // (b) whole before or whole after
             const TEmpreintes etat = Route.Empreintes();

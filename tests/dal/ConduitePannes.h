@@ -81,7 +81,7 @@ struct TCompteRendu
     qint64 Validations = 0; // its commits
     int Essais = 0;         // failed runs made
     QStringList EtatsDits;  // failed runs that left a partial state and said which
-    QStringList Fautes;     // "kind n/K: what was wrong"
+    QStringList Fautes;     // "kind n/K : what was wrong ([session] the statement failed)"
 };
 
 TCompteRendu Conduire(const TRoute &Route);

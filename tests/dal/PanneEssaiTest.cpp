@@ -206,6 +206,9 @@ TEST(ConduitePannes, FindsAHalfWrittenRoadAndPassesAWholeOne)
     EXPECT_EQ(seul.Etapes, 2);
     ASSERT_EQ(seul.Fautes.size(), 2) << seul.Fautes.join(u'\n').toStdString();
     EXPECT_TRUE(seul.Fautes[0].startsWith(u"instruction refusée 2/2 : tables à moitié écrites : T"_s));
+    // Named by its statement too: a step's number shifts when a run sends more statements than another.
+    EXPECT_TRUE(seul.Fautes[0].endsWith(u"INSERT OR REPLACE INTO T VALUES (2, 'b'))"_s))
+        << seul.Fautes[0].toStdString();
 
     enTransaction = true;
     const ConduitePannes::TCompteRendu bloc = ConduitePannes::Conduire(route);

@@ -156,6 +156,36 @@ protected:
                       u"SELECT PD_VALEUR FROM %1.PARAM_DOSSIER WHERE PD_CLE = 'BLOQUE_ACCES_RESTAU'"_s.arg(
                           SauvegardeDossier::BasePaie(Code)));
     }
+    // Dossier B as the restore tests start it: its own rows, no progress rows owed, its bases reopened.
+    void RemettreDossierB()
+    {
+        if (!FAdmin.Connectee())
+            FAdmin.Connecter(FParametres);
+        const QString paie = TMariaDBConnexion::Identifiant(SauvegardeDossier::BasePaie(FCodeB));
+        for (const QString &table :
+             {u"ETABLISSEMENT"_s, u"SALARIE"_s, u"CONTRAT"_s, u"LIGNE_BULLETIN"_s, u"PARAM_DOSSIER"_s})
+            FAdmin.Executer(u"TRUNCATE TABLE %1.%2"_s.arg(paie, table)); // the counters too
+        FAdmin.Executer(u"DROP TABLE IF EXISTS %1.QEL_RESTAU_AVANCEMENT"_s.arg(paie));
+        FAdmin.Executer(
+            u"DELETE FROM %1.DSN"_s.arg(TMariaDBConnexion::Identifiant(SauvegardeDossier::BaseDsn(FCodeB))));
+        FAdmin.Executer(u"DELETE FROM %1.AVANCEMENT_DOSSIER WHERE ADR_ID = 22"_s.arg(
+            TMariaDBConnexion::Identifiant(FBases->Sup.Nom())));
+        Remplir(FCodeB, 22, u"552100554"_s, 1);
+        Rouvrir();
+    }
+    void Rouvrir()
+    {
+        FOuvertes.reset();
+        FOuvertes = std::make_unique<BasesOuvertes>(FParametres, FBases->Sup.Nom(), FBases->Commun.Nom());
+    }
+    // The dossier's payroll base as a restore leaves it for the user: the table of the progress rows
+    // owed, once emptied, owes nothing (where the account may not drop it, it stays so).
+    QStringList PaieRestauree(const QString &Code)
+    {
+        QStringList contenu = Contenu(FAdmin, SauvegardeDossier::BasePaie(Code));
+        contenu.removeAll(u"QEL_RESTAU_AVANCEMENT:0"_s);
+        return contenu;
+    }
     // The grants the server holds on this test's working bases (a restore's account).
     QStringList DroitsDeTravail()
     {
@@ -1137,34 +1167,16 @@ TEST_F(SauvegardeTest, UneRestaurationInterrompueAChaqueEtapeSeTermineOuLaisseLe
     const QString archive = Sauvegarder(FCodeA, 11);
     QTemporaryDir travail;
     const QString paieB = SauvegardeDossier::BasePaie(FCodeB);
-    const auto ouvrir = [&] {
-        FOuvertes.reset();
-        FOuvertes = std::make_unique<BasesOuvertes>(FParametres, FBases->Sup.Nom(), FBases->Commun.Nom());
-    };
     ConduitePannes::TRoute route;
     route.Nom = u"restauration d'un dossier"_s;
     // Each run restores the whole dossier: in CI the first and the last step of each kind, four of its
     // boundaries and two drawn steps; every step through scripts/test-pannes.
     route.Echantillon = ConduitePannes::EchantillonCI(2);
     route.MaxFrontieres = 4;
-    route.Preparer = [&] {
-        if (!FAdmin.Connectee())
-            FAdmin.Connecter(FParametres);
-        const QString paie = TMariaDBConnexion::Identifiant(paieB);
-        for (const QString &table :
-             {u"ETABLISSEMENT"_s, u"SALARIE"_s, u"CONTRAT"_s, u"LIGNE_BULLETIN"_s, u"PARAM_DOSSIER"_s})
-            FAdmin.Executer(u"TRUNCATE TABLE %1.%2"_s.arg(paie, table)); // the counters too
-        FAdmin.Executer(u"DROP TABLE IF EXISTS %1.QEL_RESTAU_AVANCEMENT"_s.arg(paie));
-        FAdmin.Executer(
-            u"DELETE FROM %1.DSN"_s.arg(TMariaDBConnexion::Identifiant(SauvegardeDossier::BaseDsn(FCodeB))));
-        FAdmin.Executer(u"DELETE FROM %1.AVANCEMENT_DOSSIER WHERE ADR_ID = 22"_s.arg(
-            TMariaDBConnexion::Identifiant(FBases->Sup.Nom())));
-        Remplir(FCodeB, 22, u"552100554"_s, 1);
-        ouvrir();
-    };
+    route.Preparer = [&] { RemettreDossierB(); };
     route.Rouler = [&] {
         // The window opens the dossier's bases for each restore it runs.
-        ouvrir();
+        Rouvrir();
         TRestaure restaure(FOuvertes->Environnement());
         restaure.Question = [](const QString &) { return true; };
         switch (restaure.Restaurer(archive, travail.path(), FCodeB, u"22"_s)) {
@@ -1173,29 +1185,31 @@ TEST_F(SauvegardeTest, UneRestaurationInterrompueAChaqueEtapeSeTermineOuLaisseLe
         case TRestaure::irRestaureSansAvancement:
         case TRestaure::irRestaureSansReponse:
             throw Exception(u"bases restaurées, avancement en attente"_s);
+        case TRestaure::irRestaureVerrouLaisse:
+            throw Exception(u"bases restaurées, verrou levé à la prochaine ouverture"_s);
         default:
             return false;
         }
     };
     route.Empreintes = [&] {
         return ConduitePannes::TEmpreintes{
-            {u"paie"_s, Contenu(FAdmin, paieB).join(u'\n')},
+            {u"paie"_s, PaieRestauree(FCodeB).join(u'\n')},
             {u"dsn"_s, Contenu(FAdmin, SauvegardeDossier::BaseDsn(FCodeB)).join(u'\n')},
             {u"avancement"_s, Avancement(22).join(u'\n')},
             {u"verrou"_s, Verrou(FCodeB).join(u',')},
             {u"en attente"_s, AvancementEnAttente(FCodeB) ? u"oui"_s : u"non"_s}};
     };
-    // Said: the archive's bases, the progress rows owed and kept in the payroll base; the dossier's next
-    // opening commits them and gives the clean restore's dossier.
+    // Said: the archive's bases, with what is still owed kept in the payroll base (the progress rows,
+    // committed or not when the failure came after their commit, or the lock still set); the dossier's
+    // next opening completes it and gives the clean restore's dossier.
     route.EtatDit = [&](const QString &Erreur, const ConduitePannes::TEmpreintes &Etat,
-                        const ConduitePannes::TEmpreintes &Avant, const ConduitePannes::TEmpreintes &Apres) {
-        if (!Erreur.contains(u"avancement en attente"_s) || Etat.value(u"dsn"_s) != Apres.value(u"dsn"_s) ||
-            Etat.value(u"avancement"_s) != Avant.value(u"avancement"_s) ||
-            Etat.value(u"en attente"_s) != u"oui"_s)
+                        const ConduitePannes::TEmpreintes &, const ConduitePannes::TEmpreintes &Apres) {
+        if (!Erreur.contains(u"bases restaurées"_s) || Etat.value(u"dsn"_s) != Apres.value(u"dsn"_s))
             return false;
-        ouvrir();
+        Rouvrir();
         TRestaure reprise(FOuvertes->Environnement());
-        return reprise.ReprendreRestauration(FCodeB, u"22"_s) && route.Empreintes() == Apres;
+        reprise.ReprendreRestauration(FCodeB, u"22"_s);
+        return route.Empreintes() == Apres;
     };
     route.TransactionsOuvertes = [&] {
         TMariaDBParametres p = FParametres;
@@ -1208,7 +1222,77 @@ TEST_F(SauvegardeTest, UneRestaurationInterrompueAChaqueEtapeSeTermineOuLaisseLe
     const ConduitePannes::TCompteRendu rendu = ConduitePannes::Conduire(route);
     EXPECT_GE(rendu.Etapes, 20);
     EXPECT_TRUE(rendu.Fautes.isEmpty()) << rendu.Fautes.join(u'\n').toStdString();
-    ouvrir();
+    Rouvrir();
+}
+
+// The last statements of a restore, once its bases are swapped, go to the dossier's payroll base: the
+// progress rows owed cleared once committed, their table dropped, the lock set back to "0". Each one
+// refused, or its link cut, the restore says what is left (a plain success only when nothing is: an
+// emptied table owes nothing), and the dossier's next opening gives the clean restore's dossier. They
+// are found by their text among the payroll base's statements, whose count no wait of the swap changes.
+TEST_F(SauvegardeTest, LaFinDUneRestaurationEnPanneEstDiteEtTermineeALOuverture)
+{
+    const QString archive = Sauvegarder(FCodeA, 11);
+    QTemporaryDir travail;
+    const QString session = u"mariadb:"_s + SauvegardeDossier::BasePaie(FCodeB);
+    const auto restaurer = [&] {
+        TRestaure restaure(FOuvertes->Environnement());
+        restaure.Question = [](const QString &) { return true; };
+        return restaure.Restaurer(archive, travail.path(), FCodeB, u"22"_s);
+    };
+    const auto etat = [&] {
+        return (PaieRestauree(FCodeB) + Contenu(FAdmin, SauvegardeDossier::BaseDsn(FCodeB)) + Avancement(22))
+            .join(u'\n')
+            .toStdString();
+    };
+    RemettreDossierB();
+    QList<PanneEssai::TInstruction> journal;
+    {
+        PanneEssai::TComptage comptage;
+        PanneEssai::Armer(PanneEssai::TGenre::Instruction, 0, session); // counts, fails nothing
+        ASSERT_EQ(restaurer(), TRestaure::irRestaure);
+        journal = PanneEssai::Journal();
+    }
+    const std::string propre = etat();
+    const auto rang = [&](const QString &Debut) {
+        for (qsizetype n = journal.size(); n >= 1; --n)
+            if (journal.at(n - 1).Session.compare(session, Qt::CaseInsensitive) == 0 &&
+                journal.at(n - 1).Sql.startsWith(Debut))
+                return n;
+        return qsizetype(0);
+    };
+    for (const auto &[debut, attendue] :
+         {std::pair{u"DELETE FROM QEL_RESTAU_AVANCEMENT"_s, TRestaure::irRestaureSansAvancement},
+          std::pair{u"DROP TABLE QEL_RESTAU_AVANCEMENT"_s, TRestaure::irRestaure},
+          std::pair{
+              u"INSERT INTO PARAM_DOSSIER (PD_CLE, PD_VALEUR) VALUES (\"BLOQUE_ACCES_RESTAU\", \"0\")"_s,
+              TRestaure::irRestaureVerrouLaisse}}) {
+        const qsizetype n = rang(debut);
+        ASSERT_GT(n, 0) << debut.toStdString();
+        for (const PanneEssai::TGenre genre :
+             {PanneEssai::TGenre::Instruction, PanneEssai::TGenre::Coupure}) {
+            const std::string cas = (ConduitePannes::NomGenre(genre) + u" : "_s + debut).toStdString();
+            RemettreDossierB();
+            TRestaure::TIssue issue;
+            {
+                PanneEssai::TComptage panne(genre, n, session);
+                issue = restaurer();
+                EXPECT_TRUE(PanneEssai::Declenchee()) << cas;
+            }
+            EXPECT_EQ(issue, attendue) << cas;
+            if (issue == TRestaure::irRestaure) {
+                EXPECT_EQ(Verrou(FCodeB), QStringList{u"0"_s}) << cas;
+                EXPECT_EQ(etat(), propre) << cas;
+            }
+            Rouvrir();
+            TRestaure reprise(FOuvertes->Environnement());
+            reprise.ReprendreRestauration(FCodeB, u"22"_s);
+            EXPECT_EQ(Verrou(FCodeB), QStringList{u"0"_s}) << cas;
+            EXPECT_FALSE(AvancementEnAttente(FCodeB)) << cas;
+            EXPECT_EQ(etat(), propre) << cas;
+        }
+    }
+    Rouvrir();
 }
 
 namespace {
