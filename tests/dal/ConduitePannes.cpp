@@ -250,12 +250,12 @@ QString Visee(const QList<PanneEssai::TInstruction> &Journal, PanneEssai::TGenre
 }
 
 // (c): what the road says is open, then the sessions it used, asked one by one, then the server.
-QStringList TransactionsOuvertes(const TRoute &Route, const QElapsedTimer &FinRoute)
+QStringList TransactionsOuvertes(const TRoute &Route)
 {
     QStringList ouvertes = Route.TransactionsOuvertes ? Route.TransactionsOuvertes() : QStringList();
     for (const QString &session : PanneEssai::TransactionsOuvertes())
         ouvertes << session + u" (@@in_transaction)"_s;
-    ouvertes << TransactionsInnoDB(BasesDesSessions(), &FinRoute);
+    ouvertes << TransactionsInnoDB(BasesDesSessions());
     return ouvertes;
 }
 
@@ -275,7 +275,6 @@ TCompteRendu Conduire(const TRoute &Route)
     bool propre = false;
     std::exception_ptr erreurPropre;
     QList<PanneEssai::TInstruction> journal;
-    QElapsedTimer finRoute;
     {
         PanneEssai::TComptage comptage;
         if (!Route.Session.isEmpty())
@@ -285,7 +284,6 @@ TCompteRendu Conduire(const TRoute &Route)
         } catch (...) {
             erreurPropre = std::current_exception();
         }
-        finRoute.start();
         rendu.Etapes = PanneEssai::Instructions();
         rendu.Validations = PanneEssai::Validations();
         journal = PanneEssai::Journal();
@@ -303,7 +301,7 @@ TCompteRendu Conduire(const TRoute &Route)
         terminer();
         return rendu;
     }
-    if (const QStringList ouvertes = TransactionsOuvertes(Route, finRoute); !ouvertes.isEmpty()) {
+    if (const QStringList ouvertes = TransactionsOuvertes(Route); !ouvertes.isEmpty()) {
         rendu.Fautes << u"la route propre laisse des transactions ouvertes : "_s + ouvertes.join(u", "_s);
         terminer();
         return rendu;
@@ -345,7 +343,6 @@ TCompteRendu Conduire(const TRoute &Route)
                 } catch (...) {
                     erreur = std::current_exception();
                 }
-                finRoute.start();
                 declenchee = PanneEssai::Declenchee();
                 if (declenchee)
                     visee = Visee(PanneEssai::Journal(), genre, n);
@@ -375,7 +372,7 @@ TCompteRendu Conduire(const TRoute &Route)
                     u"tables à moitié écrites : %1 (différentes de l'état d'avant), %2 (de l'état d'après)"_s
                         .arg(Differences(etat, avant).join(u", "_s), Differences(etat, apres).join(u", "_s)));
             // (c) nothing left open
-            const QStringList ouvertes = TransactionsOuvertes(Route, finRoute);
+            const QStringList ouvertes = TransactionsOuvertes(Route);
             if (!ouvertes.isEmpty())
                 faute(u"transactions restées ouvertes : "_s + ouvertes.join(u", "_s));
             // (d) the road again, clean, when the failed run left everything, or part of a converging road,
@@ -481,7 +478,7 @@ TEmpreintes EmpreintesSQLite(const QString &Chemin, const QStringList &Tables)
     return empreintes;
 }
 
-QStringList TransactionsInnoDB(const QStringList &Bases, const QElapsedTimer *Depuis)
+QStringList TransactionsInnoDB(const QStringList &Bases)
 {
     const QString utilisateur = qEnvironmentVariable("QEL_TEST_MYSQL_USER");
     if (Bases.isEmpty() || utilisateur.isEmpty())
@@ -503,33 +500,68 @@ QStringList TransactionsInnoDB(const QStringList &Bases, const QElapsedTimer *De
     // whether it left its transaction open. A session whose link was just cut is rolled back once the
     // server has seen it go: its transaction is waited for too. Both waits last up to 20 s (a busy
     // machine's server may be slow; only a transaction found pays it); one left open stays.
+    // The sessions are read from the process list and their transactions from the engine's status, both
+    // read live. The engine's transaction table (INNODB_TRX) is a copy InnoDB takes again only once
+    // nobody has read it for 100 ms, and every test on the server reads it after each road: under a
+    // busy run it kept showing the state from before the road and missed the transaction left open.
     const QString sql =
-        u"SELECT p.DB, p.ID, t.trx_state, t.trx_rows_locked, t.trx_rows_modified, p.COMMAND = 'Sleep' "
-        "FROM information_schema.INNODB_TRX t JOIN information_schema.PROCESSLIST p ON p.ID = "
-        "t.trx_mysql_thread_id WHERE LOWER(p.DB) IN (%1) ORDER BY p.DB, p.ID"_s.arg(litteraux.join(u", "_s));
-    // InnoDB fills this table from a copy it takes again at most every 100 ms: each read is made once the
-    // state it must show is older than that.
-    constexpr qint64 Fraicheur = 120;
-    if (Depuis && Depuis->isValid())
-        QThread::msleep(quint64(qMax<qint64>(0, Fraicheur - Depuis->elapsed())));
-    else
-        QThread::msleep(Fraicheur);
+        u"SELECT ID, DB, COMMAND = 'Sleep' FROM information_schema.PROCESSLIST WHERE LOWER(DB) "
+        "IN (%1) ORDER BY DB, ID"_s.arg(litteraux.join(u", "_s));
     QElapsedTimer attente;
     attente.start();
     for (;;) {
+        struct TSession
+        {
+            QString Base;
+            bool Inactive;
+        };
+        QMap<qint64, TSession> sessions;
+        {
+            TMariaDBResultat r(cnx, sql, true);
+            while (r.Suivant())
+                sessions.insert(r.Valeur(0).toLongLong(), {r.Texte(1), r.Valeur(2).toInt() == 1});
+        }
         QStringList ouvertes;
         bool auTravail = false;
-        TMariaDBResultat r(cnx, sql, true);
-        while (r.Suivant()) {
-            if (r.Valeur(5).toInt() == 1)
-                ouvertes << u"%1 (session %2, InnoDB %3, %4 lignes verrouillées, %5 modifiées)"_s.arg(
-                    r.Texte(0), r.Texte(1), r.Texte(2), r.Texte(3), r.Texte(4));
-            else
-                auTravail = true;
+        if (!sessions.isEmpty()) {
+            TMariaDBResultat r(cnx, u"SHOW ENGINE INNODB STATUS"_s, true);
+            QString statut;
+            while (r.Suivant())
+                statut = r.Texte(2);
+            // "---TRANSACTION 21, ACTIVE 1 sec", a few lines ("2 lock struct(s), heap size 1128, 1 row
+            // lock(s), undo log entries 2" when it holds locks), then "MariaDB thread id 12, ...".
+            static const QRegularExpression bloc(
+                u"^---TRANSACTION [^\\n]*ACTIVE([^\\n]*)\\n((?:(?!---TRANSACTION)[^\\n]*\\n)*?)"
+                "(?:MariaDB|MySQL) thread id (\\d+),"_s,
+                QRegularExpression::MultilineOption);
+            static const QRegularExpression verrous(u"(\\d+) row lock\\(s\\)"_s);
+            static const QRegularExpression annulables(u"undo log entries (\\d+)"_s);
+            const auto nombre = [](const QRegularExpression &Motif, const QString &Texte) {
+                const QRegularExpressionMatch m = Motif.match(Texte);
+                return m.hasMatch() ? m.captured(1) : u"0"_s;
+            };
+            QMap<QPair<QString, qint64>, QString> trouvees;
+            for (auto it = bloc.globalMatch(statut); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                const qint64 id = m.captured(3).toLongLong();
+                if (!sessions.contains(id))
+                    continue;
+                const TSession &session = sessions[id];
+                if (!session.Inactive) {
+                    auTravail = true;
+                    continue;
+                }
+                const QString etat = m.captured(1).contains(u"LOCK WAIT"_s) ? u"LOCK WAIT"_s : u"RUNNING"_s;
+                trouvees.insert({session.Base, id},
+                                u"%1 (session %2, InnoDB %3, %4 lignes verrouillées, %5 modifiées)"_s.arg(
+                                    session.Base, QString::number(id), etat, nombre(verrous, m.captured(2)),
+                                    nombre(annulables, m.captured(2))));
+            }
+            ouvertes = trouvees.values();
         }
         if ((ouvertes.isEmpty() && !auTravail) || attente.elapsed() > 20000)
             return ouvertes;
-        QThread::msleep(Fraicheur);
+        QThread::msleep(120);
     }
 }
 

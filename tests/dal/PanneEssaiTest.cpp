@@ -240,7 +240,8 @@ TEST(ConduitePannes, AConvergingRoadMayStopHalfWayButLosesNoEntry)
          {}},
         {"a row deleted then written again",
          {u"DELETE FROM T WHERE ID = 1"_s, u"INSERT INTO T VALUES (1, 'z')"_s},
-         {u"instruction refusée 2/2 : état intermédiaire hors de l'état d'avant et de celui d'après : 1"_s}},
+         {u"instruction refusée 2/2 : état intermédiaire hors de l'état d'avant et de celui d'après : 1 "
+          "([sqlite:%1] INSERT INTO T VALUES (1, 'z'))"_s}},
     };
     for (const auto &c : cas) {
         SCOPED_TRACE(c.Nom);
@@ -272,7 +273,10 @@ TEST(ConduitePannes, AConvergingRoadMayStopHalfWayButLosesNoEntry)
         route.Terminer = [&] { cnx.reset(); };
         const ConduitePannes::TCompteRendu rendu = ConduitePannes::Conduire(route);
         EXPECT_EQ(rendu.Etapes, 2);
-        EXPECT_EQ(rendu.Fautes, c.Fautes) << rendu.Fautes.join(u'\n').toStdString();
+        QStringList attendues;
+        for (const QString &faute : c.Fautes)
+            attendues << faute.arg(chemin);
+        EXPECT_EQ(rendu.Fautes, attendues) << rendu.Fautes.join(u'\n').toStdString();
     }
 }
 
