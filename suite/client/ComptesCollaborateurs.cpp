@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLockFile>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <atomic>
@@ -146,28 +145,19 @@ QString CheminMotsDePasse(const QString &CheminCompte)
     return choisi;
 }
 
-namespace {
-
-// Six hexadecimal digits drawn from the component base's name: the installation's mark in the names
-// of its accounts, roles and triggers.
-QString EmpreinteInstallation(const QString &BaseClient)
-{
-    return QString::fromLatin1(
-        QCryptographicHash::hash(BaseClient.toLower().toUtf8(), QCryptographicHash::Sha256).toHex().left(6));
-}
-
-} // namespace
-
 QString NomCompte(const QString &BaseClient, const QString &Collaborateur)
 {
-    return u"qel_"_s + Collaborateur + u'_' + EmpreinteInstallation(BaseClient);
+    const QByteArray empreinte =
+        QCryptographicHash::hash(BaseClient.toLower().toUtf8(), QCryptographicHash::Sha256).toHex();
+    return u"qel_"_s + Collaborateur + u'_' + QString::fromLatin1(empreinte.left(6));
 }
 
 QStringList RolesDroits(const QString &BaseClient, const QStringList &Bases)
 {
     if (Bases.isEmpty())
         return {};
-    const QString empreinte = EmpreinteInstallation(BaseClient);
+    const QByteArray empreinte =
+        QCryptographicHash::hash(BaseClient.toLower().toUtf8(), QCryptographicHash::Sha256).toHex().left(6);
     QStringList dossiers;
     for (const QString &base : Bases)
         if (!BasesCommunes().contains(base, Qt::CaseInsensitive))
@@ -175,8 +165,8 @@ QStringList RolesDroits(const QString &BaseClient, const QStringList &Bases)
     dossiers.sort();
     const QByteArray ensemble =
         QCryptographicHash::hash(dossiers.join(u'\n').toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
-    return {u"qel_droits_"_s + empreinte + u'_' + QString::fromLatin1(ensemble),
-            u"qel_communs_"_s + empreinte};
+    return {u"qel_droits_"_s + QString::fromLatin1(empreinte) + u'_' + QString::fromLatin1(ensemble),
+            u"qel_communs_"_s + QString::fromLatin1(empreinte)};
 }
 
 QStringList BasesAutorisees(TMariaDBConnexion &Connexion, const QString &BaseClient,
@@ -462,160 +452,6 @@ void AlignerRole(TMariaDBConnexion &Connexion, const QString &Role, const TDroit
     AlignerDroits(Connexion, Role, QString(), Voulus, Roles);
 }
 
-// The common bases' rows that belong to one dossier: the supervisor base's progress rows, one per
-// dossier's address and period. The server's grants reach a table, never its rows, and a collaborator's
-// account writes that table (his program keeps his dossiers' progress): triggers of the installation
-// refuse a row of a dossier his rights do not give (an insert's new row, an update's old and new ones,
-// a delete's old one), so that he cannot change the progress of a dossier he may not open. They run
-// with the rights of the account that made them (the system account), read the component base's rights
-// at each statement (a right taken is taken at once) and concern only the accounts of this
-// installation's collaborators, named after its six digits, whatever their code: the installation's
-// own accounts and a collaborator with the administration right reach every row, and every account
-// reads them all (the cabinet's progress grid). One set per installation, named after its digits.
-const QString TableAvancement = u"AVANCEMENT_DOSSIER"_s;
-
-struct TDeclencheur
-{
-    QString Suffixe;    // of its name
-    QString Evenement;  // INSERT, UPDATE or DELETE
-    QStringList Lignes; // the rows whose dossier must be one of the collaborator's
-};
-
-const TDeclencheur Declencheurs[] = {
-    {u"ajout"_s, u"INSERT"_s, {u"NEW"_s}},
-    {u"modif"_s, u"UPDATE"_s, {u"OLD"_s, u"NEW"_s}},
-    {u"suppr"_s, u"DELETE"_s, {u"OLD"_s}},
-};
-
-QString NomDeclencheur(const QString &Empreinte, const TDeclencheur &Declencheur)
-{
-    return u"qel_avancement_"_s + Empreinte + u'_' + Declencheur.Suffixe;
-}
-
-// The trigger's body as the server keeps it (information_schema.TRIGGERS), which the checks of the
-// common bases compare with. The session's account is read with USER() (in a trigger, CURRENT_USER()
-// is the account that made it); compared as an expression of the system's own, it takes the
-// collation of the component base's columns.
-QString CorpsDeclencheur(const QString &BaseClient, const TDeclencheur &Declencheur)
-{
-    const QString base = TMariaDBConnexion::Identifiant(BaseClient);
-    const QString suffixe = u'_' + EmpreinteInstallation(BaseClient);
-    QStringList droits;
-    for (const QString &ligne : Declencheur.Lignes)
-        droits << u"EXISTS (SELECT 1 FROM %1.`DROIT_DOSSIER` R JOIN %1.`DOSSIER` D ON D.DOS_CODE = "
-                  "R.DD_DOS_CODE WHERE R.DD_COL_CODE = C.COL_CODE AND D.DOS_ADRID = %2.ADR_ID)"_s.arg(base,
-                                                                                                      ligne);
-    return u"BEGIN\n"
-           "  IF LEFT(SUBSTRING_INDEX(USER(), '@', 1), 4) = 'qel_' AND "
-           "RIGHT(SUBSTRING_INDEX(USER(), '@', 1), 7) = '%2' AND NOT EXISTS (\n"
-           "    SELECT 1 FROM %1.`COLLABORATEUR` C WHERE CONCAT('qel_', C.COL_CODE, '%2') = "
-           "SUBSTRING_INDEX(USER(), '@', 1) AND C.COL_B_BLOQUE = 0 AND (\n"
-           "      EXISTS (SELECT 1 FROM %1.`DROIT_ADMINISTRATION` A WHERE A.DA_COL_CODE = C.COL_CODE) OR\n"
-           "      (%3))) THEN\n"
-           "    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Avancement refusé : le collaborateur n''a pas de "
-           "droit sur ce dossier.';\n"
-           "  END IF;\n"
-           "END"_s.arg(base, suffixe, droits.join(u" AND "_s));
-}
-
-// The component base of the installation that made this trigger, when it is one of those triggers
-// exactly as the component makes them (its base, table, time, event, name and body); empty otherwise.
-QString InstallationDuDeclencheur(const QString &Schema, const QString &Nom, const QString &Table,
-                                  const QString &Moment, const QString &Evenement, const QString &Corps)
-{
-    static const QRegularExpression nom(u"^qel_avancement_([0-9a-f]{6})_([a-z]+)$"_s,
-                                        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression base(u"FROM `((?:[^`]|``)+)`\\.`COLLABORATEUR`"_s);
-    const QRegularExpressionMatch n = nom.match(Nom);
-    const QRegularExpressionMatch b = base.match(Corps);
-    if (!n.hasMatch() || !b.hasMatch() ||
-        Schema.compare(BasesCommunes().value(0), Qt::CaseInsensitive) != 0 ||
-        Table.compare(TableAvancement, Qt::CaseInsensitive) != 0 ||
-        Moment.compare(u"BEFORE"_s, Qt::CaseInsensitive) != 0)
-        return {};
-    const QString baseClient = b.captured(1).replace(u"``"_s, u"`"_s);
-    for (const TDeclencheur &d : Declencheurs)
-        if (Nom.compare(NomDeclencheur(EmpreinteInstallation(baseClient), d), Qt::CaseInsensitive) == 0 &&
-            Evenement.compare(d.Evenement, Qt::CaseInsensitive) == 0 &&
-            Corps == CorpsDeclencheur(baseClient, d))
-            return baseClient;
-    return {};
-}
-
-// The triggers of the common bases: schema, name, table, time, event, body.
-QList<QStringList> DeclencheursDe(TMariaDBConnexion &Connexion, const QString &Condition)
-{
-    QList<QStringList> declencheurs;
-    TMariaDBResultat r(Connexion,
-                       u"SELECT TRIGGER_SCHEMA, TRIGGER_NAME, EVENT_OBJECT_TABLE, ACTION_TIMING, "
-                       "EVENT_MANIPULATION, ACTION_STATEMENT FROM information_schema.TRIGGERS WHERE "_s +
-                           Condition,
-                       true);
-    while (r.Suivant())
-        declencheurs.append({r.Texte(0), r.Texte(1), r.Texte(2), r.Texte(3), r.Texte(4), r.Texte(5)});
-    return declencheurs;
-}
-
-// Makes or puts right this installation's triggers on the progress table, when the supervisor base
-// holds it, before a role reaches it; drops those of an installation whose component base is gone, for
-// the server opens every table a trigger reads before the statement runs, and one that reads a base
-// no longer there would refuse every write of the table. Read first, written in the process's turn.
-void ProtegerAvancement(TMariaDBConnexion &Connexion, const QString &BaseClient)
-{
-    const QString schema = BasesCommunes().value(0);
-    if (Colonne(Connexion, u"SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = %1 AND "
-                           "TABLE_NAME = %2 AND TABLE_TYPE = 'BASE TABLE'"_s.arg(
-                               Connexion.Litteral(schema), Connexion.Litteral(TableAvancement)))
-            .value(0)
-            .toInt() == 0)
-        return;
-    const QString empreinte = EmpreinteInstallation(BaseClient);
-    const auto aFaire = [&](QStringList &Perimes) {
-        QHash<QString, QString> presents;
-        // Whether each installation's component base is there: this one's is.
-        QHash<QString, bool> basesPresentes{{BaseClient.toLower(), true}};
-        for (const QStringList &d : DeclencheursDe(
-                 Connexion, u"TRIGGER_SCHEMA = %1 AND EVENT_OBJECT_TABLE = %2"_s.arg(
-                                Connexion.Litteral(schema), Connexion.Litteral(TableAvancement)))) {
-            presents.insert(d.at(1).toLower(), d.at(5));
-            const QString installation =
-                InstallationDuDeclencheur(d.at(0), d.at(1), d.at(2), d.at(3), d.at(4), d.at(5)).toLower();
-            if (installation.isEmpty())
-                continue;
-            if (!basesPresentes.contains(installation))
-                basesPresentes.insert(
-                    installation,
-                    Colonne(Connexion, u"SELECT COUNT(*) FROM information_schema.SCHEMATA "
-                                       "WHERE SCHEMA_NAME = %1"_s.arg(Connexion.Litteral(installation)))
-                            .value(0)
-                            .toInt() != 0);
-            if (!basesPresentes.value(installation))
-                Perimes << d.at(1);
-        }
-        QList<const TDeclencheur *> manquants;
-        for (const TDeclencheur &d : Declencheurs)
-            if (presents.value(NomDeclencheur(empreinte, d).toLower()) != CorpsDeclencheur(BaseClient, d))
-                manquants << &d;
-        return manquants;
-    };
-    QStringList perimes;
-    if (aFaire(perimes).isEmpty() && perimes.isEmpty())
-        return;
-    const std::lock_guard tour(TourRoles);
-    perimes.clear();
-    const QList<const TDeclencheur *> manquants = aFaire(perimes);
-    const QString table =
-        TMariaDBConnexion::Identifiant(schema) + u'.' + TMariaDBConnexion::Identifiant(TableAvancement);
-    for (const QString &nom : std::as_const(perimes))
-        Connexion.Executer(u"DROP TRIGGER IF EXISTS %1.%2"_s.arg(TMariaDBConnexion::Identifiant(schema),
-                                                                 TMariaDBConnexion::Identifiant(nom)));
-    for (const TDeclencheur *d : manquants)
-        Connexion.Executer(u"CREATE OR REPLACE TRIGGER %1.%2 BEFORE %3 ON %4 FOR EACH ROW %5"_s.arg(
-            TMariaDBConnexion::Identifiant(schema),
-            TMariaDBConnexion::Identifiant(NomDeclencheur(empreinte, *d)), d->Evenement, table,
-            CorpsDeclencheur(BaseClient, *d)));
-}
-
 // Closes the account's open sessions: a role taken from an account stays active in the sessions that
 // started with it, so a session that could still reach what the rights no longer give is ended (the
 // program opens a new one, which starts with the account's new role).
@@ -712,9 +548,6 @@ void AlignerEntree(TMariaDBConnexion &Connexion, const QString &BaseClient, cons
         BloquerApresEchec(Connexion, BaseClient, Collaborateur, Login, e);
     }
     if (!roles.isEmpty()) {
-        // The rows of other dossiers are closed to his account before the common bases' role opens
-        // their tables.
-        ProtegerAvancement(Connexion, BaseClient);
         TDroitsVoulus communs;
         communs.Tables = voulus.Tables;
         AlignerRole(Connexion, roles.at(1), communs, {});
@@ -789,17 +622,15 @@ void ControlerBases(TMariaDBConnexion &Connexion, const QStringList &Bases, cons
     if (bases.isEmpty())
         return;
     const QString dans = bases.join(u", "_s);
-    QStringList etrangers = Colonne(
+    const QStringList etrangers = Colonne(
         Connexion, u"SELECT CONCAT('vue ', TABLE_SCHEMA, '.', TABLE_NAME) FROM information_schema.TABLES "
                    "WHERE TABLE_SCHEMA IN (%1) AND TABLE_TYPE <> 'BASE TABLE' "
                    "UNION ALL SELECT CONCAT(LOWER(ROUTINE_TYPE), ' ', ROUTINE_SCHEMA, '.', ROUTINE_NAME) "
                    "FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA IN (%1) "
+                   "UNION ALL SELECT CONCAT('déclencheur ', TRIGGER_SCHEMA, '.', TRIGGER_NAME) "
+                   "FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA IN (%1) "
                    "UNION ALL SELECT CONCAT('événement ', EVENT_SCHEMA, '.', EVENT_NAME) "
                    "FROM information_schema.EVENTS WHERE EVENT_SCHEMA IN (%1)"_s.arg(dans));
-    // The installation's own triggers on the progress rows pass, exactly as it makes them.
-    for (const QStringList &d : DeclencheursDe(Connexion, u"TRIGGER_SCHEMA IN (%1)"_s.arg(dans)))
-        if (InstallationDuDeclencheur(d.at(0), d.at(1), d.at(2), d.at(3), d.at(4), d.at(5)).isEmpty())
-            etrangers << u"déclencheur %1.%2"_s.arg(d.at(0), d.at(1));
     if (!etrangers.isEmpty())
         throw Exception(u"%1 : objets que l'installation n'a pas créés (%2), refus d'y travailler. "
                         "Retirez-les après examen."_s.arg(Quoi, etrangers.join(u", "_s)));

@@ -69,10 +69,8 @@ TCompteSysteme CompteSession(TMariaDBConnexion &Connexion, const QString &BaseCl
                              const QString &Collaborateur, const QString &CheminMotsDePasse);
 
 // Raises, naming what it found, when a common base holds a view, a routine, a trigger or an event:
-// the installation makes none there but the triggers that keep each collaborator's account to the
-// progress rows of his dossiers (accepted only exactly as it makes them), so such a thing was planted,
-// and it would run with the rights of the system or administration account that reads it. Both check
-// before they work.
+// the installation makes none there, so such a thing was planted, and it would run with the rights of
+// the system or administration account that reads it. Both check before they work.
 void ControlerBasesCommunes(TMariaDBConnexion &Connexion);
 // The same for other bases that the system account reads where collaborators' accounts once could
 // write (a dossier's bases); Quoi names them in the message ("La base paie_X").

@@ -474,40 +474,6 @@ TEST_F(ComptesCollaborateursTest, LesBasesCommunesNeDonnentQueLesDonnees)
         EXPECT_THROW(cnx.Executer(sql), EMariaDBError) << sql.toStdString();
 }
 
-// The triggers that keep a collaborator's account to his dossiers' progress rows read the component
-// base of their installation, which the server opens before each write of the table: once that base is
-// gone they would refuse every write, the installation's own among them. The next session of any
-// installation drops them.
-TEST_F(ComptesCollaborateursTest, LesDeclencheursDUneInstallationDisparueSontRetires)
-{
-    const QString table = TableAvancementEssai(FServeurTest);
-    const QString autre = FBase.Nom() + u"_autre"_s;
-    const QString base = TMariaDBConnexion::Identifiant(autre);
-    const QString compteX = ComptesCollaborateurs::NomCompte(autre, u"X"_s);
-    const auto effacer = qScopeGuard([&] {
-        FServeurTest.Executer(u"DROP DATABASE IF EXISTS %1"_s.arg(base));
-        FServeurTest.Executer(u"DROP USER IF EXISTS %1@'localhost'"_s.arg(FServeurTest.Litteral(compteX)));
-        FServeurTest.Executer(u"DELETE FROM %1 WHERE ADR_ID = -1"_s.arg(table));
-        RetirerDeclencheursEssai(FServeurTest, autre);
-        RetirerDeclencheursEssai(FServeurTest, FBase.Nom());
-    });
-    {
-        TAdministrationClient admin(FCompte, FServeur, autre);
-        admin.CreerBase();
-        admin.AjouterCabinet(u"C1"_s, u"Cabinet C1"_s);
-        admin.AjouterDossier(u"D1"_s, u"Boulangerie"_s, u"C1"_s);
-        admin.AjouterCollaborateur(u"X"_s, u"Roux"_s, u"Léa"_s, 1);
-        admin.DonnerDroitDossier(u"X"_s, u"D1"_s);
-        ComptesCollaborateurs::CompteSession(admin.Connexion(), autre, u"X"_s,
-                                             ComptesCollaborateurs::CheminMotsDePasse(CheminCompte()));
-    }
-    FServeurTest.Executer(u"DROP DATABASE %1"_s.arg(base));
-    const QString ecriture = u"INSERT INTO %1 (ADR_ID, AD_PERIODE) VALUES (-1, '202401')"_s.arg(table);
-    EXPECT_THROW(FServeurTest.Executer(ecriture), EMariaDBError);
-    CompteDeA();
-    EXPECT_NO_THROW(FServeurTest.Executer(ecriture));
-}
-
 TEST_F(ComptesCollaborateursTest, LaCommandeDAdministrationSuitLesDroits)
 {
     const TCompteSysteme compte = CompteDeA();
