@@ -129,6 +129,12 @@ public:
     // raise, so that a caller who goes on after the error never stores part of the block.
     bool BlocTransactionnelEchoue() const { return FBlocTransactionnelActif && FBlocTransactionnelEchoue; }
     bool BlocSynchronisationActif() const { return FBlocSynchronisationActif; }
+    // The server locks of the session (user locks, which the server ends with the session) its
+    // holder counts here: while any is held the engine keeps its session, and where it would have to
+    // replace it (lost, closed, refreshed) it raises instead, so that the lock never goes in silence.
+    void VerrouSessionPris() { ++FVerrousSession; }
+    void VerrouSessionRendu() { FVerrousSession = qMax(0, FVerrousSession - 1); }
+    int VerrousSession() const { return FVerrousSession; }
     // Statements given to the engine's unadapted sending are already in its dialect.
     bool RequeteDejaAdaptee() const { return FRequeteDejaAdaptee; }
     void SetRequeteDejaAdaptee(bool valeur) { FRequeteDejaAdaptee = valeur; }
@@ -321,4 +327,5 @@ private:
     bool FBlocTransactionnelEchoue = false;
     bool FBlocSynchronisationActif = false;
     bool FRequeteDejaAdaptee = false;
+    int FVerrousSession = 0;
 };

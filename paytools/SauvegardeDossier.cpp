@@ -10,6 +10,7 @@
 #include "base/QELZip.h"
 #include "bridge/client/wrappers/QELOutilsBase.h"
 #include "core/QELPaieDatabase.h"
+#include "dal/QELDAL.h"
 #include "dal/QELDataBase.h"
 #include "dal/QELQuery.h"
 #include "dal/QelTableVersionBase.h"
@@ -186,6 +187,11 @@ QString Dossier(const QString &Chemin, const QString &Nom)
     return QDir(Chemin).filePath(Nom);
 }
 
+// How long, in seconds, a restore whose lock's session was lost waits for the server to let that
+// lock go before it takes it again to clear its flag: the server sees a cut link at once, and the
+// wait stays well within the session's network delay.
+constexpr int AttenteVerrouPerdu = 5;
+
 // The name of a server lock that holds while the dossier's restore runs.
 QString NomVerrou(const QString &CodeDossier)
 {
@@ -196,6 +202,15 @@ QString Scalaire(TQELPaieDatabase &Base, const QString &Sql, const TValeursSQL &
 {
     const auto q = Base.CreerQuery(Sql, Valeurs);
     return q->IsEmpty() ? QString() : q->Fields(0)->AsString();
+}
+
+// Lets the restore lock go on a way out, where a lost session (which held nothing more) may not raise.
+void RendreSansErreur(TQELPaieDatabase &Paie, const QString &CodeDossier)
+{
+    try {
+        TRestaure::RendreVerrou(Paie, CodeDossier);
+    } catch (const std::exception &) {
+    }
 }
 
 // Whether the payroll base holds the table of the progress rows a restore loads with it.
@@ -419,14 +434,26 @@ void TRestaure::ChangerValeurAccesRestau(const QString &CodeDossier, const QStri
             {{u"CLE"_s, u"BLOQUE_ACCES_RESTAU"_s}, {u"VALEUR"_s, Valeur}, {u"VALEUR2"_s, Valeur}});
 }
 
-bool TRestaure::PrendreVerrou(TQELPaieDatabase &BasePaie, const QString &CodeDossier)
+bool TRestaure::PrendreVerrou(TQELPaieDatabase &BasePaie, const QString &CodeDossier, int Attente)
 {
-    return Scalaire(BasePaie, u"SELECT GET_LOCK(:NOM, 0)"_s, {{u"NOM"_s, NomVerrou(CodeDossier)}}) == u"1"_s;
+    if (Scalaire(BasePaie, u"SELECT GET_LOCK(:NOM, :ATTENTE)"_s,
+                 {{u"NOM"_s, NomVerrou(CodeDossier)}, {u"ATTENTE"_s, qMax(0, Attente)}}) != u"1"_s)
+        return false;
+    BasePaie.Base()->Moteur()->VerrouSessionPris();
+    return true;
 }
 
-void TRestaure::RendreVerrou(TQELPaieDatabase &BasePaie, const QString &CodeDossier)
+bool TRestaure::RendreVerrou(TQELPaieDatabase &BasePaie, const QString &CodeDossier)
 {
-    Scalaire(BasePaie, u"SELECT RELEASE_LOCK(:NOM)"_s, {{u"NOM"_s, NomVerrou(CodeDossier)}});
+    // Counted off whatever the server answers: a session that lost the lock holds nothing more.
+    const auto rendu = qScopeGuard([&BasePaie] { BasePaie.Base()->Moteur()->VerrouSessionRendu(); });
+    return Scalaire(BasePaie, u"SELECT RELEASE_LOCK(:NOM)"_s, {{u"NOM"_s, NomVerrou(CodeDossier)}}) == u"1"_s;
+}
+
+bool TRestaure::VerrouTenu(TQELPaieDatabase &BasePaie, const QString &CodeDossier)
+{
+    return Scalaire(BasePaie, u"SELECT IS_USED_LOCK(:NOM) = CONNECTION_ID()"_s,
+                    {{u"NOM"_s, NomVerrou(CodeDossier)}}) == u"1"_s;
 }
 
 bool TRestaure::RestaurationEnCours(TQELPaieDatabase &BasePaie, const QString &CodeDossier)
@@ -614,7 +641,7 @@ bool TRestaure::ReprendreRestauration(const QString &CodeDossier, const QString 
     TQELPaieDatabase &paie = *FEnv.BasePaie(CodeDossier);
     if (!PrendreVerrou(paie, CodeDossier))
         return false;
-    const auto rendre = qScopeGuard([&] { RendreVerrou(paie, CodeDossier); });
+    const auto rendre = qScopeGuard([&] { RendreSansErreur(paie, CodeDossier); });
     bool termine = TerminerRestauration(CodeDossier, AdresseIdDossier);
     termine = ReclasserDocumentsDus(CodeDossier) || termine;
     // "1" with nobody holding the lock is what a killed restore left.
@@ -725,6 +752,12 @@ bool TRestaure::RestaurationDossier(const QString &NomCheminFichier, const QStri
     // DSN base they restore; without either, the progress rows alone are restored, in one transaction.
     const bool avecPaie = QFileInfo::exists(dumpPaie);
     const bool avecDsn = QFileInfo::exists(dumpDsn);
+    // The dossier changes only under its lock: one lost while the questions waited (its session's link
+    // cut, the server ending an idle session) would let another program open or restore the dossier
+    // in the middle of the swap.
+    if (!VerrouTenu(*paie, t))
+        throw Exception(u"Le verrou de restauration du dossier %1 a été perdu : les données du dossier n'ont "
+                        "pas été modifiées."_s.arg(t));
     if (avecPaie || avecDsn) {
         bool reponse = outils.RestaurerBases(
             avecPaie ? dumpPaie : dumpDsn, avecPaie ? BasePaie(t) : BaseDsn(t),
@@ -791,17 +824,37 @@ TRestaure::TIssue TRestaure::Restaurer(const QString &NomCheminFichier, const QS
     TIssue issue = irEchec;
     try {
         const auto fin = qScopeGuard([&] {
+            QString erreur;
             try {
                 ChangerValeurAccesRestau(CodeDossier, u"0"_s);
             } catch (const std::exception &e) {
                 verrouLeve = false;
-                QELLog::Signaler(u"Verrou de restauration du dossier %1 non levé : %2"_s.arg(
-                    CodeDossier, QString::fromUtf8(e.what())));
+                erreur = QString::fromUtf8(e.what());
             }
+            bool rendu = false;
             try {
-                RendreVerrou(paie, CodeDossier);
+                rendu = RendreVerrou(paie, CodeDossier);
             } catch (...) {
             }
+            // The session that held the lock is gone: the flag is set back under the lock taken again
+            // once the server has let the lost one go, never without it (another program may have
+            // begun its own restore meanwhile, and holds it then).
+            if (!verrouLeve && !rendu) {
+                try {
+                    if (PrendreVerrou(paie, CodeDossier, AttenteVerrouPerdu)) {
+                        const auto rendre = qScopeGuard([&] { RendreSansErreur(paie, CodeDossier); });
+                        ChangerValeurAccesRestau(CodeDossier, u"0"_s);
+                        verrouLeve = true;
+                    } else {
+                        erreur += u" ; le verrou est tenu par une autre session"_s;
+                    }
+                } catch (const std::exception &e) {
+                    erreur += u" ; "_s + QString::fromUtf8(e.what());
+                }
+            }
+            if (!verrouLeve)
+                QELLog::Signaler(
+                    u"Verrou de restauration du dossier %1 non levé : %2"_s.arg(CodeDossier, erreur));
         });
         issue = [&] {
             ChangerValeurAccesRestau(CodeDossier, u"1"_s);

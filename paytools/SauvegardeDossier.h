@@ -150,9 +150,12 @@ public:
     // they are at the dossier's next opening. irRestaureSansReponse: the service answered no success,
     // but the dossier's bases are the archive's (the service stopped after swapping them); the progress
     // rows may be owed too (AvancementEnAttente). irRestaureVerrouLaisse: the restore is whole but its
-    // lock could not be set back to "0"; the dossier's next opening clears it. irEchec leaves the dossier's
-    // bases as they were, and so does irAbandonne (a question answered other than Yes: the user's choice, not
-    // a failure).
+    // lock could not be set back to "0"; the dossier's next opening clears it. irEchec leaves the
+    // dossier's bases as they were, and so does irAbandonne (a question answered other than Yes: the
+    // user's choice, not a failure). A server lock lost before the swap (its session's link cut, the
+    // base closed) raises with the dossier's bases as they were; lost after it, what is left is owed
+    // to the dossier's next opening. The flag goes back to "0" only under the lock, taken again where
+    // its session was lost once the server has let the old one go.
     enum TIssue {
         irRestaure,
         irEchec,
@@ -171,10 +174,16 @@ public:
     // Whether a restore of the dossier runs now: its lock reads "1" and the session that set it still
     // holds the server lock (a restore whose process was killed left "1" without one).
     static bool RestaurationEnCours(TQELPaieDatabase &BasePaie, const QString &CodeDossier);
-    // Takes the server lock of the dossier's restore on that base's session; false when another session
-    // holds it.
-    static bool PrendreVerrou(TQELPaieDatabase &BasePaie, const QString &CodeDossier);
-    static void RendreVerrou(TQELPaieDatabase &BasePaie, const QString &CodeDossier);
+    // Takes the server lock of the dossier's restore on that base's session, waiting at most Attente
+    // seconds for another session to let it go; false when another session still holds it. The lock
+    // belongs to the session: the base's engine keeps that session while the lock is held, and its
+    // loss (link cut, base closed) makes the base's next statement raise instead of opening a session
+    // that would not hold it.
+    static bool PrendreVerrou(TQELPaieDatabase &BasePaie, const QString &CodeDossier, int Attente = 0);
+    // Lets the lock go; true when this session still held it.
+    static bool RendreVerrou(TQELPaieDatabase &BasePaie, const QString &CodeDossier);
+    // Whether the base's session holds the dossier's restore lock now.
+    static bool VerrouTenu(TQELPaieDatabase &BasePaie, const QString &CodeDossier);
 
     // Completes a restore of the dossier (address id AdresseIdDossier) that was killed or failed after
     // its bases were swapped (the progress rows it still owes, then its documents), and clears the lock

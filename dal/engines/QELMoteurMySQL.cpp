@@ -201,6 +201,10 @@ std::shared_ptr<TMariaDBConnexion> TQELMoteurMySQL::MySQLDataBase()
     if (FMySQLDataBase && FMySQLDataBase->TransactionEnCours())
         throw TQELDALException(
             u"La connexion au serveur de données a été perdue pendant un bloc transactionnel !"_s);
+    // A new session would not hold the server locks of the old one, which went with it.
+    if (VerrousSession() > 0)
+        throw TQELDALException(u"La connexion au serveur de données de la base %1 a été perdue alors qu'elle "
+                               "tenait un verrou : il n'est plus tenu."_s.arg(FNomBaseDeDonnees));
     // The session of another schema, or a lost one, is let go, with the command prepared on it; a
     // new one is made.
     FMySQLCommand.reset();
@@ -240,7 +244,7 @@ void TQELMoteurMySQL::OuvrirConnexion()
     }
     // An idle session is let go; the next use makes a fresh one.
     if (FMySQLDataBase->Connectee() && FMySQLDataBase.use_count() == 1 && *FNbReferences == 0 &&
-        !BlocTransactionnelActif())
+        !BlocTransactionnelActif() && VerrousSession() == 0)
         FermerConnexion();
 }
 
@@ -272,6 +276,10 @@ void TQELMoteurMySQL::Rafraichir()
     if (FMySQLDataBase->TransactionEnCours())
         throw TQELDALException(
             u"La connexion au serveur de données ne peut pas être rafraîchie pendant un bloc transactionnel !"_s);
+    // Nor while it holds a server lock, which a new session would not hold.
+    if (VerrousSession() > 0)
+        throw TQELDALException(
+            u"La connexion au serveur de données ne peut pas être rafraîchie : elle tient un verrou."_s);
     FMySQLCommand.reset();
     MappageCommand.clear();
     // A shared session reopens on its own settings (its owner's schema).

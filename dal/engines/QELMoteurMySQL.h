@@ -36,7 +36,8 @@ public:
     void SetPort(int valeur) { FPort = valeur; }
 
     // The server session, made and connected on first use. Engines sharing it hold it together;
-    // it closes when the last one lets go.
+    // it closes when the last one lets go. A lost one is made again, unless a block or a server
+    // lock held it: that loss raises.
     std::shared_ptr<TMariaDBConnexion> MySQLDataBase();
     // Uses another engine's session (this engine is then not its creator).
     void SetMySQLDataBase(std::shared_ptr<TMariaDBConnexion> connexion);
@@ -46,10 +47,11 @@ public:
     int NbRequetesBloc() const { return FNbRequetesBloc; }
 
     QString NomMoteur() const override { return QStringLiteral("MySQL"); }
-    // Closes and reopens the session, the engine's own or a shared one, on the same settings.
+    // Closes and reopens the session, the engine's own or a shared one, on the same settings;
+    // refused while a block or a server lock holds it.
     void Rafraichir() override;
     // Makes the session on first use. A session already connected that nothing else uses (no other
-    // engine, no reference dataset, no block) is let go, to be made again on next use.
+    // engine, no reference dataset, no block, no server lock) is let go, to be made again on next use.
     void OuvrirConnexion() override;
     // Releases the session. Every statement of an unfinished transaction block is rolled back,
     // never half-written, and reported with their number (message 64197).

@@ -4,6 +4,10 @@
 #include "dal/QELQuery.h"
 #include "tests/dal/BaseMariaDB.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -428,6 +432,73 @@ TEST_F(MoteurMySQLTest, OpeningLetsAnIdleSessionGoAndRefreshingReopensASharedOne
     base->DebutBlocTransactionnel(false);
     EXPECT_THROW(partage->Rafraichir(), TQELDALException);
     base->FinBlocTransactionnel();
+}
+
+// A server lock belongs to the session that took it: while its holder counts it on the engine, the
+// session is kept where an idle one would be let go, a refresh is refused, and a session lost or
+// closed is not replaced in silence (the next use raises) until the holder counts the lock off.
+TEST_F(MoteurMySQLTest, ASessionHoldingAServerLockIsNeverReplacedInSilence)
+{
+    const QString verrou = u"qel_essai_"_s + serveur.Nom();
+    const auto session = [&] {
+        TMariaDBResultat r(*moteur->MySQLDataBase(), u"SELECT CONNECTION_ID()"_s);
+        return r.Suivant() ? r.Texte(0) : QString();
+    };
+    const auto detenteur = [&] { return Lire(u"SELECT IS_USED_LOCK('%1')"_s.arg(verrou)); };
+    // The server lets a closed or killed session's lock go once it has seen the connection end.
+    const auto attendreLibre = [&] {
+        QElapsedTimer montre;
+        montre.start();
+        while (!detenteur().isEmpty() && montre.elapsed() < 30000)
+            QThread::msleep(20);
+        return detenteur().isEmpty();
+    };
+    const auto prendre = [&] {
+        const QString id = session();
+        TMariaDBResultat r(*moteur->MySQLDataBase(), u"SELECT GET_LOCK('%1', 0)"_s.arg(verrou));
+        EXPECT_TRUE(r.Suivant() && r.Texte(0) == u"1"_s);
+        moteur->VerrouSessionPris();
+        EXPECT_EQ(detenteur(), id);
+        return id;
+    };
+
+    // Kept where an idle session is let go, and never refreshed.
+    const QString id = prendre();
+    moteur->OuvrirConnexion();
+    EXPECT_EQ(session(), id);
+    EXPECT_THROW(moteur->Rafraichir(), TQELDALException);
+    EXPECT_EQ(session(), id);
+    EXPECT_EQ(detenteur(), id);
+    moteur->VerrouSessionRendu();
+    {
+        TMariaDBResultat r(*moteur->MySQLDataBase(), u"SELECT RELEASE_LOCK('%1')"_s.arg(verrou));
+    }
+
+    // Lost (killed by the server) or closed: the next use raises, and keeps raising, until the lock is
+    // counted off; then a new session is made.
+    const std::pair<const char *, std::function<void(const QString &)>> pertes[] = {
+        {"killed",
+         [&](const QString &Id) {
+             cnx.Executer(u"KILL CONNECTION "_s + Id);
+             EXPECT_ANY_THROW(session()); // the dead session's own error
+         }},
+        {"closed",
+         [&](const QString &) {
+             base->Close();
+             EXPECT_THROW(base->Open(), TQELDALException);
+         }},
+    };
+    for (const auto &[cas, perdre] : pertes) {
+        SCOPED_TRACE(cas);
+        const QString tenu = prendre();
+        perdre(tenu);
+        ASSERT_TRUE(attendreLibre());
+        EXPECT_THROW(session(), TQELDALException);
+        EXPECT_TRUE(detenteur().isEmpty());
+        moteur->VerrouSessionRendu();
+        base->Open();
+        EXPECT_NE(session(), tenu);
+    }
 }
 
 TEST_F(MoteurMySQLTest, StatementsTheEngineDoesNotRunOutsideABlock)

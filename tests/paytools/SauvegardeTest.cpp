@@ -8,6 +8,7 @@
 #include "base/QELZip.h"
 #include "base/RegistreIni.h"
 #include "bridge/client/proxies/QELVeyClientCOM.h"
+#include "dal/QELDataBase.h"
 #include "paytools/ihm/FormSauvegarde.h"
 #include "platform/dotnet/Right.h"
 #include "platform/dotnet/Systeme.h"
@@ -39,6 +40,7 @@
 #include <QtTest/QTest>
 
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <zlib.h>
@@ -730,6 +732,70 @@ TEST_F(SauvegardeTest, RestaurationInterrompueApresLeBasculementSeTermine)
     reprendre(u"échec"_s);
 }
 
+// The restore's lock belongs to the payroll base's session. Seen from another session at each step and
+// each progress of a restore, one session holds it from the flag's "1" to its "0". Lost before the
+// swap (its session ended by the server, or the base closed under the restore), it stops the restore
+// with the dossier as it was, the flag set back to "0" under the lock taken again; the next restore
+// runs as usual.
+TEST_F(SauvegardeTest, LeVerrouDeRestaurationResteAUneSessionOuArreteLaRestauration)
+{
+    const QString archive = Sauvegarder(FCodeA, 11);
+    QTemporaryDir travail;
+    const QString nom = u"qel_restauration_"_s + FCodeB.toLower();
+    const auto detenteur = [&] { return Lignes(FAdmin, u"SELECT IS_USED_LOCK('%1')"_s.arg(nom)).value(0); };
+    const auto retablir = qScopeGuard([] { TRestaure::DefinirEtape(nullptr); });
+
+    QStringList vus;
+    TRestaure::DefinirEtape([&](const QString &Etape) { vus << Etape + u'=' + detenteur(); });
+    {
+        TRestaure restaure(FOuvertes->Environnement());
+        restaure.Progression = [&](int Position) { vus << QString::number(Position) + u'=' + detenteur(); };
+        ASSERT_EQ(restaure.Restaurer(archive, travail.path(), FCodeB, u"22"_s), TRestaure::irRestaure);
+    }
+    ASSERT_FALSE(vus.isEmpty());
+    const QString session = vus.first().section(u'=', 1);
+    EXPECT_NE(session, u"<null>"_s);
+    QStringList attendus;
+    for (const QString &point : {u"verrouille"_s, u"1"_s, u"extrait"_s, u"verifie"_s, u"remplace"_s, u"2"_s,
+                                 u"avancement"_s, u"3"_s, u"4"_s})
+        attendus << point + u'=' + session;
+    EXPECT_EQ(vus, attendus);
+    EXPECT_EQ(detenteur(), u"<null>"_s);
+    EXPECT_EQ(Verrou(FCodeB), QStringList{u"0"_s});
+
+    const std::pair<const char *, std::function<void()>> pertes[] = {
+        {"session ended by the server", [&] { FAdmin.Executer(u"KILL CONNECTION "_s + detenteur()); }},
+        {"base closed", [&] { FOuvertes->Paie(FCodeB).Base()->Close(); }},
+    };
+    for (const auto &[cas, perdre] : pertes) {
+        SCOPED_TRACE(cas);
+        RemettreDossierB();
+        const std::string avant = Etat(FCodeB, 22).join(u'\n').toStdString();
+        bool perdu = false;
+        TRestaure::DefinirEtape([&](const QString &Etape) {
+            if (Etape != u"verifie"_s)
+                return;
+            perdre();
+            // The server lets the lock go once it has seen its session end.
+            QElapsedTimer montre;
+            montre.start();
+            while (detenteur() != u"<null>"_s && montre.elapsed() < 30000)
+                QThread::msleep(20);
+            perdu = detenteur() == u"<null>"_s;
+        });
+        TRestaure restaure(FOuvertes->Environnement());
+        EXPECT_THROW(restaure.Restaurer(archive, travail.path(), FCodeB, u"22"_s), Exception);
+        ASSERT_TRUE(perdu);
+        EXPECT_EQ(Etat(FCodeB, 22).join(u'\n').toStdString(), avant);
+        EXPECT_EQ(Verrou(FCodeB), QStringList{u"0"_s});
+        EXPECT_EQ(detenteur(), u"<null>"_s);
+        TRestaure::DefinirEtape(nullptr);
+        EXPECT_EQ(restaure.Restaurer(archive, travail.path(), FCodeB, u"22"_s), TRestaure::irRestaure);
+        EXPECT_EQ(Verrou(FCodeB), QStringList{u"0"_s});
+        EXPECT_EQ(Identite(FCodeB), (QStringList{u"1|22|"_s + FCodeB, u"2|0|ATELIER"_s}));
+    }
+}
+
 // The progress rows a restore still owes wait in the dossier's payroll base, which the collaborator's
 // own account writes: whatever address they were left under, the next opening writes them under the
 // address of the dossier restored, and another dossier's rows stay as they are.
@@ -1228,7 +1294,8 @@ TEST_F(SauvegardeTest, UneRestaurationInterrompueAChaqueEtapeSeTermineOuLaisseLe
 // The last statements of a restore, once its bases are swapped, go to the dossier's payroll base: the
 // progress rows owed cleared once committed, their table dropped, the lock set back to "0". Each one
 // refused, or its link cut, the restore says what is left (a plain success only when nothing is: an
-// emptied table owes nothing), and the dossier's next opening gives the clean restore's dossier. They
+// emptied table owes nothing, and a lock whose session was cut is taken again to set it back), and the
+// dossier's next opening gives the clean restore's dossier. They
 // are found by their text among the payroll base's statements, whose count no wait of the swap changes.
 TEST_F(SauvegardeTest, LaFinDUneRestaurationEnPanneEstDiteEtTermineeALOuverture)
 {
@@ -1261,16 +1328,24 @@ TEST_F(SauvegardeTest, LaFinDUneRestaurationEnPanneEstDiteEtTermineeALOuverture)
                 return n;
         return qsizetype(0);
     };
-    for (const auto &[debut, attendue] :
-         {std::pair{u"DELETE FROM QEL_RESTAU_AVANCEMENT"_s, TRestaure::irRestaureSansAvancement},
-          std::pair{u"DROP TABLE QEL_RESTAU_AVANCEMENT"_s, TRestaure::irRestaure},
-          std::pair{
-              u"INSERT INTO PARAM_DOSSIER (PD_CLE, PD_VALEUR) VALUES (\"BLOQUE_ACCES_RESTAU\", \"0\")"_s,
-              TRestaure::irRestaureVerrouLaisse}}) {
+    // What each statement's failure leaves, refused and with its link cut. A cut link took the lock
+    // with its session: the flag is set back to "0" under the lock taken again.
+    struct TCas
+    {
+        QString Debut;
+        TRestaure::TIssue Refusee, Coupee;
+    };
+    for (const auto &[debut, refusee, coupee] :
+         {TCas{u"DELETE FROM QEL_RESTAU_AVANCEMENT"_s, TRestaure::irRestaureSansAvancement,
+               TRestaure::irRestaureSansAvancement},
+          TCas{u"DROP TABLE QEL_RESTAU_AVANCEMENT"_s, TRestaure::irRestaure, TRestaure::irRestaure},
+          TCas{u"INSERT INTO PARAM_DOSSIER (PD_CLE, PD_VALEUR) VALUES (\"BLOQUE_ACCES_RESTAU\", \"0\")"_s,
+               TRestaure::irRestaureVerrouLaisse, TRestaure::irRestaure}}) {
         const qsizetype n = rang(debut);
         ASSERT_GT(n, 0) << debut.toStdString();
         for (const PanneEssai::TGenre genre :
              {PanneEssai::TGenre::Instruction, PanneEssai::TGenre::Coupure}) {
+            const TRestaure::TIssue attendue = genre == PanneEssai::TGenre::Coupure ? coupee : refusee;
             const std::string cas = (ConduitePannes::NomGenre(genre) + u" : "_s + debut).toStdString();
             RemettreDossierB();
             TRestaure::TIssue issue;
