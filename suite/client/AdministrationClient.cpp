@@ -245,12 +245,15 @@ void TAdministrationClient::DonnerDroitAdministration(const QString &Collaborate
 {
     Exiger(u"COLLABORATEUR"_s, u"COL_CODE"_s, Collaborateur, u"Collaborateur"_s);
     Ecrire(u"REPLACE"_s, u"DROIT_ADMINISTRATION"_s, {{u"DA_COL_CODE"_s, Collaborateur}});
+    // The administration right reaches every dossier's progress rows.
+    AlignerCompte(Collaborateur);
 }
 
 void TAdministrationClient::RetirerDroitAdministration(const QString &Collaborateur)
 {
     Modifier(u"DELETE FROM DROIT_ADMINISTRATION WHERE DA_COL_CODE = %1"_s.arg(
         FConnexion->Litteral(Collaborateur)));
+    AlignerCompte(Collaborateur);
 }
 
 void TAdministrationClient::DefinirParametresPaie(const QString &Cabinet, const QVariantHash &Valeurs)

@@ -45,7 +45,8 @@ public:
     void RetirerDroitCabinet(const QString &Collaborateur, const QString &Cabinet);
     void RetirerDroitDossier(const QString &Collaborateur, const QString &Dossier);
     // The administration right: creating and upgrading bases through the component (creeBDD,
-    // majBDD), on the bases of the dossiers the collaborator has a right on.
+    // majBDD), on the bases of the dossiers the collaborator has a right on; and the progress rows of
+    // every dossier, which his account may then write (his account brought in step at once).
     void DonnerDroitAdministration(const QString &Collaborateur);
     void RetirerDroitAdministration(const QString &Collaborateur);
     // Puts the dossier in the collaborator's production portfolio of product Produit (4: the

@@ -206,6 +206,11 @@ QString CodeConnu(TMariaDBConnexion &Connexion, const QString &BaseClient, const
     return codes.first();
 }
 
+// The supervisor base's progress rows (AVANCEMENT_DOSSIER, one per dossier's address and period) and
+// the table of the addresses each collaborator's account may write there (see GarderAvancement).
+const QString TableAvancement = u"AVANCEMENT_DOSSIER"_s;
+const QString TableDroitsAvancement = u"QEL_AVANCEMENT_DROIT"_s;
+
 // What a dossier's bases give the account: their data only. Tables are created, changed and switched
 // by the component with the system account (creation and upgrade, restore); a view, routine, trigger
 // or event would run with the rights of whoever reads them.
@@ -244,8 +249,13 @@ TDroitsVoulus DroitsVoulus(TMariaDBConnexion &Connexion, const QStringList &Base
             u"SELECT TABLE_SCHEMA, TABLE_NAME FROM information_schema.TABLES WHERE "
             "TABLE_SCHEMA IN (%1) AND TABLE_TYPE = 'BASE TABLE'"_s.arg(basesCommunes.join(u", "_s)),
             true);
-        while (tables.Suivant())
+        while (tables.Suivant()) {
+            // The table of who may write which progress rows is the service's alone.
+            if (tables.Texte(0).compare(BasesCommunes().value(0), Qt::CaseInsensitive) == 0 &&
+                tables.Texte(1).compare(TableDroitsAvancement, Qt::CaseInsensitive) == 0)
+                continue;
             voulus.Tables.insert((tables.Texte(0) + u'.' + tables.Texte(1)).toLower(), communs);
+        }
     }
     return voulus;
 }
@@ -452,6 +462,201 @@ void AlignerRole(TMariaDBConnexion &Connexion, const QString &Role, const TDroit
     AlignerDroits(Connexion, Role, QString(), Voulus, Roles);
 }
 
+// The supervisor base's progress rows belong each to a dossier, by its address. The server's grants reach a
+// table, never its rows, and a collaborator's account writes that table (his program keeps his
+// dossiers' progress): triggers refuse to his account a row of a dossier his rights do not give (an
+// insert's new row, an update's old and new ones, a delete's old one). They read only a table of the
+// supervisor base itself, QEL_AVANCEMENT_DROIT (account, address, or every address for the
+// administration right), which the alignments keep in step with the rights: a trigger that read an
+// installation's component base would make every write of the table fail, for every installation on
+// the server, once that base is gone (the server opens every table a trigger reads before the
+// statement). So the triggers are one set for all installations, the same text whoever makes them,
+// run with the rights of a role of their own (a definer account could go with its installation), and a
+// vanished installation leaves only rows of accounts that no longer exist.
+//
+// An account named as a collaborator's ("qel_...") that the table does not list reaches no row: his
+// account is listed before his role opens the table (a first sign-in, or the first after an upgrade
+// that brought the triggers) and taken out before, or with, the role that loses a right. The
+// installation's own accounts (never named so) and every other reach every row, and every account
+// reads them all (the cabinet's progress grid).
+const QString RoleGardeAvancement = u"qel_garde_avancement"_s;
+
+struct TDeclencheur
+{
+    QString Nom;
+    QString Evenement;  // INSERT, UPDATE or DELETE
+    QStringList Lignes; // the rows whose dossier must be one of the account's
+};
+
+const TDeclencheur Declencheurs[] = {
+    {u"qel_avancement_ajout"_s, u"INSERT"_s, {u"NEW"_s}},
+    {u"qel_avancement_modif"_s, u"UPDATE"_s, {u"OLD"_s, u"NEW"_s}},
+    {u"qel_avancement_suppr"_s, u"DELETE"_s, {u"OLD"_s}},
+};
+
+// The trigger's body as the server keeps it (information_schema.TRIGGERS), which the checks of the
+// common bases compare with. The session's account is read with USER() (in a trigger, CURRENT_USER()
+// is its definer), cut at its last "@" (a name may hold one, a host never does). The table it reads is
+// named without its base: the trigger's own.
+QString CorpsDeclencheur(const TDeclencheur &Declencheur)
+{
+    QStringList refus;
+    for (const QString &ligne : Declencheur.Lignes)
+        refus << u"NOT EXISTS (SELECT 1 FROM `%1` G WHERE G.AVD_COMPTE = qel_compte AND "
+                 "(G.AVD_TOUS = 1 OR G.AVD_ADR_ID = %2.ADR_ID))"_s.arg(TableDroitsAvancement, ligne);
+    return u"BEGIN\n"
+           "  DECLARE qel_compte VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT "
+           "LEFT(USER(), CHAR_LENGTH(USER()) - CHAR_LENGTH(SUBSTRING_INDEX(USER(), '@', -1)) - 1);\n"
+           "  IF LOWER(LEFT(qel_compte, 4)) = 'qel_' AND (%1) THEN\n"
+           "    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Avancement refusé : le collaborateur n''a pas de "
+           "droit sur ce dossier.';\n"
+           "  END IF;\n"
+           "END"_s.arg(refus.join(u" OR "_s));
+}
+
+// Whether a trigger of the common bases is one of those, exactly as the service makes them.
+bool DeclencheurDeGarde(const QString &Schema, const QString &Nom, const QString &Table,
+                        const QString &Moment, const QString &Evenement, const QString &Corps)
+{
+    if (Schema.compare(BasesCommunes().value(0), Qt::CaseInsensitive) != 0 ||
+        Table.compare(TableAvancement, Qt::CaseInsensitive) != 0 ||
+        Moment.compare(u"BEFORE"_s, Qt::CaseInsensitive) != 0)
+        return false;
+    for (const TDeclencheur &d : Declencheurs)
+        if (Nom.compare(d.Nom, Qt::CaseInsensitive) == 0)
+            return Evenement.compare(d.Evenement, Qt::CaseInsensitive) == 0 && Corps == CorpsDeclencheur(d);
+    return false;
+}
+
+// The triggers of the common bases: schema, name, table, time, event, body, definer.
+QList<QStringList> DeclencheursDe(TMariaDBConnexion &Connexion, const QString &Condition)
+{
+    QList<QStringList> declencheurs;
+    TMariaDBResultat r(
+        Connexion,
+        u"SELECT TRIGGER_SCHEMA, TRIGGER_NAME, EVENT_OBJECT_TABLE, ACTION_TIMING, "
+        "EVENT_MANIPULATION, ACTION_STATEMENT, DEFINER FROM information_schema.TRIGGERS WHERE "_s +
+            Condition,
+        true);
+    while (r.Suivant())
+        declencheurs.append(
+            {r.Texte(0), r.Texte(1), r.Texte(2), r.Texte(3), r.Texte(4), r.Texte(5), r.Texte(6)});
+    return declencheurs;
+}
+
+// The name the server gives a table of the supervisor base, or an empty text when it has none.
+QString TableSuperviseur(TMariaDBConnexion &Connexion, const QString &Table)
+{
+    return Colonne(Connexion, u"SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = %1 AND "
+                              "TABLE_NAME = %2 AND TABLE_TYPE = 'BASE TABLE'"_s.arg(
+                                  Connexion.Litteral(BasesCommunes().value(0)), Connexion.Litteral(Table)))
+        .value(0);
+}
+
+// Makes or puts right, when the supervisor base holds the progress table, the table of the accounts'
+// addresses, the triggers' role and the triggers, read first and written in the process's turn. The
+// quoted table of the accounts' addresses, or an empty text when there is no progress table to keep.
+QString GarderAvancement(TMariaDBConnexion &Connexion)
+{
+    const QString schema = BasesCommunes().value(0);
+    const QString avancement = TableSuperviseur(Connexion, TableAvancement);
+    if (avancement.isEmpty())
+        return {};
+    const QString droits =
+        TMariaDBConnexion::Identifiant(schema) + u'.' + TMariaDBConnexion::Identifiant(TableDroitsAvancement);
+    if (TableSuperviseur(Connexion, TableDroitsAvancement).isEmpty()) {
+        const std::lock_guard tour(TourRoles);
+        Connexion.Executer(u"CREATE TABLE IF NOT EXISTS %1 (AVD_COMPTE VARCHAR(128) CHARACTER SET utf8mb4 "
+                           "COLLATE utf8mb4_bin NOT NULL, AVD_ADR_ID BIGINT NOT NULL DEFAULT 0, AVD_TOUS "
+                           "TINYINT NOT NULL DEFAULT 0, PRIMARY KEY (AVD_COMPTE, AVD_ADR_ID, AVD_TOUS)) "
+                           "ENGINE=InnoDB"_s.arg(droits));
+    }
+    // The triggers run with their role's rights: reading that table, and on the table they keep the
+    // trigger right, without which the server runs none, and reading its rows' addresses.
+    TDroitsVoulus garde;
+    garde.Tables.insert((schema + u'.' + avancement).toLower(), {u"SELECT"_s, u"TRIGGER"_s});
+    garde.Tables.insert((schema + u'.' + TableDroitsAvancement).toLower(), {u"SELECT"_s});
+    AlignerRole(Connexion, RoleGardeAvancement, garde, {});
+    const auto manquants = [&] {
+        QHash<QString, QStringList> presents;
+        for (const QStringList &d :
+             DeclencheursDe(Connexion, u"TRIGGER_SCHEMA = %1 AND EVENT_OBJECT_TABLE = %2"_s.arg(
+                                           Connexion.Litteral(schema), Connexion.Litteral(avancement))))
+            presents.insert(d.at(1).toLower(), d);
+        QList<const TDeclencheur *> aFaire;
+        for (const TDeclencheur &d : Declencheurs) {
+            const QStringList p = presents.value(d.Nom);
+            if (p.isEmpty() || !DeclencheurDeGarde(p.at(0), p.at(1), p.at(2), p.at(3), p.at(4), p.at(5)) ||
+                p.at(6).compare(RoleGardeAvancement + u'@', Qt::CaseInsensitive) != 0)
+                aFaire << &d;
+        }
+        return aFaire;
+    };
+    if (!manquants().isEmpty()) {
+        const std::lock_guard tour(TourRoles);
+        const QString table =
+            TMariaDBConnexion::Identifiant(schema) + u'.' + TMariaDBConnexion::Identifiant(avancement);
+        for (const TDeclencheur *d : manquants())
+            Connexion.Executer(
+                u"CREATE OR REPLACE DEFINER = %1 TRIGGER %2.%3 BEFORE %4 ON %5 FOR EACH ROW %6"_s.arg(
+                    TMariaDBConnexion::Identifiant(RoleGardeAvancement),
+                    TMariaDBConnexion::Identifiant(schema), TMariaDBConnexion::Identifiant(d->Nom),
+                    d->Evenement, table, CorpsDeclencheur(*d)));
+    }
+    return droits;
+}
+
+// Brings the account's rows of the table of addresses to the collaborator's rights: every address for
+// the administration right, the addresses of his dossiers otherwise, none when locked (Bloque). The
+// rows taken away go first.
+void AlignerAvancement(TMariaDBConnexion &Connexion, const QString &BaseClient, const QString &Collaborateur,
+                       const QString &Login, bool Bloque)
+{
+    const QString droits = GarderAvancement(Connexion);
+    if (droits.isEmpty())
+        return;
+    const QString code = Connexion.Litteral(Collaborateur);
+    QSet<QString> voulus; // "address|every address"
+    if (!Bloque) {
+        if (!Colonne(Connexion, u"SELECT 1 FROM %1 WHERE DA_COL_CODE = %2"_s.arg(
+                                    Base(BaseClient, u"DROIT_ADMINISTRATION"_s), code))
+                 .isEmpty())
+            voulus.insert(u"0|1"_s);
+        else
+            for (const QString &adresse :
+                 Colonne(Connexion,
+                         u"SELECT DISTINCT CONCAT(O.DOS_ADRID, '|0') FROM %1 O JOIN %2 D ON D.DD_DOS_CODE = "
+                         "O.DOS_CODE WHERE D.DD_COL_CODE = %3"_s.arg(
+                             Base(BaseClient, u"DOSSIER"_s), Base(BaseClient, u"DROIT_DOSSIER"_s), code)))
+                voulus.insert(adresse);
+    }
+    const QString compte = Connexion.Litteral(Login);
+    const QStringList presentes = Colonne(
+        Connexion,
+        u"SELECT CONCAT(AVD_ADR_ID, '|', AVD_TOUS) FROM %1 WHERE AVD_COMPTE = %2"_s.arg(droits, compte));
+    const auto ligne = [](const QString &Cle) {
+        const QStringList parties = Cle.split(u'|');
+        return std::pair{QString::number(parties.value(0).toLongLong()),
+                         QString::number(parties.value(1).toInt())};
+    };
+    for (const QString &cle : presentes)
+        if (!voulus.contains(cle)) {
+            const auto [adresse, tous] = ligne(cle);
+            Connexion.Executer(
+                u"DELETE FROM %1 WHERE AVD_COMPTE = %2 AND AVD_ADR_ID = %3 AND AVD_TOUS = %4"_s.arg(
+                    droits, compte, adresse, tous));
+        }
+    QStringList ajouts;
+    for (const QString &cle : std::as_const(voulus))
+        if (!presentes.contains(cle)) {
+            const auto [adresse, tous] = ligne(cle);
+            ajouts << u"(%1, %2, %3)"_s.arg(compte, adresse, tous);
+        }
+    if (!ajouts.isEmpty())
+        Connexion.Executer(u"INSERT IGNORE INTO %1 (AVD_COMPTE, AVD_ADR_ID, AVD_TOUS) VALUES %2"_s.arg(
+            droits, ajouts.join(u", "_s)));
+}
+
 // Closes the account's open sessions: a role taken from an account stays active in the sessions that
 // started with it, so a session that could still reach what the rights no longer give is ended (the
 // program opens a new one, which starts with the account's new role).
@@ -530,6 +735,9 @@ void AlignerEntree(TMariaDBConnexion &Connexion, const QString &BaseClient, cons
     TDroitsVoulus voulus;
     TDroitsVoulus dossiers;
     try {
+        // The progress rows his rights no longer give are closed to his account first; those they give
+        // are open before his role reaches the table.
+        AlignerAvancement(Connexion, BaseClient, Collaborateur, Login, roles.isEmpty());
         if (!roles.isEmpty()) {
             voulus = DroitsVoulus(Connexion, Bases);
             dossiers.Bases = voulus.Bases;
@@ -622,15 +830,18 @@ void ControlerBases(TMariaDBConnexion &Connexion, const QStringList &Bases, cons
     if (bases.isEmpty())
         return;
     const QString dans = bases.join(u", "_s);
-    const QStringList etrangers = Colonne(
+    QStringList etrangers = Colonne(
         Connexion, u"SELECT CONCAT('vue ', TABLE_SCHEMA, '.', TABLE_NAME) FROM information_schema.TABLES "
                    "WHERE TABLE_SCHEMA IN (%1) AND TABLE_TYPE <> 'BASE TABLE' "
                    "UNION ALL SELECT CONCAT(LOWER(ROUTINE_TYPE), ' ', ROUTINE_SCHEMA, '.', ROUTINE_NAME) "
                    "FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA IN (%1) "
-                   "UNION ALL SELECT CONCAT('déclencheur ', TRIGGER_SCHEMA, '.', TRIGGER_NAME) "
-                   "FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA IN (%1) "
                    "UNION ALL SELECT CONCAT('événement ', EVENT_SCHEMA, '.', EVENT_NAME) "
                    "FROM information_schema.EVENTS WHERE EVENT_SCHEMA IN (%1)"_s.arg(dans));
+    // The triggers that keep the collaborators' accounts to their dossiers' progress rows pass, exactly
+    // as the service makes them.
+    for (const QStringList &d : DeclencheursDe(Connexion, u"TRIGGER_SCHEMA IN (%1)"_s.arg(dans)))
+        if (!DeclencheurDeGarde(d.at(0), d.at(1), d.at(2), d.at(3), d.at(4), d.at(5)))
+            etrangers << u"déclencheur %1.%2"_s.arg(d.at(0), d.at(1));
     if (!etrangers.isEmpty())
         throw Exception(u"%1 : objets que l'installation n'a pas créés (%2), refus d'y travailler. "
                         "Retirez-les après examen."_s.arg(Quoi, etrangers.join(u", "_s)));
@@ -663,6 +874,12 @@ bool Aligner(TMariaDBConnexion &Connexion, const QString &BaseClient, const QStr
     }
     for (const QString &hote : hotes)
         AlignerEntree(Connexion, BaseClient, code, login, hote, bases, false, true);
+    // The rows of accounts that are gone (an installation removed with its accounts) give nothing to
+    // anyone: cleared while the administrator works, when the table is there.
+    if (!TableSuperviseur(Connexion, TableDroitsAvancement).isEmpty())
+        Connexion.Executer(u"DELETE FROM %1.%2 WHERE AVD_COMPTE NOT IN (SELECT User FROM mysql.user)"_s.arg(
+            TMariaDBConnexion::Identifiant(BasesCommunes().value(0)),
+            TMariaDBConnexion::Identifiant(TableDroitsAvancement)));
     return true;
 }
 

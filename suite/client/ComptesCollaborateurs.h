@@ -12,7 +12,13 @@ class TMariaDBConnexion;
 // tables of the installation's common bases (SELECT, INSERT, UPDATE, DELETE on each table, nothing on
 // the bases themselves) and the data (SELECT, INSERT, UPDATE, DELETE) of the two bases ("paie_<code>",
 // "dsn_<code>") of each dossier the collaborator's rights give: never a table's shape, a view, routine,
-// trigger or event; nothing else, no global privilege, without the right to grant. Those grants are held
+// trigger or event; nothing else, no global privilege, without the right to grant. Of the supervisor
+// base's progress rows (AVANCEMENT_DOSSIER) it writes only its dossiers' (every dossier's with the
+// administration right, none when locked): triggers of that table, the same for every installation on
+// the server, read the addresses each account may write from a table of the supervisor base itself
+// (QEL_AVANCEMENT_DROIT, never granted to a collaborator), which the alignments below keep in step
+// with the rights; an account named "qel_..." that the table does not list writes none, and the
+// installation's own accounts (never named so) write them all. Those grants are held
 // by the server's roles (see RolesDroits), made once for every collaborator who shares them: the account
 // holds the role of its rights only, as its default role; when a change of rights takes from it more
 // than it gives, its open sessions are closed (they would keep the role they started with). The component
@@ -69,8 +75,10 @@ TCompteSysteme CompteSession(TMariaDBConnexion &Connexion, const QString &BaseCl
                              const QString &Collaborateur, const QString &CheminMotsDePasse);
 
 // Raises, naming what it found, when a common base holds a view, a routine, a trigger or an event:
-// the installation makes none there, so such a thing was planted, and it would run with the rights of
-// the system or administration account that reads it. Both check before they work.
+// the installation makes none there but the triggers that keep each collaborator's account to the
+// progress rows of his dossiers (accepted only exactly as the component makes them), so such a thing
+// was planted, and it would run with the rights of the system or administration account that reads
+// it. Both check before they work.
 void ControlerBasesCommunes(TMariaDBConnexion &Connexion);
 // The same for other bases that the system account reads where collaborators' accounts once could
 // write (a dossier's bases); Quoi names them in the message ("La base paie_X").

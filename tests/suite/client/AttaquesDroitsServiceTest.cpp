@@ -529,3 +529,104 @@ TEST_F(AttaquesDroitsServiceTest, UnVerrouTenuParLeCollaborateurNeRetientPasLeRe
     // His session that held the locks is closed: its next statement fails.
     EXPECT_THROW(TMariaDBResultat(sienne, u"SELECT 1"_s, true), EMariaDBError);
 }
+
+// The supervisor base's progress rows (AVANCEMENT_DOSSIER) belong each to a dossier, by its address:
+// a collaborator's own account writes those of the dossiers his rights give, and no other's, whatever
+// the statement (an insert, an update that moves a row, a delete); the administration right and the
+// installation's own account reach them all, and every account reads them all (the cabinet's progress
+// grid). A right taken is taken at once, from the sessions already open too.
+TEST_F(AttaquesDroitsServiceTest, AvancementDesSeulsDossiersDeSesDroits)
+{
+    TMariaDBConnexion serveur;
+    ConnecterServeur(serveur);
+    // Made before C's first session, so that his role reaches it.
+    const QString table = TableAvancementEssai(serveur);
+    const QString sienne = AdresseDossier(serveur, u"D2"_s); // C's right
+    const QString autre = AdresseDossier(serveur, u"D1"_s);  // none of C's
+    ASSERT_FALSE(sienne.isEmpty());
+    ASSERT_FALSE(autre.isEmpty());
+    const auto effacer = [&] {
+        serveur.Executer(u"DELETE FROM %1 WHERE ADR_ID IN (%2, %3)"_s.arg(table, sienne, autre));
+    };
+    const auto nettoyer = qScopeGuard(effacer);
+
+    auto cnx = NET::QELVeyClientCOM::QELConnexion::Create();
+    ASSERT_TRUE(cnx->Connect(u"C"_s, u"motdepasse C"_s, FServeur, FBase.Nom()))
+        << cnx->errmsgcomplet().toStdString();
+    const std::shared_ptr<NET::QELVeyClientCOM::ConnexionSysteme> compte = cnx->getCompteQELSys(u"@acces"_s);
+    ASSERT_TRUE(compte) << cnx->errmsgcomplet().toStdString();
+    // The installation's own account writes any dossier's rows.
+    effacer();
+    serveur.Executer(u"INSERT INTO %1 (ADR_ID, AD_PERIODE, AD_I_NB_SAL) VALUES (%2, '202401', 5), "
+                     "(%3, '202401', 7)"_s.arg(table, autre, sienne));
+    // His session, open from here to the end.
+    TMariaDBConnexion sa;
+    ConnecterCompte(sa, compte->login(), compte->password());
+    const auto ecrire = [&](const QString &Sql) {
+        try {
+            // Each placeholder by its number: arg() would give the first value to the lowest present.
+            sa.Executer(
+                QString(Sql).replace(u"%1"_s, table).replace(u"%2"_s, sienne).replace(u"%3"_s, autre));
+            return 0U;
+        } catch (const EMariaDBError &e) {
+            return e.Code();
+        }
+    };
+    // The server's answer to a refusal raised by the base (ER_SIGNAL_EXCEPTION): refused for the
+    // dossier, not for want of a privilege on the table.
+    constexpr unsigned refus = 1644;
+    const struct
+    {
+        const char *Cas;
+        QString Sql; // %1 the table, %2 C's dossier's address, %3 the other's
+        bool Accepte;
+    } cas[] = {
+        {"a row of his dossier", u"INSERT INTO %1 (ADR_ID, AD_PERIODE) VALUES (%2, '202402')"_s, true},
+        {"his row changed", u"UPDATE %1 SET AD_I_NB_SAL = 8 WHERE ADR_ID = %2 AND AD_PERIODE = '202401'"_s,
+         true},
+        {"his row deleted", u"DELETE FROM %1 WHERE ADR_ID = %2 AND AD_PERIODE = '202402'"_s, true},
+        {"a row of another dossier", u"INSERT INTO %1 (ADR_ID, AD_PERIODE) VALUES (%3, '202402')"_s, false},
+        {"another's row changed", u"UPDATE %1 SET AD_I_NB_SAL = 0 WHERE ADR_ID = %3"_s, false},
+        {"his row moved to another", u"UPDATE %1 SET ADR_ID = %3, AD_PERIODE = '202404' WHERE ADR_ID = %2"_s,
+         false},
+        {"another's row moved to his",
+         u"UPDATE %1 SET ADR_ID = %2, AD_PERIODE = '202403' WHERE ADR_ID = %3"_s, false},
+        {"another's row deleted", u"DELETE FROM %1 WHERE ADR_ID = %3"_s, false},
+        {"his row and another's deleted", u"DELETE FROM %1 WHERE ADR_ID IN (%2, %3)"_s, false},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Cas);
+        EXPECT_EQ(ecrire(c.Sql), c.Accepte ? 0U : refus);
+    }
+    EXPECT_EQ(LignesSql(serveur, u"SELECT ADR_ID, AD_PERIODE, AD_I_NB_SAL FROM %1 WHERE ADR_ID IN (%2, %3) "
+                                 "ORDER BY AD_I_NB_SAL"_s.arg(table, sienne, autre)),
+              (QStringList{u"%1|202401|5"_s.arg(autre), u"%1|202401|8"_s.arg(sienne)}));
+    // He reads every dossier's rows, and not the table of who writes what, which he could fill.
+    EXPECT_EQ(LignesSql(sa, u"SELECT COUNT(*) FROM %1 WHERE ADR_ID IN (%2, %3)"_s.arg(table, sienne, autre)),
+              QStringList{u"2"_s});
+    const QString droits = ComptesCollaborateurs::BasesCommunes().value(0) + u".QEL_AVANCEMENT_DROIT"_s;
+    EXPECT_THROW(LignesSql(sa, u"SELECT COUNT(*) FROM "_s + droits), EMariaDBError);
+    EXPECT_THROW(
+        sa.Executer(u"INSERT INTO %1 VALUES (%2, %3, 1)"_s.arg(droits, sa.Litteral(compte->login()), autre)),
+        EMariaDBError);
+
+    // The administration right reaches every dossier's rows, and once taken away reaches them no more,
+    // in the session already open.
+    TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
+    admin.DonnerDroitAdministration(u"C"_s);
+    EXPECT_EQ(ecrire(u"UPDATE %1 SET AD_I_NB_SAL = 6 WHERE ADR_ID IN (%2, %3)"_s), 0U);
+    admin.RetirerDroitAdministration(u"C"_s);
+    EXPECT_EQ(ecrire(u"UPDATE %1 SET AD_I_NB_SAL = 4 WHERE ADR_ID = %3"_s), refus);
+    EXPECT_EQ(ecrire(u"UPDATE %1 SET AD_I_NB_SAL = 4 WHERE ADR_ID = %2"_s), 0U);
+
+    // A dossier's right taken: a session of his account writes that dossier's rows no more.
+    admin.RetirerDroitDossier(u"C"_s, u"D2"_s);
+    TMariaDBConnexion apres;
+    ConnecterCompte(apres, compte->login(), compte->password());
+    EXPECT_THROW(apres.Executer(u"UPDATE %1 SET AD_I_NB_SAL = 3 WHERE ADR_ID = %2"_s.arg(table, sienne)),
+                 EMariaDBError);
+    EXPECT_EQ(
+        LignesSql(serveur, u"SELECT AD_I_NB_SAL FROM %1 WHERE ADR_ID IN (%2, %3) ORDER BY ADR_ID = %3"_s.arg(
+                               table, autre, sienne)),
+        (QStringList{u"6"_s, u"4"_s}));
+}

@@ -225,6 +225,26 @@ protected:
         return base;
     }
 
+    // The supervisor base's progress table (AVANCEMENT_DOSSIER, quoted with its base) in the server's
+    // first common base. Other tests share it: it is made when missing and never dropped.
+    static QString TableAvancementEssai(TMariaDBConnexion &Connexion)
+    {
+        const QString table = BaseCommuneEssai(Connexion) + u".AVANCEMENT_DOSSIER"_s;
+        Connexion.Executer(
+            u"CREATE TABLE IF NOT EXISTS %1 (AD_ID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, "
+            "ADR_ID BIGINT NOT NULL DEFAULT 0, AD_PERIODE VARCHAR(6), AD_I_NB_SAL INT NOT NULL "
+            "DEFAULT 0, UNIQUE KEY UX_AD_ADR_PERIODE (ADR_ID, AD_PERIODE))"_s.arg(table));
+        return table;
+    }
+    // The address of a dossier of the fixture's component base.
+    QString AdresseDossier(TMariaDBConnexion &Connexion, const QString &Dossier) const
+    {
+        return LignesSql(Connexion,
+                         u"SELECT DOS_ADRID FROM %1.DOSSIER WHERE DOS_CODE = %2"_s.arg(
+                             TMariaDBConnexion::Identifiant(FBase.Nom()), Connexion.Litteral(Dossier)))
+            .value(0);
+    }
+
     // Cabinets C1..C3, dossiers D1, D2 (C1), D3 (C2), D4 (C3); A may open C1 and C2, D1 and D3; B is
     // locked out.
     void Peupler()

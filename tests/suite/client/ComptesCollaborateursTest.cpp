@@ -474,6 +474,66 @@ TEST_F(ComptesCollaborateursTest, LesBasesCommunesNeDonnentQueLesDonnees)
         EXPECT_THROW(cnx.Executer(sql), EMariaDBError) << sql.toStdString();
 }
 
+// The triggers that keep each collaborator's account to his dossiers' progress rows are one set for
+// every installation on the server and read only the supervisor base: an installation gone with its
+// component base and its accounts leaves nothing that stops another's collaborator, or the
+// installation's own account, from writing. An account the table of addresses does not list (one made
+// before the triggers came, or whose rows were lost) writes no row until its next session lists it.
+TEST_F(ComptesCollaborateursTest, UneInstallationDisparueNeGenePasLAvancementDesAutres)
+{
+    const QString table = TableAvancementEssai(FServeurTest);
+    const QString autre = FBase.Nom() + u"_autre"_s;
+    const QString base = TMariaDBConnexion::Identifiant(autre);
+    const QString compteX = ComptesCollaborateurs::NomCompte(autre, u"X"_s);
+    const QString sienne = AdresseDossier(FServeurTest, u"D1"_s); // A's right
+    const QString pasSienne = AdresseDossier(FServeurTest, u"D2"_s);
+    const auto effacer = qScopeGuard([&] {
+        FServeurTest.Executer(u"DROP DATABASE IF EXISTS %1"_s.arg(base));
+        FServeurTest.Executer(u"DROP USER IF EXISTS %1@'localhost'"_s.arg(FServeurTest.Litteral(compteX)));
+        FServeurTest.Executer(u"DELETE FROM %1 WHERE ADR_ID IN (%2, %3)"_s.arg(table, sienne, pasSienne));
+    });
+    {
+        TAdministrationClient admin(FCompte, FServeur, autre);
+        admin.CreerBase();
+        admin.AjouterCabinet(u"C1"_s, u"Cabinet C1"_s);
+        admin.AjouterDossier(u"D1"_s, u"Boulangerie"_s, u"C1"_s);
+        admin.AjouterCollaborateur(u"X"_s, u"Roux"_s, u"Léa"_s, 1);
+        admin.DonnerDroitDossier(u"X"_s, u"D1"_s);
+        ComptesCollaborateurs::CompteSession(admin.Connexion(), autre, u"X"_s,
+                                             ComptesCollaborateurs::CheminMotsDePasse(CheminCompte()));
+    }
+    // The other installation goes, its accounts with it.
+    FServeurTest.Executer(u"DROP DATABASE %1"_s.arg(base));
+    FServeurTest.Executer(u"DROP USER %1@'localhost'"_s.arg(FServeurTest.Litteral(compteX)));
+
+    const auto ecrire = [&](const TCompteSysteme &Compte, const QString &Adresse, const QString &Periode) {
+        TMariaDBConnexion cnx;
+        Ouvrir(cnx, Compte);
+        cnx.Executer(u"INSERT INTO %1 (ADR_ID, AD_PERIODE) VALUES (%2, %3)"_s.arg(table, Adresse,
+                                                                                  cnx.Litteral(Periode)));
+    };
+    const TCompteSysteme compte = CompteDeA();
+    EXPECT_NO_THROW(ecrire(compte, sienne, u"202401"_s));
+    EXPECT_THROW(ecrire(compte, pasSienne, u"202401"_s), EMariaDBError);
+    EXPECT_NO_THROW(FServeurTest.Executer(
+        u"INSERT INTO %1 (ADR_ID, AD_PERIODE) VALUES (%2, '202401')"_s.arg(table, pasSienne)));
+
+    // His rows lost (or never written, before an upgrade): refused, until his next session.
+    const QString droits = ComptesCollaborateurs::BasesCommunes().value(0) + u".QEL_AVANCEMENT_DROIT"_s;
+    FServeurTest.Executer(
+        u"DELETE FROM %1 WHERE AVD_COMPTE = %2"_s.arg(droits, FServeurTest.Litteral(compte.Login)));
+    EXPECT_THROW(ecrire(compte, sienne, u"202402"_s), EMariaDBError);
+    CompteDeA();
+    EXPECT_NO_THROW(ecrire(compte, sienne, u"202402"_s));
+
+    // The rows of the account that went give nothing, and the administration command clears them
+    // (any installation's: another's may have done it already).
+    TAdministrationClient(FCompte, FServeur, FBase.Nom()).DonnerDroitDossier(u"A"_s, u"D4"_s);
+    EXPECT_EQ(LignesSql(FServeurTest, u"SELECT COUNT(*) FROM %1 WHERE AVD_COMPTE = %2"_s.arg(
+                                          droits, FServeurTest.Litteral(compteX))),
+              QStringList{u"0"_s});
+}
+
 TEST_F(ComptesCollaborateursTest, LaCommandeDAdministrationSuitLesDroits)
 {
     const TCompteSysteme compte = CompteDeA();

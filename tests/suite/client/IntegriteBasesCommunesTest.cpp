@@ -20,6 +20,7 @@ protected:
         Peupler();
         ConnecterServeur(FRoot);
         FCommune = BaseCommuneEssai(FRoot);
+        FAvancement = TableAvancementEssai(FRoot);
     }
 
     // Whether A was given a right on D2, which the planted function would do.
@@ -32,6 +33,7 @@ protected:
 
     TMariaDBConnexion FRoot;
     QString FCommune;
+    QString FAvancement;
 };
 
 TEST_F(IntegriteBasesCommunesTest, UnObjetPlanteDansUneBaseCommuneFaitRefuserLesComptesPrivilegies)
@@ -63,6 +65,13 @@ TEST_F(IntegriteBasesCommunesTest, UnObjetPlanteDansUneBaseCommuneFaitRefuserLes
          {u"CREATE TRIGGER %1.QEL_ESSAI_DECL BEFORE INSERT ON %1.QEL_ESSAI_DONNEES FOR EACH ROW SET NEW.A = "
           "NEW.A"_s.arg(FCommune)},
          {u"DROP TRIGGER IF EXISTS %1.QEL_ESSAI_DECL"_s.arg(FCommune)},
+         u"déclencheur "_s},
+        // Named as those that keep the collaborators to their progress rows, with a body of its own.
+        {"déclencheur de l'avancement",
+         {u"DROP TRIGGER IF EXISTS %1.qel_avancement_suppr"_s.arg(FCommune),
+          u"CREATE TRIGGER %1.qel_avancement_suppr BEFORE DELETE ON %2 FOR EACH ROW SET @x = 1"_s.arg(
+              FCommune, FAvancement)},
+         {u"DROP TRIGGER IF EXISTS %1.qel_avancement_suppr"_s.arg(FCommune)},
          u"déclencheur "_s},
         {"événement",
          {u"CREATE EVENT %1.QEL_ESSAI_EVT ON SCHEDULE EVERY 1 DAY DISABLE DO DELETE FROM "
@@ -100,6 +109,12 @@ TEST_F(IntegriteBasesCommunesTest, UnObjetPlanteDansUneBaseCommuneFaitRefuserLes
         << cnx.ErrMsgComplet().toStdString();
     EXPECT_FALSE(cnx.DossierAutorise(u"D2"_s));
     EXPECT_FALSE(DroitVole());
+    // The triggers a session's account puts in place on the progress rows pass, exactly as made.
+    EXPECT_TRUE(cnx.CompteSysteme(u"@acces"_s).has_value()) << cnx.ErrMsgComplet().toStdString();
+    EXPECT_EQ(LignesSql(FRoot, u"SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_NAME LIKE "
+                               "'qel\\_avancement\\_%'"_s),
+              QStringList{u"3"_s});
+    EXPECT_NO_THROW(ComptesCollaborateurs::ControlerBasesCommunes(FRoot));
 }
 
 } // namespace
