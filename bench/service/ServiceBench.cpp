@@ -396,14 +396,16 @@ void Copier(const TBase &Base, qint64 DsnId, int Copies)
                      "VERSEMENT WHERE DSNID = %3"_s.arg(decalage)
                          .arg(dsn)
                          .arg(DsnId));
-        for (const QString table : {u"REMUNERATION"_s, u"BASEASSUJETTIE"_s}) {
+        // The lines and bases carry their declaration's Id, as the component writes it from their payment.
+        for (const QString &table : {u"REMUNERATION"_s, u"BASEASSUJETTIE"_s}) {
             const QString colonne = table == u"REMUNERATION"_s ? u"TYPEREM"_s : u"CODE"_s;
             cnx.Executer(
-                u"INSERT INTO %1 (ID, VERSEMENTID, %2, MONTANTCALC) SELECT t.ID + %3, t.VERSEMENTID + "
-                "%3, t.%2, t.MONTANTCALC FROM %1 t INNER JOIN VERSEMENT v ON v.ID = t.VERSEMENTID WHERE "
+                u"INSERT INTO %1 (ID, VERSEMENTID, %2, MONTANTCALC, DSNID) SELECT t.ID + %3, t.VERSEMENTID + "
+                "%3, t.%2, t.MONTANTCALC, %5 FROM %1 t INNER JOIN VERSEMENT v ON v.ID = t.VERSEMENTID WHERE "
                 "v.DSNID = %4"_s.arg(table, colonne)
                     .arg(decalage)
-                    .arg(DsnId));
+                    .arg(DsnId)
+                    .arg(dsn));
         }
     }
     // The server's statistics as a base that grew month by month would have them.
