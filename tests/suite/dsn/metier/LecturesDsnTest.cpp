@@ -240,8 +240,9 @@ TEST(LecturesDsn, ABaseOfAnOlderVersionReadsRightOnceOpened)
 
 // Every read the data-access component makes, on a base holding the history of several declarations,
 // finds its rows through an index: none reads a whole table, but the lists of every record of a kind.
-// The statements are the component's own, caught as it sends them while each of its read members is
-// called, then explained on the server.
+// The statements are the component's own, caught as it sends them while it opens the base and each of
+// its read members is called, then explained on the server; so are its updates when records on the
+// ways of the rows that carry their declaration's Id are saved or deleted.
 TEST(LecturesDsn, EveryReadReachesItsRowsThroughAnIndex)
 {
     FabriqueServiceMariaDB fabrique;
@@ -293,6 +294,7 @@ TEST(LecturesDsn, EveryReadReachesItsRowsThroughAnIndex)
     // values.
     const TMariaDBParametres p = fabrique.FBase.Parametres();
     const QString serveur = p.Hote + u":"_s + QString::number(p.Port);
+    PanneEssai::Relever();
     auto acces = NET::QelDsn::Metier::MetierPaieAccesDonneesCT::Create();
     acces->SetCodeDossierEnCours(u"1"_s);
     acces->CreerConnexionMySqlCommunStd(serveur, schema, p.Utilisateur, p.MotDePasse);
@@ -301,7 +303,6 @@ TEST(LecturesDsn, EveryReadReachesItsRowsThroughAnIndex)
     ASSERT_TRUE(descripteur.open(QIODevice::ReadOnly));
     bool composant = false;
     QStringList appeles;
-    PanneEssai::Relever();
     for (const QString &brute : QString::fromUtf8(descripteur.readAll()).split(u'\n')) {
         const QStringList mots = brute.trimmed().split(u' ', Qt::SkipEmptyParts);
         if (mots.value(0) == u"class"_s)
@@ -331,14 +332,35 @@ TEST(LecturesDsn, EveryReadReachesItsRowsThroughAnIndex)
             // A read by position past its list, or a member the component leaves to another: no statement.
         }
     }
+    // A record of each kind on those ways saved again, and a payment deleted, among the history's.
+    constexpr qint64 historique = 10;
+    const auto sauverPremier = [&](const auto &Liste) {
+        ASSERT_GT(Liste->Count(), 0);
+        service->Stocker(*Liste->Items(0));
+    };
+    sauverPremier(service->RecupVersementsParDsnId(historique));
+    sauverPremier(service->RecupDeclarationContratsParDsnId(historique));
+    sauverPremier(service->RecupLigneServiceParDsnId(historique));
+    sauverPremier(service->RecupAffiliationPrevsParDsnId(historique));
+    sauverPremier(service->RecupDeclarationContratCaissesParDsnId(historique));
+    sauverPremier(service->RecupDeclarationCaissesParDsnId(historique));
+    service->SupprimerVersement(*service->RecupVersementsParDsnId(historique)->Items(0));
     const QList<PanneEssai::TInstruction> envoyees = PanneEssai::Relevees();
     PanneEssai::Arreter();
     ASSERT_TRUE(appeles.contains(u"RecupRemunerationsParDsnId"_s));
+    const auto suivies =
+        std::count_if(envoyees.cbegin(), envoyees.cend(), [](const PanneEssai::TInstruction &i) {
+            return i.Sql.startsWith(u"UPDATE"_s) && i.Sql.contains(u"SET t0.`DsnId` ="_s);
+        });
+    EXPECT_GE(suivies, 8);
 
     QSet<QString> expliquees;
     QStringList lecturesEntieres;
     for (const PanneEssai::TInstruction &i : envoyees) {
-        if (!i.Session.startsWith(u"dsn:"_s) || !i.Sql.startsWith(u"SELECT"_s) || expliquees.contains(i.Sql))
+        // The server's catalogue, read at the opening, is not the base's.
+        if (!i.Session.startsWith(u"dsn:"_s) ||
+            !(i.Sql.startsWith(u"SELECT"_s) || i.Sql.startsWith(u"UPDATE"_s)) ||
+            i.Sql.contains(u"information_schema"_s) || expliquees.contains(i.Sql))
             continue;
         expliquees << i.Sql;
         // A list of every record of a kind reads its table whole, as it should; so does the list of the
