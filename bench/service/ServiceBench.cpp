@@ -101,6 +101,26 @@
 // 1.51x); 36: 82.7 / 65.9 against 49.7 / 45.6 ms, 1.66x / 1.44x (1.40x / 1.39x). Under such a load a
 // single set strays either way; the time no longer grows with the base, and what is left is the
 // service's own work, as at one declaration.
+// One statement per way still made the service send 7 statements where the plain peer sends 4 (the
+// pay lines and subject bases read by their service line's declared contract, by their affiliation and
+// by their payment, each later way left-joining the earlier ones to keep its rows only), and the server
+// spent some 33 ms on them against 22 ms for the plain ones on the 12-declaration base: medians
+// 1.37-1.58x (BM_LectureAlternee 1.05-1.47x), not reliably within 1.5x. Now REMUNERATION and
+// BASEASSUJETTIE carry their declaration's Id in a DSNID column of the table alone (indexed, filled by
+// the component at each write from the row's links and again when a record on their ways moves or goes;
+// Copier fills it as the component does), and each of the four lists is one statement through IX_DSNID.
+// Same session, Release, not pinned, comparer 5 alternate runs and BM_LectureAlternee 3 runs, service
+// against plain (median / min):
+//   before, load 7.8 to 10.9 (other builds beside): 1 declaration 74.3 / 65.9 ms against 56.2 / 45.0 ms,
+//     1.32x / 1.46x (BM_LectureAlternee medians 1.14x to 1.51x, minimums 1.39x to 1.54x); 12: 70.8 /
+//     61.7 against 55.4 / 42.5 ms, 1.28x / 1.45x (1.43x to 1.79x; 1.39x to 1.45x); 36: 66.8 / 63.3
+//     against 49.8 / 45.7 ms, 1.34x / 1.39x (1.11x to 1.40x; 1.29x to 1.44x);
+//   after, load 4.9 to 10.7: 1 declaration 51.7 / 43.8 ms against 59.2 / 43.2 ms, 0.87x / 1.01x
+//     (medians 0.65x to 1.15x, minimums 0.88x to 0.93x); 12: 54.4 / 51.6 against 46.4 / 42.1 ms, 1.17x /
+//     1.23x (1.20x to 1.21x; 1.17x to 1.19x); 36: 63.2 / 58.2 against 51.9 / 46.0 ms, 1.22x / 1.27x
+//     (1.02x to 1.06x; 1.01x to 1.03x).
+// The service's reads (BM_LectureAlternee medians) went from 60-95 ms to 35-86 ms, the plain ones
+// unchanged; what is left is the service's own work, as before.
 // Alternate runs, minimum and median, at each size (1, 12, 36):
 //   bench/comparer.py -n 5 benchmark build-release/bench/service/bench_service BM_LectureService/12
 //   BM_LectureRequetes/12

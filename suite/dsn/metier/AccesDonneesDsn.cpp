@@ -86,6 +86,9 @@ struct TGenreEnreg
     QList<TChemin> Liens;
     QList<TEtape> EtapesLiens;
     QList<int> SlotsLiens; // per way of Liens, the record's slot of the link it starts from
+    // Its inserts, by the ways whose first link is set (bit i for Liens[i]): a link of 0 leads nowhere,
+    // so its way is left out of the insert rather than looked up.
+    QStringList InsertionsPortees;
     bool ADsnId() const { return DsnPorte || AUneColonne(u"DsnId"_s); }
     bool SurUnLien = false; // a record of the kind lies on a way of a kind that carries the Id
 
@@ -211,11 +214,16 @@ void CheminDsn(TGenreEnreg &Genre)
 // The declaration's Id a row of a kind that carries it must hold, as an expression: per way, in their
 // order, the Id its joins lead to (each through the key of a record, so one row at most), the first
 // other than 0 deciding, 0 when none does. Racine gives each way's first link (the row's own column,
-// a literal or a statement's parameter).
-QString ValeurDsn(const TGenreEnreg &Genre, const std::function<QString(const QString &Lien)> &Racine)
+// a literal or a statement's parameter); Voies the ways to follow (bit i for Liens[i]), the others
+// known to lead nowhere.
+QString ValeurDsn(const TGenreEnreg &Genre, const std::function<QString(const QString &Lien)> &Racine,
+                  quint32 Voies = ~0u)
 {
     QStringList voies;
-    for (const TGenreEnreg::TChemin &lien : Genre.Liens) {
+    for (qsizetype v = 0; v < Genre.Liens.size(); ++v) {
+        if (!(Voies & (1u << v)))
+            continue;
+        const TGenreEnreg::TChemin &lien = Genre.Liens[v];
         const int premiere = lien.Etapes.first();
         const TGenreEnreg::TEtape &e = Genre.EtapesLiens[premiere];
         QString sql = u"SELECT %1 FROM %2 %3"_s.arg(
@@ -600,10 +608,20 @@ public:
         if (Genre.Nom == u"ListeDeclarationModifContrat"_s)
             RemplacerListeModif(base, source);
         if (id == 0) {
-            for (const int slot : Genre.SlotsLiens)
-                parametres << Parametre(source.Valeur(slot));
+            const QString *insertion = &Genre.Insertion;
+            if (Genre.DsnPorte) {
+                quint32 voies = 0;
+                for (qsizetype v = 0; v < Genre.SlotsLiens.size(); ++v) {
+                    const TValeurNet &lien = source.Valeur(Genre.SlotsLiens[v]);
+                    if (std::get<qint64>(lien) != 0) {
+                        voies |= 1u << v;
+                        parametres << Parametre(lien);
+                    }
+                }
+                insertion = &Genre.InsertionsPortees[voies];
+            }
             // A new record goes through the kind's insert, prepared once per session.
-            return Stocke(Genre, source, base.ExecuterPrepare(Genre.Insertion, parametres));
+            return Stocke(Genre, source, base.ExecuterPrepare(*insertion, parametres));
         }
         if (Genre.DsnPorte)
             affectations << u"`DsnId` = "_s + ValeurDsn(Genre, [&](const QString &Lien) {
@@ -1008,17 +1026,21 @@ void DeclarerGenres(IRegistreNet &Registre, const QList<TMembre> &Membres)
     }
     for (const auto &genre : std::as_const(Genres()))
         CheminDsn(*genre);
-    // A new row of a kind that carries its declaration's Id gets it in its insert, from the links sent
-    // with it (one parameter more per way).
     for (const auto &genre : std::as_const(Genres()))
         for (const TGenreEnreg::TEtape &e : std::as_const(genre->EtapesLiens))
             Genres().value(e.Parent->Nom)->SurUnLien = true;
+    // A new row of a kind that carries its declaration's Id gets it in its insert, from the links sent
+    // with it (one parameter more per way followed).
     for (const auto &genre : std::as_const(Genres()))
         if (genre->DsnPorte) {
-            QString &insertion = genre->Insertion;
+            QString insertion = genre->Insertion;
             insertion.replace(u") VALUES ("_s, u", `DsnId`) VALUES ("_s);
             insertion.chop(1);
-            insertion += u", "_s + ValeurDsn(*genre, [](const QString &) { return u"?"_s; }) + u")"_s;
+            for (quint32 voies = 0; voies < 1u << genre->Liens.size(); ++voies)
+                genre->InsertionsPortees << insertion + u", "_s +
+                                                ValeurDsn(
+                                                    *genre, [](const QString &) { return u"?"_s; }, voies) +
+                                                u")"_s;
         }
 }
 
