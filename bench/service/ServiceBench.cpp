@@ -118,9 +118,20 @@
 //   after, load 4.9 to 10.7: 1 declaration 51.7 / 43.8 ms against 59.2 / 43.2 ms, 0.87x / 1.01x
 //     (medians 0.65x to 1.15x, minimums 0.88x to 0.93x); 12: 54.4 / 51.6 against 46.4 / 42.1 ms, 1.17x /
 //     1.23x (1.20x to 1.21x; 1.17x to 1.19x); 36: 63.2 / 58.2 against 51.9 / 46.0 ms, 1.22x / 1.27x
-//     (1.02x to 1.06x; 1.01x to 1.03x).
-// The service's reads (BM_LectureAlternee medians) went from 60-95 ms to 35-86 ms, the plain ones
-// unchanged; what is left is the service's own work, as before.
+//     (1.02x to 1.06x; 1.01x to 1.03x);
+//   then on a quieter machine, before, load 1.0 to 1.2: 1 declaration 61.6 / 58.5 against 41.7 / 37.6 ms,
+//     1.48x / 1.56x (1.39x to 2.12x; 1.45x to 1.61x); 12: 61.9 / 61.6 against 47.8 / 40.8 ms, 1.29x /
+//     1.51x (1.28x to 1.97x; 0.95x to 2.09x); 36: 80.3 / 62.0 against 50.3 / 43.3 ms, 1.60x / 1.43x (1.04x
+//     to 1.92x; 1.04x to 1.92x);
+//   after, load 0.2 to 1.9: 1 declaration 36.8 / 34.3 against 49.6 / 38.6 ms, 0.74x / 0.89x (0.67x to
+//     0.97x; 0.85x to 0.88x); 12: 52.6 / 48.5 against 45.6 / 43.0 ms, 1.15x / 1.13x (1.16x to 1.21x; 1.14x
+//     to 1.17x); 36: 48.5 / 48.0 against 42.4 / 41.4 ms, 1.15x / 1.16x (1.10x to 1.14x; 1.14x).
+// The service's reads (BM_LectureAlternee medians) went from 65-89 ms to 38-49 ms on the quiet machine,
+// the plain ones unchanged, and no longer stray with the base's size. The writes pay for it: a new pay
+// line or subject base looks its declaration up in its insert (only through the links it has set), and
+// BM_ServiceEnBloc went from 1,203.6 / 1,177.6 ms to 1,779.9 / 1,760.2 ms (median / min, comparer 3
+// alternate runs against BM_CoucheDonnees, load 3 to 5: 1.80x / 1.78x of the plain writes before,
+// 2.02x / 2.40x after).
 // Alternate runs, minimum and median, at each size (1, 12, 36):
 //   bench/comparer.py -n 5 benchmark build-release/bench/service/bench_service BM_LectureService/12
 //   BM_LectureRequetes/12
