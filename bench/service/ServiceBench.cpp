@@ -101,6 +101,37 @@
 // 1.51x); 36: 82.7 / 65.9 against 49.7 / 45.6 ms, 1.66x / 1.44x (1.40x / 1.39x). Under such a load a
 // single set strays either way; the time no longer grows with the base, and what is left is the
 // service's own work, as at one declaration.
+// One statement per way still made the service send 7 statements where the plain peer sends 4 (the
+// pay lines and subject bases read by their service line's declared contract, by their affiliation and
+// by their payment, each later way left-joining the earlier ones to keep its rows only), and the server
+// spent some 33 ms on them against 22 ms for the plain ones on the 12-declaration base: medians
+// 1.37-1.58x (BM_LectureAlternee 1.05-1.47x), not reliably within 1.5x. Now REMUNERATION and
+// BASEASSUJETTIE carry their declaration's Id in a DSNID column of the table alone (indexed, filled by
+// the component at each write from the row's links and again when a record on their ways moves or goes;
+// Copier fills it as the component does), and each of the four lists is one statement through IX_DSNID.
+// Same session, Release, not pinned, comparer 5 alternate runs and BM_LectureAlternee 3 runs, service
+// against plain (median / min):
+//   before, load 7.8 to 10.9 (other builds beside): 1 declaration 74.3 / 65.9 ms against 56.2 / 45.0 ms,
+//     1.32x / 1.46x (BM_LectureAlternee medians 1.14x to 1.51x, minimums 1.39x to 1.54x); 12: 70.8 /
+//     61.7 against 55.4 / 42.5 ms, 1.28x / 1.45x (1.43x to 1.79x; 1.39x to 1.45x); 36: 66.8 / 63.3
+//     against 49.8 / 45.7 ms, 1.34x / 1.39x (1.11x to 1.40x; 1.29x to 1.44x);
+//   after, load 4.9 to 10.7: 1 declaration 51.7 / 43.8 ms against 59.2 / 43.2 ms, 0.87x / 1.01x
+//     (medians 0.65x to 1.15x, minimums 0.88x to 0.93x); 12: 54.4 / 51.6 against 46.4 / 42.1 ms, 1.17x /
+//     1.23x (1.20x to 1.21x; 1.17x to 1.19x); 36: 63.2 / 58.2 against 51.9 / 46.0 ms, 1.22x / 1.27x
+//     (1.02x to 1.06x; 1.01x to 1.03x);
+//   then on a quieter machine, before, load 1.0 to 1.2: 1 declaration 61.6 / 58.5 against 41.7 / 37.6 ms,
+//     1.48x / 1.56x (1.39x to 2.12x; 1.45x to 1.61x); 12: 61.9 / 61.6 against 47.8 / 40.8 ms, 1.29x /
+//     1.51x (1.28x to 1.97x; 0.95x to 2.09x); 36: 80.3 / 62.0 against 50.3 / 43.3 ms, 1.60x / 1.43x (1.04x
+//     to 1.92x; 1.04x to 1.92x);
+//   after, load 0.2 to 1.9: 1 declaration 36.8 / 34.3 against 49.6 / 38.6 ms, 0.74x / 0.89x (0.67x to
+//     0.97x; 0.85x to 0.88x); 12: 52.6 / 48.5 against 45.6 / 43.0 ms, 1.15x / 1.13x (1.16x to 1.21x; 1.14x
+//     to 1.17x); 36: 48.5 / 48.0 against 42.4 / 41.4 ms, 1.15x / 1.16x (1.10x to 1.14x; 1.14x).
+// The service's reads (BM_LectureAlternee medians) went from 65-89 ms to 38-49 ms on the quiet machine,
+// the plain ones unchanged, and no longer stray with the base's size. The writes pay for it: a new pay
+// line or subject base looks its declaration up in its insert (only through the links it has set), and
+// BM_ServiceEnBloc went from 1,203.6 / 1,177.6 ms to 1,779.9 / 1,760.2 ms (median / min, comparer 3
+// alternate runs against BM_CoucheDonnees, load 3 to 5: 1.80x / 1.78x of the plain writes before,
+// 2.02x / 2.40x after).
 // Alternate runs, minimum and median, at each size (1, 12, 36):
 //   bench/comparer.py -n 5 benchmark build-release/bench/service/bench_service BM_LectureService/12
 //   BM_LectureRequetes/12
@@ -396,14 +427,16 @@ void Copier(const TBase &Base, qint64 DsnId, int Copies)
                      "VERSEMENT WHERE DSNID = %3"_s.arg(decalage)
                          .arg(dsn)
                          .arg(DsnId));
-        for (const QString table : {u"REMUNERATION"_s, u"BASEASSUJETTIE"_s}) {
+        // The lines and bases carry their declaration's Id, as the component writes it from their payment.
+        for (const QString &table : {u"REMUNERATION"_s, u"BASEASSUJETTIE"_s}) {
             const QString colonne = table == u"REMUNERATION"_s ? u"TYPEREM"_s : u"CODE"_s;
             cnx.Executer(
-                u"INSERT INTO %1 (ID, VERSEMENTID, %2, MONTANTCALC) SELECT t.ID + %3, t.VERSEMENTID + "
-                "%3, t.%2, t.MONTANTCALC FROM %1 t INNER JOIN VERSEMENT v ON v.ID = t.VERSEMENTID WHERE "
+                u"INSERT INTO %1 (ID, VERSEMENTID, %2, MONTANTCALC, DSNID) SELECT t.ID + %3, t.VERSEMENTID + "
+                "%3, t.%2, t.MONTANTCALC, %5 FROM %1 t INNER JOIN VERSEMENT v ON v.ID = t.VERSEMENTID WHERE "
                 "v.DSNID = %4"_s.arg(table, colonne)
                     .arg(decalage)
-                    .arg(DsnId));
+                    .arg(DsnId)
+                    .arg(dsn));
         }
     }
     // The server's statistics as a base that grew month by month would have them.

@@ -9,6 +9,7 @@
 #include <QList>
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -57,18 +58,39 @@ struct TGenreEnreg
     QString Insertion;        // the insert of a new record, a "?" per stored column but the key
     bool Commun = false;      // a standard (reference) kind, kept in the common base
     // How a row reaches its declaration: its own DsnId, or the ways through its links (a payment line
-    // through its payment or its service line), each a chain of joins from the table (alias t0) to the
+    // through its service line or its payment), each a chain of joins from the table (alias t0) to the
     // record holding the declaration's Id, in the order they take precedence: a row belongs to the
     // declaration its first way leads to with an Id other than 0. Empty when the kind belongs to no
     // declaration.
     struct TChemin
     {
         QList<int> Etapes; // its joins, in Etapes below, from the table on
-        QString Colonne;   // the column holding the declaration's Id, at the way's end
+        int Fin = 0;       // the join holding the declaration's Id at the way's end (its alias number)
+    };
+    // One join of a way: the record a link leads to, aliased by its number (its place in the list, plus
+    // one), from the table (Depuis 0) or from an earlier join.
+    struct TEtape
+    {
+        const TGenreEnreg *Parent = nullptr;
+        int Depuis = 0;
+        QString Lien; // the link's column in the record it goes from
     };
     QList<TChemin> Chemins;
-    QStringList Etapes; // the joins of every way, "`TABLE` jN ON jN.`Id` = ...", by alias number
+    QList<TEtape> Etapes;
     bool AppartientADsn() const { return !Chemins.isEmpty(); }
+    // A kind whose table has a DsnId column the kind has no property for: its rows carry the Id of the
+    // declaration their links lead to (the ways in Liens), which the component writes at every save of
+    // the row and of a record on those ways, so that a declaration's rows are read as those of a kind
+    // with its own DsnId, through one index, where the ways took one statement each.
+    bool DsnPorte = false;
+    QList<TChemin> Liens;
+    QList<TEtape> EtapesLiens;
+    QList<int> SlotsLiens; // per way of Liens, the record's slot of the link it starts from
+    // Its inserts, by the ways whose first link is set (bit i for Liens[i]): a link of 0 leads nowhere,
+    // so its way is left out of the insert rather than looked up.
+    QStringList InsertionsPortees;
+    bool ADsnId() const { return DsnPorte || AUneColonne(u"DsnId"_s); }
+    bool SurUnLien = false; // a record of the kind lies on a way of a kind that carries the Id
 
     // The column of a property, by the property's name without regard to case.
     const TColonne *Colonne(const QString &Propriete) const
@@ -123,14 +145,38 @@ bool EstLien(const TColonne &Colonne)
            Colonne.Nom != u"DsnId"_s;
 }
 
-// The ways from a row of Genre (aliased Alias, reached from the table through Prefixe) to its
-// declaration, appended to Cible: its own DsnId, or each of its links that leads to a record of a
-// declaration, followed further, as a payment line belongs to the declaration of its payment.
-void CheminsDsn(const TGenreEnreg &Genre, const QString &Alias, const QList<int> &Prefixe, int Profondeur,
-                int &Compteur, TGenreEnreg &Cible)
+using TChemins = QList<TGenreEnreg::TChemin>;
+using TEtapes = QList<TGenreEnreg::TEtape>;
+
+// A join's alias: its number after the prefix, the table itself being t0.
+QString AliasEtape(int Numero, QChar Prefixe = u'j')
 {
-    if (Genre.AUneColonne(u"DsnId"_s)) {
-        Cible.Chemins << TGenreEnreg::TChemin{Prefixe, Alias + u".`DsnId`"_s};
+    return Numero == 0 ? u"t0"_s : Prefixe + QString::number(Numero);
+}
+
+// "`TABLE` jN ON jN.`Id` = ...": the join of Etapes[Index].
+QString Jointure(const TEtapes &Etapes, qsizetype Index, QChar Prefixe = u'j')
+{
+    const TGenreEnreg::TEtape &e = Etapes[Index];
+    const QString alias = AliasEtape(int(Index) + 1, Prefixe);
+    return u"%1 %2 ON %2.`Id` = %3.%4"_s.arg(TBaseDsn::Identifiant(e.Parent->Table), alias,
+                                             AliasEtape(e.Depuis, Prefixe), TBaseDsn::Identifiant(e.Lien));
+}
+
+QString ColonneFin(const TGenreEnreg::TChemin &Chemin, QChar Prefixe = u'j')
+{
+    return AliasEtape(Chemin.Fin, Prefixe) + u".`DsnId`"_s;
+}
+
+// The ways from a row of Genre (aliased by the number Alias, reached from the table through Prefixe)
+// to its declaration, appended to Chemins: its own DsnId (one it carries counting, but at the start,
+// where the ways to fill it are sought), or each of its links that leads to a record of a
+// declaration, followed further, as a payment line belongs to the declaration of its payment.
+void CheminsDsn(const TGenreEnreg &Genre, int Alias, const QList<int> &Prefixe, int Profondeur,
+                TChemins &Chemins, TEtapes &Etapes)
+{
+    if (Genre.ADsnId() && (Profondeur > 0 || !Genre.DsnPorte)) {
+        Chemins << TGenreEnreg::TChemin{Prefixe, Alias};
         return;
     }
     // The links form a tree of a few levels; the bound guards against cycles.
@@ -142,22 +188,76 @@ void CheminsDsn(const TGenreEnreg &Genre, const QString &Alias, const QList<int>
         const TGenreEnreg *parent = GenreDuLien(colonne.Nom);
         if (!parent || parent == &Genre || parent->Nom == u"Dsn"_s || parent->IndexId < 0)
             continue;
-        const QString alias = u"j%1"_s.arg(++Compteur);
-        const qsizetype etapes = Cible.Etapes.size();
-        const qsizetype chemins = Cible.Chemins.size();
-        Cible.Etapes << u"%1 %2 ON %2.`Id` = %3.%4"_s.arg(TBaseDsn::Identifiant(parent->Table), alias, Alias,
-                                                          TBaseDsn::Identifiant(colonne.Nom));
-        CheminsDsn(*parent, alias, QList<int>(Prefixe) << int(etapes), Profondeur + 1, Compteur, Cible);
+        const qsizetype etapes = Etapes.size();
+        const qsizetype chemins = Chemins.size();
+        Etapes << TGenreEnreg::TEtape{parent, Alias, colonne.Nom};
+        CheminsDsn(*parent, int(etapes) + 1, QList<int>(Prefixe) << int(etapes), Profondeur + 1, Chemins,
+                   Etapes);
         // A link that leads to no declaration adds no join.
-        if (Cible.Chemins.size() == chemins)
-            Cible.Etapes.resize(etapes);
+        if (Chemins.size() == chemins)
+            Etapes.resize(etapes);
     }
 }
 
 void CheminDsn(TGenreEnreg &Genre)
 {
-    int compteur = 0;
-    CheminsDsn(Genre, u"t0"_s, {}, 0, compteur, Genre);
+    CheminsDsn(Genre, 0, {}, 0, Genre.Chemins, Genre.Etapes);
+    if (!Genre.DsnPorte)
+        return;
+    // The ways found fill the column; the rows are read by it.
+    Genre.Liens = std::exchange(Genre.Chemins, {TGenreEnreg::TChemin{{}, 0}});
+    Genre.EtapesLiens = std::exchange(Genre.Etapes, {});
+    for (const TGenreEnreg::TChemin &lien : std::as_const(Genre.Liens))
+        Genre.SlotsLiens << Genre.Colonne(Genre.EtapesLiens[lien.Etapes.first()].Lien)->Index;
+}
+
+// The declaration's Id a row of a kind that carries it must hold, as an expression: per way, in their
+// order, the Id its joins lead to (each through the key of a record, so one row at most), the first
+// other than 0 deciding, 0 when none does. Racine gives each way's first link (the row's own column,
+// a literal or a statement's parameter); Voies the ways to follow (bit i for Liens[i]), the others
+// known to lead nowhere.
+QString ValeurDsn(const TGenreEnreg &Genre, const std::function<QString(const QString &Lien)> &Racine,
+                  quint32 Voies = ~0u)
+{
+    QStringList voies;
+    for (qsizetype v = 0; v < Genre.Liens.size(); ++v) {
+        if (!(Voies & (1u << v)))
+            continue;
+        const TGenreEnreg::TChemin &lien = Genre.Liens[v];
+        const int premiere = lien.Etapes.first();
+        const TGenreEnreg::TEtape &e = Genre.EtapesLiens[premiere];
+        QString sql = u"SELECT %1 FROM %2 %3"_s.arg(
+            ColonneFin(lien, u'w'), TBaseDsn::Identifiant(e.Parent->Table), AliasEtape(premiere + 1, u'w'));
+        for (qsizetype i = 1; i < lien.Etapes.size(); ++i)
+            sql += u" JOIN "_s + Jointure(Genre.EtapesLiens, lien.Etapes[i], u'w');
+        sql += u" WHERE %1.`Id` = %2"_s.arg(AliasEtape(premiere + 1, u'w'), Racine(e.Lien));
+        voies << u"NULLIF((%1), 0)"_s.arg(sql);
+    }
+    return voies.isEmpty() ? u"0"_s : u"COALESCE(%1, 0)"_s.arg(voies.join(u", "_s));
+}
+
+// The statements that write again the declaration's Id of the rows of Genre, a kind that carries it,
+// whose ways go through the record Id of Parent (saved or deleted): one per join to Parent, each
+// reaching the rows from the link to it back through the links' indexes.
+QStringList ActualisationsDsn(const TGenreEnreg &Genre, const TGenreEnreg &Parent, qint64 Id)
+{
+    QStringList instructions;
+    const QString valeur = u"t0.`DsnId` = "_s + ValeurDsn(Genre, [](const QString &Lien) {
+                               return u"t0."_s + TBaseDsn::Identifiant(Lien);
+                           });
+    for (qsizetype i = 0; i < Genre.EtapesLiens.size(); ++i) {
+        const TGenreEnreg::TEtape &e = Genre.EtapesLiens[i];
+        if (e.Parent != &Parent)
+            continue;
+        QStringList jointures;
+        for (int depuis = e.Depuis; depuis > 0; depuis = Genre.EtapesLiens[depuis - 1].Depuis)
+            jointures.prepend(u" JOIN "_s + Jointure(Genre.EtapesLiens, depuis - 1));
+        instructions << u"UPDATE %1 t0%2 SET %3 WHERE %4.%5 = %6"_s
+                            .arg(TBaseDsn::Identifiant(Genre.Table), jointures.join(QString()), valeur,
+                                 AliasEtape(e.Depuis), TBaseDsn::Identifiant(e.Lien))
+                            .arg(Id);
+    }
+    return instructions;
 }
 
 // A read (or a delete) of part of a table: its joins from the table (alias t0) and its condition.
@@ -174,27 +274,27 @@ struct TBranche
 // nowhere: a row is read once, by the way that decides its declaration.
 QList<TBranche> BranchesDsn(const TGenreEnreg &Genre, qint64 DsnId)
 {
-    const QList<TGenreEnreg::TChemin> &chemins = Genre.Chemins;
-    if (chemins.size() == 1 && chemins.first().Etapes.isEmpty())
-        return {{QString(), u"%1 = %2"_s.arg(chemins.first().Colonne).arg(DsnId)}};
-    // A way through links counts only an Id other than 0.
-    if (DsnId == 0)
+    const TChemins &chemins = Genre.Chemins;
+    // A way through links, the declaration's Id a row carries included, counts only an Id other than 0.
+    if (DsnId == 0 && (Genre.DsnPorte || !Genre.Etapes.isEmpty()))
         return {{QString(), u"FALSE"_s}};
+    if (chemins.size() == 1 && chemins.first().Etapes.isEmpty())
+        return {{QString(), u"%1 = %2"_s.arg(ColonneFin(chemins.first())).arg(DsnId)}};
     QList<TBranche> branches;
     for (qsizetype i = 0; i < chemins.size(); ++i) {
         TBranche branche;
         QList<int> jointes = chemins[i].Etapes;
         for (const int etape : jointes)
-            branche.Jointures += u" JOIN "_s + Genre.Etapes[etape];
-        QStringList conditions{u"%1 = %2"_s.arg(chemins[i].Colonne).arg(DsnId)};
+            branche.Jointures += u" JOIN "_s + Jointure(Genre.Etapes, etape);
+        QStringList conditions{u"%1 = %2"_s.arg(ColonneFin(chemins[i])).arg(DsnId)};
         // A way's joins come parent first, and the parent is joined already when shared.
         for (qsizetype j = 0; j < i; ++j) {
             for (const int etape : chemins[j].Etapes)
                 if (!jointes.contains(etape)) {
                     jointes << etape;
-                    branche.Jointures += u" LEFT JOIN "_s + Genre.Etapes[etape];
+                    branche.Jointures += u" LEFT JOIN "_s + Jointure(Genre.Etapes, etape);
                 }
-            conditions << u"COALESCE(%1, 0) = 0"_s.arg(chemins[j].Colonne);
+            conditions << u"COALESCE(%1, 0) = 0"_s.arg(ColonneFin(chemins[j]));
         }
         branche.Condition = conditions.join(u" AND "_s);
         branches << branche;
@@ -507,24 +607,68 @@ public:
         const QString table = TBaseDsn::Identifiant(Genre.Table);
         if (Genre.Nom == u"ListeDeclarationModifContrat"_s)
             RemplacerListeModif(base, source);
-        if (id == 0)
+        if (id == 0) {
+            const QString *insertion = &Genre.Insertion;
+            if (Genre.DsnPorte) {
+                quint32 voies = 0;
+                for (qsizetype v = 0; v < Genre.SlotsLiens.size(); ++v) {
+                    const TValeurNet &lien = source.Valeur(Genre.SlotsLiens[v]);
+                    if (std::get<qint64>(lien) != 0) {
+                        voies |= 1u << v;
+                        parametres << Parametre(lien);
+                    }
+                }
+                insertion = &Genre.InsertionsPortees[voies];
+            }
             // A new record goes through the kind's insert, prepared once per session.
-            return Stocke(Genre, source, base.ExecuterPrepare(Genre.Insertion, parametres));
-        base.Executer(
-            u"UPDATE %1 SET %2 WHERE %3 = %4"_s.arg(table, affectations.join(u", "_s), Genre.Cle).arg(id));
+            return Stocke(Genre, source, base.ExecuterPrepare(*insertion, parametres));
+        }
+        if (Genre.DsnPorte)
+            affectations << u"`DsnId` = "_s + ValeurDsn(Genre, [&](const QString &Lien) {
+                                return Litteral(base, source.Valeur(Genre.Colonne(Lien)->Index));
+                            });
+        const QString modification =
+            u"UPDATE %1 SET %2 WHERE %3 = %4"_s.arg(table, affectations.join(u", "_s), Genre.Cle).arg(id);
+        qint64 touchees = 0;
+        if (Genre.SurUnLien)
+            // A record on the ways of rows that carry their declaration's Id may have changed its link:
+            // those rows follow it in the same block.
+            EnBloc(base, [&] {
+                base.Executer(modification);
+                touchees = base.LignesTouchees();
+                if (touchees > 0)
+                    SuivreLiens(base, Genre, {id});
+            });
+        else {
+            base.Executer(modification);
+            touchees = base.LignesTouchees();
+        }
         // The reference lists are reloaded with the norm's own keys: a standard record not stored yet is
         // added under its key.
-        if (base.LignesTouchees() == 0 && Genre.Commun) {
+        if (touchees == 0 && Genre.Commun) {
             base.Executer(
                 u"INSERT INTO %1 (%2, %3) VALUES (%4, %5)"_s.arg(table, Genre.Cle, noms.join(u", "_s))
                     .arg(id)
                     .arg(valeurs.join(u", "_s)));
             return Stocke(Genre, source, id);
         }
-        if (base.LignesTouchees() == 0)
+        if (touchees == 0)
             throw std::runtime_error(
                 u"Aucun enregistrement %1 existant avec l'id %2"_s.arg(Genre.Nom).arg(id).toStdString());
         return Stocke(Genre, source, id);
+    }
+
+    // Travail in one block of the session, undone whole when it fails.
+    static void EnBloc(TBaseDsn &Base, const std::function<void()> &Travail)
+    {
+        Base.DebuterTransaction();
+        try {
+            Travail();
+        } catch (...) {
+            Defaire(Base);
+            throw;
+        }
+        Base.ValiderTransaction();
     }
 
     // The stored record as a new object: the strict session stores what it was sent or refuses it, so
@@ -601,11 +745,41 @@ public:
     bool Supprimer(const TGenreEnreg &Genre, const QString &Colonne, qint64 Valeur)
     {
         TBaseDsn &base = Base(Genre);
-        base.Executer(
-            u"DELETE FROM %1 WHERE %2 = %3"_s
-                .arg(TBaseDsn::Identifiant(Genre.Table), TBaseDsn::Identifiant(Genre.Colonne(Colonne)->Sql))
-                .arg(Valeur));
-        return base.LignesTouchees() > 0;
+        const QString table = TBaseDsn::Identifiant(Genre.Table);
+        const QString condition =
+            u"%1 = %2"_s.arg(TBaseDsn::Identifiant(Genre.Colonne(Colonne)->Sql)).arg(Valeur);
+        const QString suppression = u"DELETE FROM %1 WHERE %2"_s.arg(table, condition);
+        if (!Genre.SurUnLien) {
+            base.Executer(suppression);
+            return base.LignesTouchees() > 0;
+        }
+        // A record taken off the ways of rows that carry their declaration's Id: those rows then belong
+        // to the declaration of their next way.
+        bool supprime = false;
+        EnBloc(base, [&] {
+            QList<qint64> ids;
+            if (Colonne == u"Id"_s)
+                ids << Valeur;
+            else
+                for (const QStringList &ligne :
+                     base.Lire(u"SELECT %1 FROM %2 WHERE %3"_s.arg(Genre.Cle, table, condition)))
+                    ids << ligne.value(0).toLongLong();
+            base.Executer(suppression);
+            supprime = base.LignesTouchees() > 0;
+            SuivreLiens(base, Genre, ids);
+        });
+        return supprime;
+    }
+
+    // The declaration's Id written again on the rows whose ways go through the records Ids of Genre,
+    // just saved or deleted.
+    void SuivreLiens(TBaseDsn &Base, const TGenreEnreg &Genre, const QList<qint64> &Ids)
+    {
+        for (const auto &porteur : std::as_const(Genres()))
+            if (porteur->DsnPorte)
+                for (const qint64 id : Ids)
+                    for (const QString &instruction : ActualisationsDsn(*porteur, Genre, id))
+                        Base.Executer(instruction);
     }
 
     // The tables of the base from its schema file: the common base's norm tables for the standard
@@ -618,6 +792,16 @@ public:
                 tables << genre->Table;
         tables.sort();
         (Communs ? TSchemaDsn::Commun() : TSchemaDsn::Dossier()).CreerOuCompleter(Base, tables);
+        // A base of a version whose rows did not carry their declaration's Id gets the column empty:
+        // each row's is written from its links, the rows left without one (an upgrade cut short, a
+        // row written by such a version since) found through the column's index at the next opening.
+        if (!Communs)
+            for (const auto &genre : std::as_const(Genres()))
+                if (genre->DsnPorte)
+                    Base.Executer(u"UPDATE %1 t0 SET t0.`DsnId` = %2 WHERE t0.`DsnId` IS NULL"_s.arg(
+                        TBaseDsn::Identifiant(genre->Table), ValeurDsn(*genre, [](const QString &Lien) {
+                            return u"t0."_s + TBaseDsn::Identifiant(Lien);
+                        })));
     }
 };
 
@@ -835,12 +1019,29 @@ void DeclarerGenres(IRegistreNet &Registre, const QList<TMembre> &Membres)
             genre->Insertion = u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
                 TBaseDsn::Identifiant(genre->Table), colonnes.join(u", "_s),
                 QStringList(colonnes.size(), u"?"_s).join(u", "_s));
+            genre->DsnPorte = !genre->Commun && table->Colonne(u"DsnId"_s) && !genre->AUneColonne(u"DsnId"_s);
             Genres().insert(nom, genre);
             break;
         }
     }
     for (const auto &genre : std::as_const(Genres()))
         CheminDsn(*genre);
+    for (const auto &genre : std::as_const(Genres()))
+        for (const TGenreEnreg::TEtape &e : std::as_const(genre->EtapesLiens))
+            Genres().value(e.Parent->Nom)->SurUnLien = true;
+    // A new row of a kind that carries its declaration's Id gets it in its insert, from the links sent
+    // with it (one parameter more per way followed).
+    for (const auto &genre : std::as_const(Genres()))
+        if (genre->DsnPorte) {
+            QString insertion = genre->Insertion;
+            insertion.replace(u") VALUES ("_s, u", `DsnId`) VALUES ("_s);
+            insertion.chop(1);
+            for (quint32 voies = 0; voies < 1u << genre->Liens.size(); ++voies)
+                genre->InsertionsPortees << insertion + u", "_s +
+                                                ValeurDsn(
+                                                    *genre, [](const QString &) { return u"?"_s; }, voies) +
+                                                u")"_s;
+        }
 }
 
 } // namespace

@@ -75,6 +75,12 @@ TEST(SchemaDsn, TheSchemaFileAndTheRecordDescriptorsAgree)
         ASSERT_TRUE(structure.Tables().contains(table));
         QSet<QString> attendues;
         bool avecId = false;
+        const auto indexee = [&](const QString &Colonne) {
+            for (const TLigneIndex &index : structure.LignesIndex(table))
+                if (index.Champs.split(u';').value(0) == Colonne)
+                    return true;
+            return false;
+        };
         for (const DescripteursDsn::TPropriete &p : genre->Proprietes) {
             if (p.LectureSeule || p.Genre == gnObject)
                 continue;
@@ -90,12 +96,17 @@ TEST(SchemaDsn, TheSchemaFileAndTheRecordDescriptorsAgree)
             EXPECT_EQ(ligne.Type, MotCle(p.Genre, ligne.Type == u"VARCHAR"_s)) << colonne.toStdString();
             // Values are never null but for texts.
             EXPECT_EQ(ligne.NullInterdit == u"O"_s, p.Genre != gnString) << colonne.toStdString();
-            if (EstLien(p)) {
-                bool indexe = false;
-                for (const TLigneIndex &index : structure.LignesIndex(table))
-                    indexe = indexe || index.Champs.split(u';').value(0) == colonne;
-                EXPECT_TRUE(indexe) << colonne.toStdString();
-            }
+            if (EstLien(p))
+                EXPECT_TRUE(indexee(colonne)) << colonne.toStdString();
+        }
+        // A kind whose rows reach their declaration through their links may carry its Id in a column of
+        // the table alone, which the component fills: a number, empty until filled, read by index.
+        TLigneStructure porte;
+        if (!attendues.contains(u"DSNID"_s) && structure.TrouverChamp(table, u"DSNID"_s, porte)) {
+            EXPECT_EQ(porte.Type, u"BIGINT"_s);
+            EXPECT_NE(porte.NullInterdit, u"O"_s);
+            EXPECT_TRUE(indexee(u"DSNID"_s));
+            attendues.insert(u"DSNID"_s);
         }
         // A kind without a key of its own gets a hidden one.
         const QString cle = avecId ? u"ID"_s : u"LIGNEID"_s;

@@ -285,9 +285,12 @@ TEST(ServiceQelPaieCT, AListReadsEachColumnAsTheServerWritesIt)
     service->AjouterRemuneration(saisie);
     TMariaDBConnexion cnx;
     cnx.Connecter(fabrique.FBase.Parametres());
-    cnx.Executer(u"INSERT INTO `%1`.`REMUNERATION` (VERSEMENTID, TYPEREM, DATEDEB, HSUPPCALC, TXEXAPP) "
-                 "VALUES (%2, NULL, NULL, 1e300, -0.000125)"_s.arg(fabrique.FBase.Nom())
-                     .arg(versement.Id()));
+    // The row carries its declaration's Id, as the component writes it from the payment.
+    cnx.Executer(
+        u"INSERT INTO `%1`.`REMUNERATION` (VERSEMENTID, DSNID, TYPEREM, DATEDEB, HSUPPCALC, TXEXAPP) "
+        "VALUES (%2, %3, NULL, NULL, 1e300, -0.000125)"_s.arg(fabrique.FBase.Nom())
+            .arg(versement.Id())
+            .arg(dsn.Id()));
 
     const auto liste = service->RecupRemunerationsParDsnId(dsn.Id());
     ASSERT_EQ(liste->Count(), 2);
@@ -338,9 +341,10 @@ TEST(ServiceQelPaieCT, AListLoadedAgainKeepsNothingOfTheListBefore)
     }
     TMariaDBConnexion cnx;
     cnx.Connecter(fabrique.FBase.Parametres());
-    cnx.Executer(u"INSERT INTO `%1`.`REMUNERATION` (VERSEMENTID, TYPEREM, DATEDEB, MONTANTSAISI) "
-                 "VALUES (%2, NULL, NULL, NULL), (%2, NULL, NULL, NULL)"_s.arg(fabrique.FBase.Nom())
-                     .arg(v2.Id()));
+    cnx.Executer(u"INSERT INTO `%1`.`REMUNERATION` (VERSEMENTID, DSNID, TYPEREM, DATEDEB, MONTANTSAISI) "
+                 "VALUES (%2, %3, NULL, NULL, NULL), (%2, %3, NULL, NULL, NULL)"_s.arg(fabrique.FBase.Nom())
+                     .arg(v2.Id())
+                     .arg(vide.Id()));
 
     const auto lirePleine = [&] {
         const auto liste = service->RecupRemunerationsParDsnId(pleine.Id());
