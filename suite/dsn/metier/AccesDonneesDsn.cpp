@@ -664,11 +664,11 @@ public:
         Base.DebuterTransaction();
         try {
             Travail();
+            Base.ValiderTransaction();
         } catch (...) {
             Defaire(Base);
             throw;
         }
-        Base.ValiderTransaction();
     }
 
     // The stored record as a new object: the strict session stores what it was sent or refuses it, so
@@ -712,8 +712,8 @@ public:
     {
         const TGenreEnreg &dsn = *GenreParNom(u"Dsn"_s);
         TBaseDsn &base = Base(dsn);
-        base.DebuterTransaction();
-        try {
+        bool supprime = false;
+        EnBloc(base, [&] {
             // The records reached through others go first, while the links that reach them still exist.
             // A kind reached through another has more joins than it.
             QList<const TGenreEnreg *> genres;
@@ -729,17 +729,9 @@ public:
                     base.Executer(u"DELETE t0 FROM %1 t0%2 WHERE %3"_s.arg(
                         TBaseDsn::Identifiant(genre->Table), branche.Jointures, branche.Condition));
             base.Executer(u"DELETE FROM `DSN` WHERE `Id` = %1"_s.arg(Id));
-            const bool supprime = base.LignesTouchees() > 0;
-            base.ValiderTransaction();
-            return supprime;
-        } catch (...) {
-            try {
-                base.AnnulerTransaction();
-            } catch (const std::exception &) {
-                // The first error is the one to report; a lost session has undone the block.
-            }
-            throw;
-        }
+            supprime = base.LignesTouchees() > 0;
+        });
+        return supprime;
     }
 
     bool Supprimer(const TGenreEnreg &Genre, const QString &Colonne, qint64 Valeur)
