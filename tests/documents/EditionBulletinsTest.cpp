@@ -678,7 +678,7 @@ protected:
                          "'20250131')"_s.arg(D().ContratA));
         FBulletin = dossier.DernierIdInsere();
         dossier.Executer(u"INSERT INTO DONNEES_SUPERVISEUR_BULLETIN (DSB_PERIODE, CTT_ID, BUL_ID, "
-                         "DSB_I_BUL_ETAT) VALUES ('202501', %1, %2)"_s.arg(D().ContratA)
+                         "DSB_I_BUL_ETAT) VALUES ('202501', %1, %2, 4)"_s.arg(D().ContratA)
                              .arg(FBulletin));
         // In the demo seed's order.
         BulletinsDemo::PeuplerDossier(dossier);
@@ -744,15 +744,17 @@ TEST_F(BulletinDeLaDemo, ChaqueCotisationEtLesTotauxSontNommes)
     for (const auto &f : fichiers) {
         SCOPED_TRACE(f.Nom.toStdString());
         const QString texte = PagesPDF(QDir(FSortie.path()).filePath(f.Nom)).join(u'\n');
-        EXPECT_EQ(BulletinsDemo::LignesNonNommees(dossier, FBulletin, texte), QStringList())
-            << texte.toStdString();
+        const QStringList manquantes = BulletinsDemo::LignesNonNommees(dossier, FBulletin, texte);
+        EXPECT_TRUE(manquantes.isEmpty()) << manquantes.join(u'\n').toStdString() << "\n"
+                                          << texte.toStdString();
         if (f.Clarifie) {
             for (const QString &rubrique :
                  {u"RETRAITE"_s, u"Sécurité Sociale plafonnée"_s, u"Sécurité Sociale déplafonnée"_s,
                   u"Sécurité sociale - Maladie Maternité Invalidité Décès"_s,
                   u"EXONERATIONS, ECRETEMENTS ET ALLEGEMENTS DE COTIS"_s,
                   u"TOTAL DES COTISATIONS ET CONTRIBUTIONS"_s})
-                EXPECT_TRUE(texte.contains(rubrique)) << rubrique.toStdString();
+                EXPECT_TRUE(texte.contains(rubrique)) << rubrique.toStdString() << "\n"
+                                                      << texte.toStdString();
             EXPECT_FALSE(texte.contains(u"AUTRES RUBRIQUES NON AFFECTÉES"_s));
         }
     }

@@ -123,34 +123,43 @@ TLigneImprimee LireLigne(QString Ligne)
 
 } // namespace
 
-QStringList LignesNonNommees(TMariaDBConnexion &Dossier, qint64 Bulletin, const QString &Texte)
+QStringList LignesNonNommees(const QList<TLigneCotisation> &Lignes, const QString &Texte)
 {
     QList<TLigneImprimee> imprimees;
     for (const QString &ligne : Texte.split(u'\n'))
         imprimees << LireLigne(ligne);
     QStringList manquantes;
+    for (const TLigneCotisation &l : Lignes) {
+        const qint64 salarie = std::llround(l.Salarie * 100);
+        const qint64 employeur = std::llround(l.Employeur * 100);
+        if (salarie == 0 && employeur == 0)
+            continue;
+        const bool nommee = std::any_of(imprimees.cbegin(), imprimees.cend(), [&](const TLigneImprimee &i) {
+            return !i.Nom.isEmpty() && !i.Nom.startsWith(u"AUTRES RUBRIQUES NON AFFECT"_s) &&
+                   (salarie == 0 || i.Centimes.contains(salarie)) &&
+                   (employeur == 0 || i.Centimes.contains(employeur));
+        });
+        if (!nommee)
+            manquantes << u"rubrique %1 (%2) : %3 / %4 sans libellé sur le bulletin"_s.arg(
+                QString::number(l.Rubrique), l.Libelle, QString::number(l.Salarie, 'f', 2),
+                QString::number(l.Employeur, 'f', 2));
+    }
+    return manquantes;
+}
+
+QStringList LignesNonNommees(TMariaDBConnexion &Dossier, qint64 Bulletin, const QString &Texte)
+{
+    QList<TLigneCotisation> lignes;
     TMariaDBResultat r(
         Dossier,
         u"SELECT RUB_ID, COALESCE(LB_LIBELLE, ''), COALESCE(LB_R_MT_3, 0), COALESCE(LB_R_MT_6, "
         "0) FROM LIGNE_BULLETIN WHERE BUL_ID = %1 AND RUB_ID BETWEEN 2001 AND 5000 ORDER BY "
         "RUB_ID, LB_ID"_s.arg(Bulletin),
         true);
-    while (r.Suivant()) {
-        const qint64 salarie = std::llround(r.Texte(2).toDouble() * 100);
-        const qint64 employeur = std::llround(r.Texte(3).toDouble() * 100);
-        if (salarie == 0 && employeur == 0)
-            continue;
-        const bool nommee = std::any_of(imprimees.cbegin(), imprimees.cend(), [&](const TLigneImprimee &l) {
-            return !l.Nom.isEmpty() && !l.Nom.startsWith(u"AUTRES RUBRIQUES NON AFFECT"_s) &&
-                   (salarie == 0 || l.Centimes.contains(salarie)) &&
-                   (employeur == 0 || l.Centimes.contains(employeur));
-        });
-        if (!nommee)
-            manquantes << u"rubrique %1 (%2) : %3 / %4 sans libellé sur le bulletin"_s.arg(
-                r.Texte(0), r.Texte(1), QString::number(salarie / 100.0, 'f', 2),
-                QString::number(employeur / 100.0, 'f', 2));
-    }
-    return manquantes;
+    while (r.Suivant())
+        lignes << TLigneCotisation{r.Texte(0).toInt(), r.Texte(1), r.Texte(2).toDouble(),
+                                   r.Texte(3).toDouble()};
+    return LignesNonNommees(lignes, Texte);
 }
 
 } // namespace BulletinsDemo
