@@ -417,12 +417,26 @@ void TInternalGestionDsnCom::AfficherRemunerationAnnuelle(const QString &BddDoss
         if (d->DsnLieeId() != 0 || d->EtablissementId() != etab->Id() || d->Nature() != u"01"_s ||
             !retenue(*d))
             continue;
-        TDsnDossier *derniere = FonctionsDsn::TrouverDerniereDeclLiee(d, *dsns);
-        if (!derniere)
-            derniere = d;
-        auto *declares = cache.GetDeclarationsSalaries(derniere->Id());
-        for (int s = 0; s < declares->Count(); ++s) {
-            const TDeclarationSalarie &declare = *declares->Items(s);
+        // The employees of the chain's last declaration first, then those only an earlier one
+        // declares: a replacement still being built, or refused, may leave out an employee whose
+        // accepted declaration the report still counts.
+        QList<qint64> chaine{d->Id()};
+        for (TDsnDossier *x = d; x;) {
+            const qint64 id = x->Id();
+            x = dsns->Trouver([id](TDsnDossier *y) { return y->DsnLieeId() == id; });
+            if (x && chaine.contains(x->Id()))
+                break;
+            if (x)
+                chaine.prepend(x->Id());
+        }
+        QList<const TDeclarationSalarie *> declaresChaine;
+        for (const qint64 id : std::as_const(chaine)) {
+            auto *declares = cache.GetDeclarationsSalaries(id);
+            for (int s = 0; s < declares->Count(); ++s)
+                declaresChaine << declares->Items(s);
+        }
+        for (const TDeclarationSalarie *declareChaine : std::as_const(declaresChaine)) {
+            const TDeclarationSalarie &declare = *declareChaine;
             const qint64 salarieId = declare.SalarieId();
             if (salaries.contains(salarieId))
                 continue;

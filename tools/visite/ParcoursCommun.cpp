@@ -332,11 +332,13 @@ QPair<int, QString> EtatSuivi(const QString &Code, const QString &Periode, qint6
     return {q->Fields(0)->AsInteger(), q->Fields(1)->AsString()};
 }
 
-// The text of a PDF file the program wrote, as pdftotext reads it; empty when it cannot be read.
-QString TextePdf(const QString &Fichier)
+// The text of a PDF file the program wrote, as pdftotext reads it (with Disposition, each printed line
+// kept as one line, its columns in place); empty when it cannot be read.
+QString TextePdf(const QString &Fichier, bool Disposition)
 {
     QProcess pdftotext;
-    pdftotext.start(u"pdftotext"_s, {Fichier, u"-"_s});
+    pdftotext.start(u"pdftotext"_s,
+                    Disposition ? QStringList{u"-layout"_s, Fichier, u"-"_s} : QStringList{Fichier, u"-"_s});
     if (!pdftotext.waitForFinished(60000) || pdftotext.exitCode() != 0)
         return {};
     return QString::fromUtf8(pdftotext.readAllStandardOutput());

@@ -76,7 +76,7 @@ QAction *EntreeMenuDsn(TGrilleDsn &Grille, const QString &Colonne, qint64 Id, co
                        QMenu *&Menu);
 int LigneContrat(TGrilleSalaries &Grille, qint64 Ctt);
 void Taper(QLineEdit &Chemin, const QString &Texte, QStringList &Fautes);
-QString TextePdf(const QString &Fichier);
+QString TextePdf(const QString &Fichier, bool Disposition = false);
 
 // The visible windows of that class closed, as the user closes them before going on.
 template<class TFenetre>
