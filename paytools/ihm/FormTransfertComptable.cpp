@@ -104,8 +104,9 @@ TFormTransfertComptable::TFormTransfertComptable(QWidget *Parent)
     transferer->setObjectName(u"ButtonTransferer"_s);
     FAnnulerTransfert = new QPushButton(u"Annuler le transfert"_s, this);
     FAnnulerTransfert->setObjectName(u"ButtonAnnulerTransfert"_s);
-    FAnnulerTransfert->setToolTip(u"Retire du dossier QEL Compta les écritures transférées des établissements "
-                                  "et de la période choisis, pour pouvoir les transférer à nouveau."_s);
+    FAnnulerTransfert->setToolTip(
+        u"Retire du dossier QEL Compta les écritures transférées des établissements "
+        "et de la période choisis, pour pouvoir les transférer à nouveau."_s);
     auto *fermer = new QPushButton(u"Fermer"_s, this);
     fermer->setObjectName(u"ButtonFermer"_s);
     boutons->addWidget(apercu);
@@ -115,7 +116,8 @@ TFormTransfertComptable::TFormTransfertComptable(QWidget *Parent)
     principal->addLayout(boutons);
     connect(apercu, &QPushButton::clicked, this, &TFormTransfertComptable::ButtonApercuClick);
     connect(transferer, &QPushButton::clicked, this, &TFormTransfertComptable::ButtonTransfererClick);
-    connect(FAnnulerTransfert, &QPushButton::clicked, this, &TFormTransfertComptable::ButtonAnnulerTransfertClick);
+    connect(FAnnulerTransfert, &QPushButton::clicked, this,
+            &TFormTransfertComptable::ButtonAnnulerTransfertClick);
     connect(fermer, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -228,7 +230,8 @@ QStringList TFormTransfertComptable::BulletinsNonValides(const QList<int> &Etabl
         "S.SAL_PRENOM FROM BULLETIN B JOIN CONTRAT C ON C.CTT_ID = B.CTT_ID JOIN ETABLISSEMENT E ON "
         "E.ETAB_ID = C.ETAB_ID LEFT JOIN SALARIE S ON S.SAL_ID = C.SAL_ID WHERE C.ETAB_ID IN (%1) AND "
         "B.BUL_DATE_DEB >= :DEBUT AND B.BUL_DATE_DEB <= :FIN AND NOT EXISTS (SELECT 1 FROM "
-        "DONNEES_SUPERVISEUR_BULLETIN D WHERE D.CTT_ID = B.CTT_ID AND D.DSB_PERIODE = LEFT(B.BUL_DATE_DEB, 6) "
+        "DONNEES_SUPERVISEUR_BULLETIN D WHERE D.CTT_ID = B.CTT_ID AND D.DSB_PERIODE = LEFT(B.BUL_DATE_DEB, "
+        "6) "
         "AND COALESCE(D.DSB_DATE_BUL_VALIDATION, '') <> '') ORDER BY B.BUL_DATE_DEB, E.ETAB_MATRICULE, "
         "S.SAL_MATRICULE, B.BUL_ID"_s.arg(ids.join(u", "_s)),
         {{u"DEBUT"_s, DateDebut().toString(u"yyyyMMdd"_s)}, {u"FIN"_s, DateFin().toString(u"yyyyMMdd"_s)}});
@@ -304,50 +307,53 @@ QString ListeBulletins(const QStringList &Bulletins)
 void TFormTransfertComptable::ButtonApercuClick()
 {
     // The preview shows what a transfer would post: the payslips not validated are left out, and said.
-    ExecuterTraitement(u"Aperçu des écritures comptables"_s, Calculer,
-                       [this](const QDate &, const QDate &, const QList<int> &Etabs) {
-                           const QStringList bulletins = BulletinsNonValides(Etabs);
-                           if (!bulletins.isEmpty()) {
-                               const QString texte =
-                                   u"Les bulletins suivants ne sont pas validés : l'aperçu ne les reprend pas, "
-                                   "le transfert non plus."_s +
-                                   ListeBulletins(bulletins);
-                               if (Information)
-                                   Information(texte);
-                               else if (Message)
-                                   Message(texte);
-                               else
-                                   QelMessageDlg::Afficher(texte, mtInformation, {mbOK}, 0, mrOk, this);
-                           }
-                           return QString();
-                       });
+    ExecuterTraitement(
+        u"Aperçu des écritures comptables"_s, Calculer,
+        [this](const QDate &, const QDate &, const QList<int> &Etabs) {
+            const QStringList bulletins = BulletinsNonValides(Etabs);
+            if (!bulletins.isEmpty()) {
+                const QString texte =
+                    u"Les bulletins suivants ne sont pas validés : l'aperçu ne les reprend pas, "
+                    "le transfert non plus."_s +
+                    ListeBulletins(bulletins);
+                if (Information)
+                    Information(texte);
+                else if (Message)
+                    Message(texte);
+                else
+                    QelMessageDlg::Afficher(texte, mtInformation, {mbOK}, 0, mrOk, this);
+            }
+            return QString();
+        });
 }
 
 void TFormTransfertComptable::ButtonTransfererClick()
 {
     // Posted entries go into another product's books: the user says yes first, told of the payslips
     // that will not be posted because nobody validated them.
-    ExecuterTraitement(u"Transfert comptable"_s, Transferer,
-                       [this](const QDate &Debut, const QDate &Fin, const QList<int> &Etabs) {
-                           const QStringList bulletins = BulletinsNonValides(Etabs);
-                           return u"Les écritures du %1 au %2 vont être transférées dans le dossier QEL "
-                                  "Compta.%3\r\nVoulez-vous continuer ?"_s.arg(
-                                      Debut.toString(u"dd/MM/yyyy"_s), Fin.toString(u"dd/MM/yyyy"_s),
-                                      bulletins.isEmpty()
-                                          ? QString()
-                                          : u"\r\nLes bulletins suivants ne sont pas validés et ne seront pas "
-                                            "transférés :"_s +
-                                                ListeBulletins(bulletins));
-                       });
+    ExecuterTraitement(
+        u"Transfert comptable"_s, Transferer,
+        [this](const QDate &Debut, const QDate &Fin, const QList<int> &Etabs) {
+            const QStringList bulletins = BulletinsNonValides(Etabs);
+            return u"Les écritures du %1 au %2 vont être transférées dans le dossier QEL "
+                   "Compta.%3\r\nVoulez-vous continuer ?"_s.arg(
+                       Debut.toString(u"dd/MM/yyyy"_s), Fin.toString(u"dd/MM/yyyy"_s),
+                       bulletins.isEmpty()
+                           ? QString()
+                           : u"\r\nLes bulletins suivants ne sont pas validés et ne seront pas "
+                             "transférés :"_s +
+                                 ListeBulletins(bulletins));
+        });
 }
 
 void TFormTransfertComptable::ButtonAnnulerTransfertClick()
 {
-    ExecuterTraitement(u"Annulation du transfert comptable"_s, Annuler,
-                       [](const QDate &Debut, const QDate &Fin, const QList<int> &) {
-                           return u"Les écritures transférées du %1 au %2 pour les établissements cochés vont "
-                                  "être retirées du dossier QEL Compta, pour pouvoir être transférées à "
-                                  "nouveau.\r\nVoulez-vous continuer ?"_s.arg(Debut.toString(u"dd/MM/yyyy"_s),
-                                                                              Fin.toString(u"dd/MM/yyyy"_s));
-                       });
+    ExecuterTraitement(
+        u"Annulation du transfert comptable"_s, Annuler,
+        [](const QDate &Debut, const QDate &Fin, const QList<int> &) {
+            return u"Les écritures transférées du %1 au %2 pour les établissements cochés vont "
+                   "être retirées du dossier QEL Compta, pour pouvoir être transférées à "
+                   "nouveau.\r\nVoulez-vous continuer ?"_s.arg(Debut.toString(u"dd/MM/yyyy"_s),
+                                                               Fin.toString(u"dd/MM/yyyy"_s));
+        });
 }

@@ -54,8 +54,8 @@ constexpr int ColonnePatronale = 6;
 
 // What a rubric without a mapping of its own gives, by its kind as the payroll numbers its rubrics.
 enum class TGenreRubrique {
-    Comptee, // a mapping of its kind (ParDefaut)
-    Portee,  // its amounts are carried by another rubric: none of its own
+    Comptee,    // a mapping of its kind (ParDefaut)
+    Portee,     // its amounts are carried by another rubric: none of its own
     AParametrer // moves the net after the contributions: no side can be guessed, it needs its own rows
 };
 
@@ -86,9 +86,9 @@ QList<TCorrespondance> ParDefaut(int Rubrique)
                 {ColonneSalariale, false, personnelD.Compte, personnelD.Libelle}};
     if (Rubrique < 2001 || Rubrique > 4999)
         return {};
-    const TCorrespondance organisme = Rubrique <= 2999
-                                          ? TCorrespondance{0, false, u"431"_s, u"Sécurité sociale"_s}
-                                          : TCorrespondance{0, false, u"437"_s, u"Autres organismes sociaux"_s};
+    const TCorrespondance organisme =
+        Rubrique <= 2999 ? TCorrespondance{0, false, u"431"_s, u"Sécurité sociale"_s}
+                         : TCorrespondance{0, false, u"437"_s, u"Autres organismes sociaux"_s};
     return {personnelD,
             {ColonneSalariale, false, organisme.Compte, organisme.Libelle},
             {ColonnePatronale, true, u"645"_s, u"Charges de sécurité sociale et de prévoyance"_s},
@@ -480,8 +480,8 @@ QList<TRetourEcritures> TLienCompta::Calculer(const QList<int> &Etablissements, 
             const QString &mois = it.key().first;
             // The month's entry of each kind the rubric's amounts belong to is not made.
             bool bloque = false;
-            for (const auto &[montant, type] : {std::pair{it->Salarial, int(odSalaires)},
-                                                std::pair{it->Patronal, int(odCharges)}})
+            for (const auto &[montant, type] :
+                 {std::pair{it->Salarial, int(odSalaires)}, std::pair{it->Patronal, int(odCharges)}})
                 if (montant != 0 && (TypeOD & type) != 0) {
                     cumuls.remove({mois, type});
                     bloque = true;
@@ -491,8 +491,8 @@ QList<TRetourEcritures> TLienCompta::Calculer(const QList<int> &Etablissements, 
             erreurs << u"La rubrique %1%2 des bulletins de %3/%4 n'a pas de compte : montant salarial %5, "
                        u"patronal %6, non comptabilisés. Donnez-lui ses comptes avant le transfert."_s
                            .arg(it.key().second)
-                           .arg(it->Libelle.isEmpty() ? QString() : u" (%1)"_s.arg(it->Libelle), mois.mid(4, 2),
-                                mois.left(4), Montant(it->Salarial), Montant(it->Patronal));
+                           .arg(it->Libelle.isEmpty() ? QString() : u" (%1)"_s.arg(it->Libelle),
+                                mois.mid(4, 2), mois.left(4), Montant(it->Salarial), Montant(it->Patronal));
         }
         for (auto it = cumuls.begin(); it != cumuls.end(); ++it) {
             TCumul &cumul = *it;
@@ -656,8 +656,9 @@ QList<TRetourEcritures> TLienCompta::Annuler(const QList<int> &Etablissements, c
     const bool typeValide = TypeOD >= odSalaires && TypeOD <= (odSalaires | odCharges);
     QString refus;
     if (!typeValide)
-        refus = u"Type d'écritures inconnu (%1) : 1 pour les OD de salaires, 2 pour les OD de charges, 3 pour "
-                u"les deux."_s.arg(TypeOD);
+        refus =
+            u"Type d'écritures inconnu (%1) : 1 pour les OD de salaires, 2 pour les OD de charges, 3 pour "
+            u"les deux."_s.arg(TypeOD);
     else if (!debut.isValid() || !fin.isValid() || fin < debut)
         refus = u"Période invalide : du %1 au %2."_s.arg(DateDeb, DateFin);
     for (const int etab : Etablissements) {
@@ -694,20 +695,20 @@ QList<TRetourEcritures> TLienCompta::Annuler(const QList<int> &Etablissements, c
                          u"SELECT LEC_I_JOUR, LEC_COMPTE, LEC_COMPTE_LIBELLE, LEC_LIBELLE, LEC_R_DEBIT, "
                          "LEC_R_CREDIT FROM LIGNE_ECRITURE_COMPTA WHERE EC_ID = ? ORDER BY LEC_ID"_s,
                          {id}))
-                    ecriture.Lignes << TLigneEcriture{l.value(u"LEC_COMPTE"_s).toString(),
-                                                      l.value(u"LEC_COMPTE_LIBELLE"_s).toString(),
-                                                      l.value(u"LEC_LIBELLE"_s).toString(),
-                                                      l.value(u"LEC_I_JOUR"_s).toInt(),
-                                                      l.value(u"LEC_R_DEBIT"_s).toDouble(),
-                                                      l.value(u"LEC_R_CREDIT"_s).toDouble()};
+                    ecriture.Lignes << TLigneEcriture{
+                        l.value(u"LEC_COMPTE"_s).toString(),  l.value(u"LEC_COMPTE_LIBELLE"_s).toString(),
+                        l.value(u"LEC_LIBELLE"_s).toString(), l.value(u"LEC_I_JOUR"_s).toInt(),
+                        l.value(u"LEC_R_DEBIT"_s).toDouble(), l.value(u"LEC_R_CREDIT"_s).toDouble()};
                 RequeteLiee::Executer(*FBase, u"DELETE FROM LIGNE_ECRITURE_COMPTA WHERE EC_ID = ?"_s, {id});
                 RequeteLiee::Executer(*FBase, u"DELETE FROM ECRITURE_COMPTA WHERE EC_ID = ?"_s, {id});
                 r.Ecritures << ecriture;
             }
             if (r.Ecritures.isEmpty())
-                r.MessagesErreurs = u"Aucune écriture transférée du %1 au %2 à annuler pour l'établissement %3."_s.arg(
-                    debut.toString(u"dd/MM/yyyy"_s), fin.toString(u"dd/MM/yyyy"_s),
-                    parametres.Matricule.isEmpty() ? QString::number(r.EtablissementId) : parametres.Matricule);
+                r.MessagesErreurs =
+                    u"Aucune écriture transférée du %1 au %2 à annuler pour l'établissement %3."_s.arg(
+                        debut.toString(u"dd/MM/yyyy"_s), fin.toString(u"dd/MM/yyyy"_s),
+                        parametres.Matricule.isEmpty() ? QString::number(r.EtablissementId)
+                                                       : parametres.Matricule);
         }
         FBase->Valider();
     } catch (const std::exception &e) {

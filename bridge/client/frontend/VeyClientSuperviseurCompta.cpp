@@ -67,13 +67,12 @@ TVeyClientSuperviseur::TransfertEcritureComptaQEL(const QString &AdrCode, const 
     return EcrituresCompta(TOperationCompta::Transfert, AdrCode, EtablissementsIds, DateDeb, DateFin, TypeOD);
 }
 
-TVeyClientSuperviseur::TListeRetoursCompta
-TVeyClientSuperviseur::AnnulerTransfertEcritureComptaQEL(const QString &AdrCode,
-                                                         const QList<int> &EtablissementsIds,
-                                                         const QString &DateDeb, const QString &DateFin,
-                                                         int TypeOD)
+TVeyClientSuperviseur::TListeRetoursCompta TVeyClientSuperviseur::AnnulerTransfertEcritureComptaQEL(
+    const QString &AdrCode, const QList<int> &EtablissementsIds, const QString &DateDeb,
+    const QString &DateFin, int TypeOD)
 {
-    return EcrituresCompta(TOperationCompta::Annulation, AdrCode, EtablissementsIds, DateDeb, DateFin, TypeOD);
+    return EcrituresCompta(TOperationCompta::Annulation, AdrCode, EtablissementsIds, DateDeb, DateFin,
+                           TypeOD);
 }
 
 TVeyClientSuperviseur::TListeRetoursCompta TVeyClientSuperviseur::TransfererEcritureVirementComptaQEL(

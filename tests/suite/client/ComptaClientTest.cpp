@@ -554,8 +554,9 @@ TEST_F(ComptaClientTest, RubriquesSansCompteParGenreOuNommees)
     EXPECT_EQ(Ecritures(retours), (QStringList{salaires, charges}));
 
     // Meal vouchers taken off the net: no kind gives them a side.
-    FPaie.Executer(u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_3, LB_R_MT_6) VALUES "
-                   "(100, 6000, 'Titres-restaurant', 30.00, 0), (101, 6000, 'Titres-restaurant', 30.00, 0)"_s);
+    FPaie.Executer(
+        u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_3, LB_R_MT_6) VALUES "
+        "(100, 6000, 'Titres-restaurant', 30.00, 0), (101, 6000, 'Titres-restaurant', 30.00, 0)"_s);
     const QString sansCompte = u"La rubrique 6000 (Titres-restaurant) des bulletins de 02/2024 n'a pas de "
                                u"compte : montant salarial 60.00, patronal 0.00, non comptabilisés."_s;
     struct TCas
@@ -575,8 +576,9 @@ TEST_F(ComptaClientTest, RubriquesSansCompteParGenreOuNommees)
     EXPECT_TRUE(Messages(retours).contains(sansCompte)) << Messages(retours).toStdString();
     EXPECT_EQ(Compter(u"ECRITURE_COMPTA"_s), 0);
 
-    FPaie.Executer(u"INSERT INTO COMPTA_RUBRIQUE (RUB_ID, CR_I_MONTANT, CR_SENS, CR_COMPTE, CR_LIBELLE) VALUES "
-                   "(6000, 3, 'D', '421', 'Personnel'), (6000, 3, 'C', '467', 'Titres-restaurant')"_s);
+    FPaie.Executer(
+        u"INSERT INTO COMPTA_RUBRIQUE (RUB_ID, CR_I_MONTANT, CR_SENS, CR_COMPTE, CR_LIBELLE) VALUES "
+        "(6000, 3, 'D', '421', 'Personnel'), (6000, 3, 'C', '467', 'Titres-restaurant')"_s);
     retours = FFrontal.TransfertEcritureComptaQEL(FCode, {1}, u"20240201"_s, u"20240229"_s, 3);
     EXPECT_EQ(Messages(retours), QString());
     EXPECT_EQ(Ecritures(retours),
@@ -602,7 +604,8 @@ TEST_F(ComptaClientTest, RubriquesSansCompteParGenreOuNommees)
 // has no validation date, or that has no progress row, stays out.
 TEST_F(ComptaClientTest, SeulsLesBulletinsValidesSontComptes)
 {
-    FPaie.Executer(u"UPDATE DONNEES_SUPERVISEUR_BULLETIN SET DSB_DATE_BUL_VALIDATION = '' WHERE CTT_ID = 11"_s);
+    FPaie.Executer(
+        u"UPDATE DONNEES_SUPERVISEUR_BULLETIN SET DSB_DATE_BUL_VALIDATION = '' WHERE CTT_ID = 11"_s);
     FPaie.Executer(u"DELETE FROM DONNEES_SUPERVISEUR_BULLETIN WHERE CTT_ID = 20"_s);
     const QStringList attendu{u"Salaires 02/2024 (OD): 421000 C 2000.00, 421000 D 200.05, 431000 C 200.05, "
                               u"641000 D 2000.00"_s};
@@ -644,11 +647,13 @@ TEST_F(ComptaClientTest, TransfertAnnulePuisRefait)
         int TypeOD;
         QString Message;
     };
-    for (const TCas &c :
-         {TCas{u"20240201"_s, u"20240229"_s, 1,
-               u"Aucune écriture transférée du 01/02/2024 au 29/02/2024 à annuler pour l'établissement E01."_s},
-          TCas{u"20240201"_s, u"20240229"_s, 0, u"Type d'écritures inconnu (0)"_s},
-          TCas{u"20240229"_s, u"20240201"_s, 3, u"Période invalide"_s}}) {
+    for (
+        const TCas &c :
+        {TCas{
+             u"20240201"_s, u"20240229"_s, 1,
+             u"Aucune écriture transférée du 01/02/2024 au 29/02/2024 à annuler pour l'établissement E01."_s},
+         TCas{u"20240201"_s, u"20240229"_s, 0, u"Type d'écritures inconnu (0)"_s},
+         TCas{u"20240229"_s, u"20240201"_s, 3, u"Période invalide"_s}}) {
         retours = FFrontal.AnnulerTransfertEcritureComptaQEL(FCode, {1}, c.Debut, c.Fin, c.TypeOD);
         EXPECT_TRUE(Messages(retours).contains(c.Message)) << Messages(retours).toStdString();
         EXPECT_EQ(Compter(u"ECRITURE_COMPTA"_s), 3);
@@ -737,7 +742,8 @@ TEST_F(ComptaClientTest, VentilationDuPlanSurLesComptesDesEcritures)
     for (const TCas &c : cas) {
         FPaie.Executer(u"DELETE FROM PLAN_COMPTABLE"_s);
         FPaie.Executer(u"INSERT INTO PLAN_COMPTABLE VALUES ('%1', '', 1)"_s.arg(c.Plan));
-        FPaie.Executer(u"REPLACE INTO PARAM_DOSSIER VALUES ('COMPTA_LONGUEUR_COMPTE', '%1')"_s.arg(c.Longueur));
+        FPaie.Executer(
+            u"REPLACE INTO PARAM_DOSSIER VALUES ('COMPTA_LONGUEUR_COMPTE', '%1')"_s.arg(c.Longueur));
         const auto retours = FFrontal.CalculerEcritureCompta(FCode, {1}, u"20240201"_s, u"20240229"_s, 1);
         ASSERT_EQ(retours.size(), 1);
         EXPECT_EQ(retours.at(0)->MessagesErreurs().isEmpty(), c.Refus.isEmpty());
