@@ -594,7 +594,8 @@ bool TLienCompta::Ecrire(QList<TRetourEcritures> &Retours, bool UneFois)
                     r.Ecritures.clear();
                     AjouterMessage(
                         r, u"Aucune écriture transférée : une partie de la sélection a déjà été "
-                           u"transférée ; décochez ce qui l'a été ou choisissez une autre période."_s);
+                           u"transférée ; décochez ce qui l'a été, choisissez une autre période ou reprenez "
+                           u"ce transfert (« Annuler le transfert ») pour le refaire."_s);
                 }
                 FConnexion.Refuser(u"Transfert comptable refusé : écritures déjà transférées."_s);
                 return false;
