@@ -507,6 +507,7 @@ TEST_F(ComptaClientTest, ComptabiliteDeLaDemo)
 {
     DemoCompta::Preparer(FPaie);
     FPaie.Executer(u"INSERT INTO BULLETIN VALUES (300, 10, '20240301', '20240331')"_s);
+    FPaie.Executer(u"INSERT INTO DONNEES_SUPERVISEUR_BULLETIN VALUES ('202403', 10, '20240405101500')"_s);
     FPaie.Executer(u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_R_MT_3, LB_R_MT_6, LB_R_MT_7) VALUES "
                    "(300, 100, 2000.00, 0, 0), (300, 2000, 2000.00, 0, 0), (300, 3110, 63.00, 94.40, 0), "
                    "(300, 4850, 22.00, 22.00, 0), (300, 9950, 0, 0, 1915.00)"_s);
