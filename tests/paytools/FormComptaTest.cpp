@@ -212,6 +212,14 @@ TEST_F(Compta, TransfertChoixControlesEtResultats)
     EXPECT_EQ(transferts, 1);
     EXPECT_EQ(affiches.last(), u"Transfert comptable 20261201-20261231 (0)"_s);
 
+    // A refusal of the component is said, nothing is shown.
+    f.Transferer = [](const QString &, const QList<int> &, const QString &, const QString &,
+                      int) -> TListeRetoursCompta { throw std::runtime_error("Echec de connexion"); };
+    Messages.clear();
+    f.ButtonTransfererClick();
+    EXPECT_EQ(Messages, QStringList{u"Echec de connexion"_s});
+    EXPECT_EQ(affiches.size(), 2);
+
     // A transfer is taken back after its own question, for the same choice.
     int annulations = 0;
     f.Annuler = [&](const QString &, const QList<int> &E, const QString &D, const QString &F, int T) {
@@ -237,14 +245,6 @@ TEST_F(Compta, TransfertChoixControlesEtResultats)
               "être transférées à nouveau.\r\nVoulez-vous continuer ?"_s);
     EXPECT_EQ(questions.size(), 2);
     EXPECT_EQ(affiches.last(), u"Annulation du transfert comptable 20261201-20261231 (0)"_s);
-
-    // A refusal of the component is said, nothing is shown.
-    f.Transferer = [](const QString &, const QList<int> &, const QString &, const QString &,
-                      int) -> TListeRetoursCompta { throw std::runtime_error("Echec de connexion"); };
-    Messages.clear();
-    f.ButtonTransfererClick();
-    EXPECT_EQ(Messages, QStringList{u"Echec de connexion"_s});
-    EXPECT_EQ(affiches.size(), 2);
 }
 
 // --- Split dialog ---
