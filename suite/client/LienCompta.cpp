@@ -61,35 +61,39 @@ enum class TGenreRubrique {
 
 TGenreRubrique Genre(int Rubrique)
 {
-    if (Rubrique == 0 || (Rubrique >= 2000 && Rubrique <= 4999))
+    if (Rubrique >= 2000 && Rubrique <= 4999)
         return TGenreRubrique::Comptee;
     // Pay lines are in the gross (2000); totals and taxable net (5000s), contribution data (7000s),
     // the footer, net pay (what the other lines leave on the staff account), counters and year
-    // figures (9000s) are no movement of their own.
+    // figures (9000s) are no movement of their own. Rubric 0 is the net pay's transfer, no payslip item.
     if (Rubrique < 2000 || (Rubrique >= 5000 && Rubrique <= 5999) || (Rubrique >= 7000 && Rubrique <= 7999) ||
         Rubrique >= 9000)
         return TGenreRubrique::Portee;
     return TGenreRubrique::AParametrer;
 }
 
-// The mapping of a rubric's kind: the gross to the staff costs against the staff account; each
+// The staff account, debited with the employee's amount.
+const TCorrespondance PersonnelD{ColonneSalariale, true, u"421"_s, u"Personnel - Rémunérations dues"_s};
+
+// The net pay's transfer without rows of its own (rubric 0): from the staff account to the bank.
+const QList<TCorrespondance> VirementParDefaut{{1, true, PersonnelD.Compte, PersonnelD.Libelle},
+                                               {1, false, u"512"_s, u"Banque"_s}};
+
+// The mapping of a payslip rubric's kind: the gross to the staff costs against the staff account; each
 // contribution's employee part from the staff account to its body and its employer part to the social
-// charges against its body (social security up to 2999, the other bodies after); the net pay's transfer
-// (rubric 0) from the staff account to the bank. Short accounts, padded to the dossier's length.
+// charges against its body (social security up to 2999, the other bodies after). Short accounts, padded
+// to the dossier's length.
 QList<TCorrespondance> ParDefaut(int Rubrique)
 {
-    const TCorrespondance personnelD{ColonneSalariale, true, u"421"_s, u"Personnel - Rémunérations dues"_s};
-    if (Rubrique == 0)
-        return {{1, true, personnelD.Compte, personnelD.Libelle}, {1, false, u"512"_s, u"Banque"_s}};
     if (Rubrique == 2000)
         return {{ColonneSalariale, true, u"641"_s, u"Rémunérations du personnel"_s},
-                {ColonneSalariale, false, personnelD.Compte, personnelD.Libelle}};
+                {ColonneSalariale, false, PersonnelD.Compte, PersonnelD.Libelle}};
     if (Rubrique < 2001 || Rubrique > 4999)
         return {};
     const TCorrespondance organisme =
         Rubrique <= 2999 ? TCorrespondance{0, false, u"431"_s, u"Sécurité sociale"_s}
                          : TCorrespondance{0, false, u"437"_s, u"Autres organismes sociaux"_s};
-    return {personnelD,
+    return {PersonnelD,
             {ColonneSalariale, false, organisme.Compte, organisme.Libelle},
             {ColonnePatronale, true, u"645"_s, u"Charges de sécurité sociale et de prévoyance"_s},
             {ColonnePatronale, false, organisme.Compte, organisme.Libelle}};
@@ -749,7 +753,7 @@ QList<TRetourEcritures> TLienCompta::TransfererVirements()
     }
     // Without rows of its own the transfer takes the mapping of its kind: the staff account to the bank.
     if (lignesVirement.isEmpty())
-        for (const TCorrespondance &c : ParDefaut(0))
+        for (const TCorrespondance &c : VirementParDefaut)
             (c.Debit ? net : banque) = {0, c.Debit, c.Compte, c.Libelle};
     QMap<int, TRetourEcritures> parEtab;
     QMap<std::pair<int, QString>, TCumul> cumuls;
