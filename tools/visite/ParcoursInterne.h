@@ -144,6 +144,13 @@ void EtapeCloturePeriode(TFenetreSuperviseur &F, QStringList &Fautes);
 void EtapeMoisApresCloture(TFenetreSuperviseur &F, QStringList &Fautes);
 
 // ---------------------------------------------------------------------------------------------------
+// The accounting (ParcoursComptabilite.cpp): the month shown posted from "Transfert comptable..." (a dossier
+// posted before gets the split per employee first) and the entries checked against the payroll base.
+
+void PosterMoisCompta(TFenetreSuperviseur &F, TFrameSuperviseurDossier &Vue, const QString &Periode,
+                      QStringList &Fautes);
+
+// ---------------------------------------------------------------------------------------------------
 // The declarations (ParcoursDsn.cpp).
 
 QStringList EcartsNetDsn(const QString &Code, const QString &Periode, TFormDetailDsn &Fenetre);
