@@ -248,6 +248,25 @@ TEST_F(SelectionMultiTest, QuickSearchAndRowChoice)
     EXPECT_EQ(Grille().Row(), second);
 }
 
+// Opened again after a search that found nothing, the window shows the whole list as it is: no search
+// text left from the row it starts on, no "no result" over the rows, rows as high as their text.
+TEST_F(SelectionMultiTest, ReopenedAfterAnEmptySearchShowsTheWholeListPlainly)
+{
+    TFormSelectionMultiEnreg &f = Selection.Preparer();
+    EXPECT_TRUE(f.EditRecherche->text().isEmpty()) << f.EditRecherche->text().toStdString();
+    f.ChangerMode(true);
+    f.MemoFiltre->setPlainText(u"zz"_s);
+    EXPECT_FALSE(f.LabelAucunResultat->isHidden());
+    f.reject();
+
+    Selection.SetRechAvance(false);
+    TFormSelectionMultiEnreg &g = Selection.Preparer();
+    EXPECT_EQ(Grille().RowCount(), 8);
+    EXPECT_TRUE(g.LabelAucunResultat->isHidden());
+    EXPECT_TRUE(g.EditRecherche->text().isEmpty()) << g.EditRecherche->text().toStdString();
+    EXPECT_GE(Grille().DefaultRowHeight(), Grille().fontMetrics().height() + 4);
+}
+
 TEST_F(SelectionMultiTest, WithoutDataSourceWarns)
 {
     Selection.SetDataSource(nullptr);
