@@ -227,7 +227,8 @@ TEST(EtebacNoms, BeneficiaireEnMajusculesSansAccents)
         l.sal_nom = QString::fromUtf16(c.Nom);
         l.sal_prenom = QString::fromUtf16(c.Prenom);
         l.sal_iban = u"FR7630003012340005000123471"_s;
-        const QString detail = TETEBAC::AjouterEnregistrementDestinataire(u"123456"_s, l, u"28122"_s, u"Salaire"_s);
+        const QString detail =
+            TETEBAC::AjouterEnregistrementDestinataire(u"123456"_s, l, u"28122"_s, u"Salaire"_s);
         EXPECT_EQ(detail.mid(30, 24).trimmed(), QString::fromUtf16(c.Attendu)) << detail.toStdString();
     }
 }

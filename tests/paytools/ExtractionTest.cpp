@@ -118,7 +118,7 @@ TEST_F(Extraction, RuptureParMoisEtExportCsv)
     // In the workbook the entry date is a date (a serial number with a date format) and the amounts
     // numbers with their cents shown, not texts.
     const QString dossier = FDossier.filePath(u"classeur"_s);
-    ASSERT_TRUE(ExtraireArchive(xlsx, dossier, QString(), true));
+    ASSERT_TRUE(QELZip::ExtraireArchive(xlsx, dossier, QString(), true));
     const QString feuille = QString::fromUtf8(Lire(dossier + u"/xl/worksheets/sheet1.xml"_s));
     const QString styles = QString::fromUtf8(Lire(dossier + u"/xl/styles.xml"_s));
     const auto lire = [&feuille](const QString &Ref) {
@@ -214,13 +214,14 @@ TEST_F(Extraction, ColonnesDeRegroupement)
     TExtraction e(*D().Dossier, D().Commune->Base());
     e.Extraire(demande);
     TDataSet *r = e.Resultat();
-    ASSERT_EQ(r->RecordCount(), 6);
+    // Three months of contract A, February and March of contract B, begun in February.
+    ASSERT_EQ(r->RecordCount(), 5);
     EXPECT_EQ(r->FieldByName(u"R[BASE2]"_s)->DataType(), ftCurrency);
     for (r->First(); !r->Eof(); r->Next()) {
         const QString ligne = r->FieldByName(u"DATE_PERIODE"_s)->AsString() + u' ' +
                               r->FieldByName(u"CTT_DATE_ENTREE"_s)->AsString();
         const bool contratB = r->FieldByName(u"CTT_DATE_ENTREE"_s)->AsString() == u"20240201"_s;
-        // The window shows the date as a date; the value, which the files exported keep, stays.
+        // The window shows the date as a date; the value stays the stored text.
         if (contratB)
             EXPECT_EQ(r->FieldByName(u"CTT_DATE_ENTREE"_s)->DisplayText(), u"01/02/2024"_s);
         EXPECT_DOUBLE_EQ(r->FieldByName(u"R[BASE2]"_s)->AsFloat(),

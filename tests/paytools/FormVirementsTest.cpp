@@ -275,7 +275,8 @@ TEST_F(FenetreVirements, RunsSansEffet)
 }
 
 // The transfer's text names the month it pays: an establishment's label that does not name it gets the
-// period after it, within the 31 characters the file gives it; without label, the kind of payment.
+// period after it, within the 31 characters the file gives it (a word cut short is left out); without
+// label, the kind of payment.
 TEST_F(FenetreVirements, LeLibelleDuVirementNommeLeMois)
 {
     const struct
@@ -291,7 +292,7 @@ TEST_F(FenetreVirements, LeLibelleDuVirementNommeLeMois)
         {u"Salaire novembre 2026"_s, tmgvSalaires, u"Salaire novembre 2026 12/2026"_s},
         {QString(), tmgvSalaires, u"Salaire 12/2026"_s},
         {QString(), tmgvAcomptes, u"Acompte 12/2026"_s},
-        {u"Rémunération mensuelle du personnel"_s, tmgvSalaires, u"Rémunération mensuelle 12/2026"_s},
+        {u"Rémunérations du mois en cours"_s, tmgvSalaires, u"Rémunérations du mois 12/2026"_s},
     };
     for (const auto &c : cas) {
         Sql(u"UPDATE ETABLISSEMENT SET ETAB_LIBELLE_VIREMENT = '%1' WHERE ETAB_ID = 1"_s.arg(c.Libelle));

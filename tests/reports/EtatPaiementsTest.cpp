@@ -82,7 +82,9 @@ TEST_F(EtatPaiements, TheExportCarriesTheNetPayTheReportPrints)
     };
     const TCas cas[] = {
         {EncodeDate(2024, 2, 1), EncodeDate(2024, 2, 29), u"Etat des paiements (D01 02.2024).csv"_s, {}},
-        {EncodeDate(2024, 1, 1), EncodeDate(2024, 3, 31), u"Etat des paiements (D01 01-03.2024).csv"_s,
+        {EncodeDate(2024, 1, 1),
+         EncodeDate(2024, 3, 31),
+         u"Etat des paiements (D01 01-03.2024).csv"_s,
          {u"01/2024"_s, u"02/2024"_s, u"03/2024"_s}},
     };
     for (const TCas &c : cas) {
@@ -93,12 +95,11 @@ TEST_F(EtatPaiements, TheExportCarriesTheNetPayTheReportPrints)
         GenererEditions({eEtatPaiements}, *p, {}, {}, nullptr);
         QFile csv(FDossier.filePath(c.Fichier));
         ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
-        const QStringList lignes =
-            TestSupport::TexteCsv(csv.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
-        QStringList entetes{u"Matricule étab."_s,    u"Libellé étab."_s,     u"Matricule salarié"_s,
-                            u"Nom salarié"_s,        u"Nom usage salarié"_s, u"Prénom salarié"_s,
-                            u"IBAN salarié"_s,       u"BIC salarié"_s,       u"Réglement salarié"_s,
-                            u"Date entrée"_s,        u"Date entrée"_s,       u"Date sortie"_s,
+        const QStringList lignes = TestSupport::TexteCsv(csv.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
+        QStringList entetes{u"Matricule étab."_s,     u"Libellé étab."_s,     u"Matricule salarié"_s,
+                            u"Nom salarié"_s,         u"Nom usage salarié"_s, u"Prénom salarié"_s,
+                            u"IBAN salarié"_s,        u"BIC salarié"_s,       u"Réglement salarié"_s,
+                            u"Date entrée"_s,         u"Date entrée"_s,       u"Date sortie"_s,
                             u"Date début bulletin"_s, u"Date fin bulletin"_s};
         for (const QString &m : c.Mois)
             entetes << u"Net à payer "_s + m;
@@ -113,7 +114,9 @@ TEST_F(EtatPaiements, TheExportCarriesTheNetPayTheReportPrints)
         f.Charger();
         TDataSet &t = *f.GetKbmMemTable();
         ASSERT_EQ(lignes.size(), t.RecordCount() + 1);
-        const auto nombre = [](const QString &Texte) { return QString(Texte).replace(u',', u'.').toDouble(); };
+        const auto nombre = [](const QString &Texte) {
+            return QString(Texte).replace(u',', u'.').toDouble();
+        };
         int ligne = 1;
         bool plusieursMois = false;
         for (t.First(); !t.Eof(); t.Next(), ++ligne) {
@@ -128,11 +131,13 @@ TEST_F(EtatPaiements, TheExportCarriesTheNetPayTheReportPrints)
                 nonNuls += n != 0;
             }
             plusieursMois = plusieursMois || nonNuls > 1;
-            if (!c.Mois.isEmpty())
+            if (!c.Mois.isEmpty()) {
                 EXPECT_NEAR(mois, nombre(v.last()), 1e-6) << lignes[ligne].toStdString();
+            }
             // Dates as the report prints them; the row spans its payslips.
             const QString entree =
-                QDate::fromString(t.FieldByName(u"EED_ACT_ENT"_s)->AsString(), u"yyyyMMdd"_s).toString(u"dd/MM/yyyy"_s);
+                QDate::fromString(t.FieldByName(u"EED_ACT_ENT"_s)->AsString(), u"yyyyMMdd"_s)
+                    .toString(u"dd/MM/yyyy"_s);
             EXPECT_EQ(v[9], entree);
             EXPECT_TRUE(QDate::fromString(v[12], u"dd/MM/yyyy"_s).isValid()) << v[12].toStdString();
             EXPECT_TRUE(QDate::fromString(v[13], u"dd/MM/yyyy"_s).isValid()) << v[13].toStdString();
