@@ -12,6 +12,8 @@
 #include <QLocale>
 #include <QSet>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using namespace DateSerial;
 using namespace StyleEditions;
@@ -338,7 +340,10 @@ std::unique_ptr<TDataSet> TFormEtatPaiements::TableExport()
     for (int i = 0; i < t.FieldCount(); ++i)
         if (TField *f = t.Fields(i); f->Visible()) {
             visibles << f;
-            def.push_back({f->FieldName(), ftString, 40, false, f->DisplayLabel(), QString(), false});
+            // As texts, as wide as the report's own column (a date's "dd/mm/yyyy" as wide as its stored
+            // form).
+            def.push_back({f->FieldName(), ftString, std::max(f->Size(), 10), false, f->DisplayLabel(),
+                           QString(), false});
         }
     const QStringList mois = MoisPeriode();
     const bool parMois = mois.size() > 1;
