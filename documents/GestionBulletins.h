@@ -65,9 +65,10 @@ public:
     // validation. Made: the monthly record of each establishment whose payslips are all validated, the
     // end-of-contract record of each validated leaver the rules declare automatically; a record that
     // exists, whatever its state, is left as it is. IdEtablissement 0: every establishment. Returns
-    // how many records were asked for.
+    // how many records were asked for. With Note, a head office's monthly record held back is said
+    // there (a run behind a wait window) instead of in a warning box.
     static int CompleterSuivisDsn(const QString &CodeDossier, int IdAdresse, const QString &Periode,
-                                  int IdEtablissement = 0);
+                                  int IdEtablissement = 0, QString *Note = nullptr);
     // Run once a validation's payslip rows are committed, before its DSN tracking records are asked
     // for: where a crash leaves validated payslips without their records (the tests stop the server
     // there). Empty in the program.

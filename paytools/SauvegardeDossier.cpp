@@ -9,6 +9,8 @@
 #include "base/QELVersionFichier.h"
 #include "base/QELZip.h"
 #include "bridge/client/wrappers/QELOutilsBase.h"
+#include "core/GestionDSD.h"
+#include "core/GestionPeriode.h"
 #include "core/QELPaieDatabase.h"
 #include "dal/QELDAL.h"
 #include "dal/QELDataBase.h"
@@ -581,6 +583,10 @@ bool TRestaure::TerminerRestauration(const QString &CodeDossier, const QString &
     if (laissee != adresse)
         QELLog::Signaler(u"Restauration du dossier %1 : avancement dû laissé sous l'adresse %2, écrit sous "
                          "celle du dossier (%3)."_s.arg(CodeDossier, laissee, adresse));
+    // What the archive's base still owed its own dossier is owed to this one: settled under the
+    // archive's address, it would write another dossier's progress rows and reach its declarations.
+    TGestionPeriode::ReadresserAvancementDu(paie, adresse.toLongLong());
+    TGestionDSD::ReadresserSuppressionsDues(paie, adresse.toLongLong());
     const QByteArray lignes = QByteArray::fromHex(q->FieldByName(u"LIGNES"_s)->AsString().toLatin1());
     const QString dossier = DossierPrive::Creer(PrivateTemp::Folder(), PrefixeRestauration);
     const auto menage = qScopeGuard([&dossier] { QDir(dossier).removeRecursively(); });
