@@ -23,6 +23,7 @@
 #include <QHash>
 #include <QMap>
 #include <QScopeGuard>
+#include <QSet>
 #include <QStringList>
 #include <QUuid>
 #include <algorithm>
@@ -417,6 +418,44 @@ bool DemanderDsnMensuelle(const QString &CodeDossier, int IdEtablissement, const
 }
 
 } // namespace
+
+QStringList TGestionBulletin::RetirerDocumentsSansBulletin(const TContexteModeles &C)
+{
+    TQELPaieDatabase &dossier = *C.BaseDossier;
+    if (!C.Ged)
+        throw Exception(u"La GED n'est pas disponible."_s);
+    // A validation under way lists what it files before its payslips point to it: that stays.
+    QSet<QString> gardes;
+    for (auto q = dossier.CreerQuery(u"SELECT PD_VALEUR FROM PARAM_DOSSIER WHERE PD_CLE LIKE :P"_s,
+                                     {{u"P"_s, PrefixeClassementsDus + u'%'}});
+         !q->Eof(); q->Next())
+        for (const QString &id : q->Fields(0)->AsString().split(u';', Qt::SkipEmptyParts))
+            gardes.insert(id);
+    for (auto q = dossier.CreerQuery(u"SELECT DAA_ID, BUL_DAA_ID_BUL_CLARIFIE FROM BULLETIN WHERE "
+                                     "COALESCE(DAA_ID, 0) > 0 OR COALESCE(BUL_DAA_ID_BUL_CLARIFIE, 0) > 0"_s);
+         !q->Eof(); q->Next())
+        for (int i : {0, 1})
+            if (!q->Fields(i)->IsNull() && q->Fields(i)->AsLargeInt() > 0)
+                gardes.insert(QString::number(q->Fields(i)->AsLargeInt()));
+    QStringList retires;
+    for (const QString &id : C.Ged->DocumentsBulletins(C.CodeDossier))
+        if (!gardes.contains(id))
+            retires << id;
+    // A summary whose period and establishment cannot be read is left alone.
+    for (const IClientGed::TRecapitulatif &r : C.Ged->RecapitulatifsEtab(C.CodeDossier))
+        if (!gardes.contains(r.Id) && r.Periode.size() == 6 && r.Etab > 0 &&
+            !(PossedeEnregValider(dossier, r.Periode, int(r.Etab)) &&
+              EstEtabValide(dossier, r.Periode, int(r.Etab))))
+            retires << r.Id;
+    QStringList laisses;
+    for (const QString &id : std::as_const(retires))
+        try {
+            C.Ged->SupprimerDocument(C.CodeDossier, id);
+        } catch (const std::exception &) {
+            laisses << id;
+        }
+    return laisses;
+}
 
 int TGestionBulletin::SolderClassementsDus(const TContexteModeles &C)
 {
@@ -814,6 +853,7 @@ QStringList TGestionBulletin::ReclasserDocumentsManquants(const TContexteEdition
     TQELPaieDatabase &dossier = *m.BaseDossier;
     if (!m.Ged)
         throw Exception(u"La GED n'est pas disponible."_s);
+    const QStringList laisses = RetirerDocumentsSansBulletin(m);
     struct TBulletinValide
     {
         qint64 Ctt;
@@ -919,6 +959,10 @@ QStringList TGestionBulletin::ReclasserDocumentsManquants(const TContexteEdition
                 mois(periode), x ? x->Message() : QString::fromUtf8(e.what()));
         }
     }
+    // Still owed: the store is asked again at the dossier's next opening.
+    if (!laisses.isEmpty())
+        throw Exception(u"Ces documents de bulletins que le dossier n'a plus sont restés dans la GED : "_s +
+                        laisses.join(u", "_s));
     return restes;
 }
 
