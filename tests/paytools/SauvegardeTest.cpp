@@ -972,12 +972,18 @@ TEST_F(SauvegardeTest, LaRestaurationReclasseLesDocumentsDesBulletinsValidesOuNo
     services.Environnement = environnement;
     services.Question = [](const QString &) { return true; };
     services.Message = [&](const QString &Texte, bool Avertir) { messages.append({Texte, Avertir}); };
+    // The program's views follow the restored dossier before the user reads the end message.
+    QStringList restaures;
+    services.Restaure = [&](const QString &Code) {
+        restaures << Code + u'/' + QString::number(messages.size());
+    };
     {
         TFormRestaure fenetre(services, {{FCodeA, u"11"_s}, {FCodeB, u"22"_s}});
         fenetre.Preparer(u"22"_s);
         fenetre.EditChemin()->setText(archiveB);
         fenetre.Valider();
     }
+    EXPECT_EQ(restaures, QStringList{FCodeB + u"/0"_s});
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages.first().first,
               u"Restauration du dossier effectuée !\r\n\r\nCes bulletins validés n'ont pas leur "
