@@ -143,6 +143,19 @@ public:
         , FEtab(IdEtablissement)
         , FFiltre(Filtre)
     {}
+    // A run left between its filing and its transaction (the caller raised): its documents go, and so
+    // do its list and its lock.
+    ~TValidation()
+    {
+        if (FCle.isEmpty())
+            return;
+        try {
+            Abandonner();
+        } catch (...) {
+        }
+    }
+    TValidation(const TValidation &) = delete;
+    TValidation &operator=(const TValidation &) = delete;
 
     std::unique_ptr<TGestionEditionBulletin>
     Classer(const std::function<std::unique_ptr<TGestionEditionBulletin>(TClassementsDifferes *)> &Generer)
