@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 
@@ -162,6 +163,9 @@ void RestaurerArchiveAvantValidation(TFenetreSuperviseur &F, TFrameSuperviseurDo
     const QString qui = u"%1 %2"_s.arg(code, periode);
     const QString contrat = u"%1, contrat %2"_s.arg(qui).arg(Ctt);
     TGrilleSalaries &g = *Vue.GrilleSalaries();
+    // The month's declaration is accepted: the validations keep it (Enter answers No).
+    ReponsesParDefaut() << u"La DSN mensuelle étant acceptée"_s;
+    const auto oubli = qScopeGuard([] { ReponsesParDefaut().clear(); });
     const auto toucher = [&](Qt::Key Touche, bool Valide, const QString &Faute) {
         ToucheContrat(F, g, LigneContrat(g, Ctt), Touche);
         if (EtatSuivi(code, periode, Ctt).second.isEmpty() == Valide) {
