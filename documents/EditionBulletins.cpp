@@ -145,7 +145,7 @@ QString TGestionEditionBulletin::Valeur(TDataSet *Table, const QString &Champ) c
 std::unique_ptr<TGestionEditionBulletin>
 TGestionEditionBulletin::GenererBulletins(const TContexteEditionBulletin &Contexte, int IdAdresse,
                                           int IdEtablissement, const QString &Periode, int IdContrat,
-                                          int TypeDeTri, bool EnvoieGED, QList<TClassementGED> *Differes,
+                                          int TypeDeTri, bool EnvoieGED, TClassementsDifferes *Differes,
                                           const QList<qint64> &SaufContrats, bool Reclassement)
 {
     try {

@@ -124,6 +124,9 @@ public:
     // cannot be read.
     QStringList RecupererBulletinsEtab(const QString &CodeDossier, const QString &Periode,
                                        const QString &idEtab);
+    // The ids of the dossier's documents of that type (criterion TYPEDOC), every period; raises when
+    // the store is not signed in or cannot be read.
+    QStringList RecupererDocumentsType(const QString &CodeDossier, const QString &TypeDoc);
     NET::QELVeyClientCOM::TQELDocument RecupererModeleCabinet(qint64 AdrIdDossierLieCabinet,
                                                               const QString &IdentifiantModele);
     NET::QELVeyClientCOM::TQELDocument RecupererModeleDossier(const QString &CodeDossier,
