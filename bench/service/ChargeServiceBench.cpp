@@ -406,9 +406,9 @@ public:
         QDir().mkpath(installation);
         FInstallation = installation;
         const TMariaDBParametres p = Serveur();
-        CompteSysteme::Ecrire(installation + u"/compte.conf"_s,
-                              CompteServiceBench(p.Utilisateur, p.MotDePasse, Adresse(),
-                                                 SemisCabinet::BaseClient(NbDossiers)));
+        CompteSysteme::Ecrire(
+            installation + u"/compte.conf"_s,
+            CompteServiceBench(p.Utilisateur, p.MotDePasse, Adresse(), SemisCabinet::BaseClient(NbDossiers)));
         QDir().mkpath(FDossier.filePath(u"etat"_s));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"QEL_VEYCLIENT_CONFIG"_s, installation + u"/compte.conf"_s);

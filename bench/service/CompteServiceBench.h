@@ -11,8 +11,8 @@
 // system user nor a TLS authority, and the collaborators' accounts are then made for that socket only. The
 // private server is the bench's own user's, reached by its socket, as an installation on one machine
 // reaches its server (the tests' account file is made the same way).
-inline TCompteSysteme CompteServiceBench(const QString &Login, const QString &MotDePasse, const QString &Adresse,
-                                         const QString &Base)
+inline TCompteSysteme CompteServiceBench(const QString &Login, const QString &MotDePasse,
+                                         const QString &Adresse, const QString &Base)
 {
     TCompteSysteme compte{Login, MotDePasse, {}, Adresse, Base};
     compte.Socket = qEnvironmentVariable("QEL_TEST_MYSQL_SOCKET");

@@ -115,7 +115,8 @@ int main(int argc, char **argv)
         cnx.Executer(u"DROP DATABASE IF EXISTS "_s + TMariaDBConnexion::Identifiant(Base));
     }
     QTemporaryDir dossier;
-    const TCompteSysteme compte = CompteServiceBench(serveur.Utilisateur, serveur.MotDePasse, Adresse(), Base);
+    const TCompteSysteme compte =
+        CompteServiceBench(serveur.Utilisateur, serveur.MotDePasse, Adresse(), Base);
     {
         TAdministrationClient admin(compte, Adresse(), Base);
         admin.CreerBase();
