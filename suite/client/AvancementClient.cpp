@@ -2,6 +2,7 @@
 
 #include "dal/engines/MariaDBConnexion.h"
 #include "suite/client/ConnexionClient.h"
+#include "suite/client/DroitsBases.h"
 
 using namespace Qt::StringLiterals;
 
@@ -32,6 +33,24 @@ bool TAvancementClient::ExigerDossier()
     return true;
 }
 
+bool TAvancementClient::ExigerAdministration()
+{
+    if (!FConnexion.Connecte()) {
+        FConnexion.Refuser(u"Avancement : aucun collaborateur connecté."_s);
+        return false;
+    }
+    try {
+        if (DroitsBases::Administrateur(FConnexion))
+            return true;
+    } catch (const std::exception &e) {
+        FConnexion.Refuser(u"Avancement : opération refusée."_s, QString::fromUtf8(e.what()));
+        return false;
+    }
+    FConnexion.Refuser(
+        u"Avancement : les familles et codes d'avancement de l'installation demandent le droit d'administration."_s);
+    return false;
+}
+
 bool TAvancementClient::SetCodeDossier(const QString &CodeDossier)
 {
     FDossier.clear();
@@ -49,7 +68,9 @@ bool TAvancementClient::SetCodeDossier(const QString &CodeDossier)
 
 bool TAvancementClient::AjouteCodeFamille(const QString &Code, const QString &Libelle, int Type, int SousType)
 {
-    if (!FConnexion.Connecte() || Code.isEmpty()) {
+    if (!ExigerAdministration())
+        return false;
+    if (Code.isEmpty()) {
         FConnexion.Refuser(u"Avancement : famille sans code ou aucun collaborateur connecté."_s);
         return false;
     }
@@ -65,10 +86,8 @@ bool TAvancementClient::AjouteCode(const QString &CodeFamille, const QString &Co
                                    const QString &Libelle, const QString &Description, bool NicObligatoire,
                                    bool JournalObligatoire)
 {
-    if (!FConnexion.Connecte()) {
-        FConnexion.Refuser(u"Avancement : aucun collaborateur connecté."_s);
+    if (!ExigerAdministration())
         return false;
-    }
     TMariaDBConnexion &cnx = FConnexion.Connexion();
     TMariaDBResultat famille(
         cnx, u"SELECT 1 FROM AVC_FAMILLE WHERE AF_CODE = %1"_s.arg(cnx.Litteral(CodeFamille)));
@@ -178,10 +197,8 @@ bool TAvancementClient::SupprimerValeur(const QString &CodeProd)
 
 int TAvancementClient::SupprimerCode(const QString &CodeFamille, const QString &CodeProd)
 {
-    if (!FConnexion.Connecte()) {
-        FConnexion.Refuser(u"Avancement : aucun collaborateur connecté."_s);
+    if (!ExigerAdministration())
         return -1;
-    }
     TMariaDBConnexion &cnx = FConnexion.Connexion();
     return Executer(u"DELETE FROM AVC_CODE WHERE AC_CODE_FAMILLE = %1 AND AC_CODE_PROD = %2"_s.arg(
         cnx.Litteral(CodeFamille), cnx.Litteral(CodeProd)));
@@ -189,10 +206,8 @@ int TAvancementClient::SupprimerCode(const QString &CodeFamille, const QString &
 
 int TAvancementClient::SupprimerCodeFamille(const QString &Code)
 {
-    if (!FConnexion.Connecte()) {
-        FConnexion.Refuser(u"Avancement : aucun collaborateur connecté."_s);
+    if (!ExigerAdministration())
         return -1;
-    }
     TMariaDBConnexion &cnx = FConnexion.Connexion();
     return Executer(u"DELETE FROM AVC_FAMILLE WHERE AF_CODE = %1"_s.arg(cnx.Litteral(Code)));
 }

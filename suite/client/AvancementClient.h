@@ -19,8 +19,9 @@ struct TValeurAvancement
 
 // The component's production progress over a signed-in session: families of progress codes, progress
 // codes, and values of one dossier per month and establishment with their recipients and tracking
-// states. The dossier is chosen by SetCodeDossier, under the collaborator's rights. Failures answer
-// false or -1 with the reason in the session's error texts.
+// states. The dossier is chosen by SetCodeDossier, under the collaborator's rights. The families and codes
+// are the installation's, shared by every dossier: writing them asks the administration right. Failures
+// answer false or -1 with the reason in the session's error texts.
 class TAvancementClient
 {
 public:
@@ -49,6 +50,7 @@ public:
 
 private:
     bool ExigerDossier();
+    bool ExigerAdministration();
     int Executer(const QString &Sql);
 
     TConnexionClient &FConnexion;

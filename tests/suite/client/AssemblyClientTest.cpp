@@ -243,6 +243,20 @@ TEST_F(AssemblyClientTest, AvancementDeProductionParLePont)
     famille->SetLibelle(u"Paie"_s);
     famille->SetTypeNET(1);
     famille->SetSousType(2);
+    // The families and codes are the installation's: a collaborator without the administration right
+    // neither writes nor deletes them.
+    TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
+    admin.Connexion().Executer(u"INSERT INTO %1.AVC_FAMILLE (AF_CODE, AF_LIBELLE, AF_I_TYPE, AF_I_SOUS_TYPE) "
+                               "VALUES ('AUTRE', 'Autre', 1, 1)"_s.arg(FBase.Nom()));
+    auto autre = AvancementCodeFamille::Create();
+    autre->SetCode(u"AUTRE"_s);
+    EXPECT_FALSE(avancement->AjouteCodeFamille(famille.get()));
+    EXPECT_TRUE(avancement->errmsg().contains(u"droit d'administration"_s))
+        << avancement->errmsg().toStdString();
+    EXPECT_EQ(avancement->SupprimerCodeFamille(autre.get()), -1);
+    EXPECT_TRUE(avancement->errmsg().contains(u"droit d'administration"_s))
+        << avancement->errmsg().toStdString();
+    admin.DonnerDroitAdministration(u"A"_s);
     ASSERT_TRUE(avancement->AjouteCodeFamille(famille.get())) << avancement->errmsgcomplet().toStdString();
     auto code = AvancementCode::Create();
     code->SetCodeFamille(u"PAIE"_s);
@@ -273,7 +287,6 @@ TEST_F(AssemblyClientTest, AvancementDeProductionParLePont)
     EXPECT_EQ(avancement->setAcs(u"DSN-1"_s, u"URSSAF"_s, 2, u"reçu"_s), 1);
     EXPECT_EQ(avancement->setArs(u"DSN-1"_s, u"URSSAF"_s, 2, u"reçu"_s), 0); // no recipient of that kind
 
-    TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
     const auto compter = [&](const QString &Sql) {
         TMariaDBResultat r(admin.Connexion(), Sql.arg(FBase.Nom()));
         r.Suivant();
@@ -295,6 +308,11 @@ TEST_F(AssemblyClientTest, AvancementDeProductionParLePont)
     code->SetCodeFamille(u"PAIE"_s);
     EXPECT_EQ(avancement->SupprimerCode(code.get()), 1);
     EXPECT_EQ(avancement->SupprimerCodeFamille(famille.get()), 1);
+    admin.RetirerDroitAdministration(u"A"_s);
+    code->SetCodeFamille(u"AUTRE"_s);
+    EXPECT_FALSE(avancement->AjouteCode(code.get()));
+    EXPECT_EQ(avancement->SupprimerCodeFamille(autre.get()), -1);
+    EXPECT_EQ(compter(u"SELECT COUNT(*) FROM %1.AVC_FAMILLE WHERE AF_CODE = 'AUTRE'"_s), 1);
 }
 
 TEST_F(AssemblyClientTest, PortefeuilleEtEnvironnements)
