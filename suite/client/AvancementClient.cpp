@@ -63,6 +63,7 @@ bool TAvancementClient::SetCodeDossier(const QString &CodeDossier)
         return false;
     }
     FDossier = CodeDossier;
+    FConnexion.Refuser({});
     return true;
 }
 

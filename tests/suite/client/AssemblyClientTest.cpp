@@ -210,8 +210,12 @@ TEST_F(AssemblyClientTest, OutilsSqlParLePont)
     auto sauvegarde = QELFiltreSauvegarde::Create();
     sauvegarde->SetnomBase(FBase.Nom());
     sauvegarde->Setrepertoire(FDossier.path());
+    sauvegarde->Setfichier(u"../dossier.sql"_s);
+    EXPECT_FALSE(outils->Sauvegarde(sauvegarde.get()));
+    EXPECT_FALSE(outils->errmsg().isEmpty());
     sauvegarde->Setfichier(u"dossier.sql"_s);
     ASSERT_TRUE(outils->Sauvegarde(sauvegarde.get())) << outils->errmsgcomplet().toStdString();
+    EXPECT_TRUE(outils->errmsg().isEmpty()) << outils->errmsg().toStdString();
     // Only a dossier's bases restore, from their structure: the component's tables are none of them.
     auto restauration = QELFiltreRestauration::Create();
     restauration->Setfichier(FDossier.filePath(u"dossier.sql"_s));
@@ -237,6 +241,7 @@ TEST_F(AssemblyClientTest, AvancementDeProductionParLePont)
     EXPECT_FALSE(avancement->SetCodeDossier(u"D2"_s));
     EXPECT_EQ(avancement->errmsg(), u"Dossier D2 inconnu ou non autorisé."_s);
     ASSERT_TRUE(avancement->SetCodeDossier(u"D1"_s));
+    EXPECT_TRUE(avancement->errmsg().isEmpty()) << avancement->errmsg().toStdString();
 
     auto famille = AvancementCodeFamille::Create();
     famille->SetCode(u"PAIE"_s);
