@@ -33,22 +33,29 @@ bool TAvancementClient::ExigerDossier()
     return true;
 }
 
-bool TAvancementClient::ExigerAdministration()
+std::optional<bool> TAvancementClient::Administrateur()
 {
     if (!FConnexion.Connecte()) {
         FConnexion.Refuser(u"Avancement : aucun collaborateur connecté."_s);
-        return false;
+        return std::nullopt;
     }
     try {
-        if (DroitsBases::Administrateur(FConnexion))
-            return true;
+        return DroitsBases::Administrateur(FConnexion);
     } catch (const std::exception &e) {
         FConnexion.Refuser(u"Avancement : opération refusée."_s, QString::fromUtf8(e.what()));
-        return false;
+        return std::nullopt;
     }
-    FConnexion.Refuser(
-        u"Avancement : les familles et codes d'avancement de l'installation demandent le droit d'administration."_s);
-    return false;
+}
+
+bool TAvancementClient::ExigerAdministration()
+{
+    const std::optional<bool> administrateur = Administrateur();
+    if (!administrateur)
+        return false;
+    if (!*administrateur)
+        FConnexion.Refuser(u"Avancement : les familles et codes d'avancement de l'installation demandent le "
+                           "droit d'administration."_s);
+    return *administrateur;
 }
 
 bool TAvancementClient::SetCodeDossier(const QString &CodeDossier)
@@ -69,15 +76,19 @@ bool TAvancementClient::SetCodeDossier(const QString &CodeDossier)
 
 bool TAvancementClient::AjouteCodeFamille(const QString &Code, const QString &Libelle, int Type, int SousType)
 {
-    if (!ExigerAdministration())
+    const std::optional<bool> administrateur = Administrateur();
+    if (!administrateur)
         return false;
     if (Code.isEmpty()) {
         FConnexion.Refuser(u"Avancement : famille sans code ou aucun collaborateur connecté."_s);
         return false;
     }
     TMariaDBConnexion &cnx = FConnexion.Connexion();
+    // Every program registers the families it records under before its values: a collaborator adds one
+    // the installation lacks, only the administration rewrites one that is there.
     return Executer(
-               u"REPLACE INTO AVC_FAMILLE (AF_CODE, AF_LIBELLE, AF_I_TYPE, AF_I_SOUS_TYPE) VALUES (%1, %2, %3, %4)"_s
+               (*administrateur ? u"REPLACE"_s : u"INSERT IGNORE"_s) +
+               u" INTO AVC_FAMILLE (AF_CODE, AF_LIBELLE, AF_I_TYPE, AF_I_SOUS_TYPE) VALUES (%1, %2, %3, %4)"_s
                    .arg(cnx.Litteral(Code), cnx.Litteral(Libelle))
                    .arg(Type)
                    .arg(SousType)) >= 0;
@@ -87,7 +98,8 @@ bool TAvancementClient::AjouteCode(const QString &CodeFamille, const QString &Co
                                    const QString &Libelle, const QString &Description, bool NicObligatoire,
                                    bool JournalObligatoire)
 {
-    if (!ExigerAdministration())
+    const std::optional<bool> administrateur = Administrateur();
+    if (!administrateur)
         return false;
     TMariaDBConnexion &cnx = FConnexion.Connexion();
     TMariaDBResultat famille(
@@ -99,7 +111,8 @@ bool TAvancementClient::AjouteCode(const QString &CodeFamille, const QString &Co
         FConnexion.Refuser(u"Avancement : famille %1 inconnue ou code vide."_s.arg(CodeFamille));
         return false;
     }
-    return Executer(u"REPLACE INTO AVC_CODE (AC_CODE_FAMILLE, AC_CODE_PROD, AC_LIBELLE, AC_DESCRIPTION, "
+    return Executer((*administrateur ? u"REPLACE"_s : u"INSERT IGNORE"_s) +
+                    u" INTO AVC_CODE (AC_CODE_FAMILLE, AC_CODE_PROD, AC_LIBELLE, AC_DESCRIPTION, "
                     "AC_B_NIC_OBLIG, AC_B_JOURNAL_OBLIG) VALUES (%1, %2, %3, %4, %5, %6)"_s
                         .arg(cnx.Litteral(CodeFamille), cnx.Litteral(CodeProd), cnx.Litteral(Libelle),
                              cnx.Litteral(Description))

@@ -248,20 +248,30 @@ TEST_F(AssemblyClientTest, AvancementDeProductionParLePont)
     famille->SetLibelle(u"Paie"_s);
     famille->SetTypeNET(1);
     famille->SetSousType(2);
-    // The families and codes are the installation's: a collaborator without the administration right
-    // neither writes nor deletes them.
+    // The families and codes are the installation's: a collaborator without the administration right adds
+    // those it lacks, as every program registers its own before recording, but neither rewrites nor
+    // deletes one that is there.
     TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
     admin.Connexion().Executer(u"INSERT INTO %1.AVC_FAMILLE (AF_CODE, AF_LIBELLE, AF_I_TYPE, AF_I_SOUS_TYPE) "
                                "VALUES ('AUTRE', 'Autre', 1, 1)"_s.arg(FBase.Nom()));
+    const auto libelleAutre = [&] {
+        TMariaDBResultat r(
+            admin.Connexion(),
+            u"SELECT AF_LIBELLE FROM %1.AVC_FAMILLE WHERE AF_CODE = 'AUTRE'"_s.arg(FBase.Nom()));
+        const QString libelle = r.Suivant() ? r.Texte(0) : QString();
+        while (r.Suivant()) {
+        }
+        return libelle;
+    };
     auto autre = AvancementCodeFamille::Create();
     autre->SetCode(u"AUTRE"_s);
-    EXPECT_FALSE(avancement->AjouteCodeFamille(famille.get()));
-    EXPECT_TRUE(avancement->errmsg().contains(u"droit d'administration"_s))
-        << avancement->errmsg().toStdString();
+    autre->SetLibelle(u"Réécrite"_s);
+    avancement->AjouteCodeFamille(autre.get());
+    EXPECT_EQ(libelleAutre(), u"Autre"_s);
     EXPECT_EQ(avancement->SupprimerCodeFamille(autre.get()), -1);
     EXPECT_TRUE(avancement->errmsg().contains(u"droit d'administration"_s))
         << avancement->errmsg().toStdString();
-    admin.DonnerDroitAdministration(u"A"_s);
+    EXPECT_EQ(libelleAutre(), u"Autre"_s);
     ASSERT_TRUE(avancement->AjouteCodeFamille(famille.get())) << avancement->errmsgcomplet().toStdString();
     auto code = AvancementCode::Create();
     code->SetCodeFamille(u"PAIE"_s);
@@ -270,6 +280,9 @@ TEST_F(AssemblyClientTest, AvancementDeProductionParLePont)
     code->SetNicObligatoire(true);
     code->SetJournalObligatoire(false);
     ASSERT_TRUE(avancement->AjouteCode(code.get())) << avancement->errmsgcomplet().toStdString();
+    admin.DonnerDroitAdministration(u"A"_s);
+    avancement->AjouteCodeFamille(autre.get());
+    EXPECT_EQ(libelleAutre(), u"Réécrite"_s);
     code->SetCodeFamille(u"ABSENTE"_s);
     EXPECT_FALSE(avancement->AjouteCode(code.get()));
 
@@ -314,8 +327,6 @@ TEST_F(AssemblyClientTest, AvancementDeProductionParLePont)
     EXPECT_EQ(avancement->SupprimerCode(code.get()), 1);
     EXPECT_EQ(avancement->SupprimerCodeFamille(famille.get()), 1);
     admin.RetirerDroitAdministration(u"A"_s);
-    code->SetCodeFamille(u"AUTRE"_s);
-    EXPECT_FALSE(avancement->AjouteCode(code.get()));
     EXPECT_EQ(avancement->SupprimerCodeFamille(autre.get()), -1);
     EXPECT_EQ(compter(u"SELECT COUNT(*) FROM %1.AVC_FAMILLE WHERE AF_CODE = 'AUTRE'"_s), 1);
 }

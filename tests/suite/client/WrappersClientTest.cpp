@@ -155,8 +155,6 @@ TEST_F(WrappersClientTest, AvancementOutilsEtChaines)
     TAvancementVeyClientBase avancement;
     ASSERT_TRUE(avancement.Connecter(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
     ASSERT_TRUE(avancement.DefinirCodeDossier(u"D1"_s));
-    // The installation's families and codes are written by a collaborator who administers it.
-    TAdministrationClient(FCompte, FServeur, FBase.Nom()).DonnerDroitAdministration(u"A"_s);
     ASSERT_TRUE(avancement.AjouterFamille(u"PAIE"_s, u"Paie"_s, 1, 0));
     ASSERT_TRUE(avancement.AjouterCode(u"PAIE"_s, u"BUL"_s, u"Bulletins"_s, {}, false, false));
     // A zero amount sends the count, any other amount sends the amount; a sending adds two trackings.
