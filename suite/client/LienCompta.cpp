@@ -314,6 +314,7 @@ bool TLienCompta::SetCodeDossier(const QString &CodeDossier)
                            QString::fromUtf8(e.what()));
         return false;
     }
+    FConnexion.Refuser({});
     return true;
 }
 

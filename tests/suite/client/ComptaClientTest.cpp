@@ -348,7 +348,11 @@ TEST_F(ComptaClientTest, LaSessionDeLaBaseDuDossierPerdueEstRemplacee)
     TConnexionClient cnx(CheminCompte());
     ASSERT_TRUE(cnx.Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
     TLienCompta lien(cnx);
+    // A dossier chosen after a refused one answers no error: the refusal was the other call's.
+    EXPECT_FALSE(lien.SetCodeDossier(u"ABSENT"_s));
+    EXPECT_FALSE(cnx.ErrMsg().isEmpty());
     ASSERT_TRUE(lien.SetCodeDossier(FCode)) << cnx.ErrMsgComplet().toStdString();
+    EXPECT_TRUE(cnx.ErrMsg().isEmpty()) << cnx.ErrMsg().toStdString();
     {
         PanneEssai::TComptage coupure(PanneEssai::TGenre::Coupure, 1, u"paie_"_s + FCode);
         EXPECT_ANY_THROW(lien.LongueurDeCompte());
