@@ -108,9 +108,10 @@ TCommandesDsnTableauBord::TCommandesDsnTableauBord(TFrameSuperviseurDossier &Fra
     RecupererDSN = [](const QString &CodeDossier, qint64 IdDsn) {
         return Frontal().RecupererDSN(CodeDossier, IdDsn);
     };
-    ClasserDsn = [](const QString &CodeDossier, qint64 IdDsn, const QString &Periode, const QString &Fichier) {
-        TClassementDsnGed(Frontal())
-            .Classer(Fichier, CodeDossier, Periode, u"DSN à déposer"_s, u"DSN_ID"_s, QString::number(IdDsn));
+    ClasserDsn = [](const QString &CodeDossier, qint64 IdDsn, const QString &Periode,
+                    const QString &Fichier) {
+        TClassementDsnGed(Frontal()).Classer(Fichier, CodeDossier, Periode, u"DSN à déposer"_s, u"DSN_ID"_s,
+                                             QString::number(IdDsn));
     };
     DemanderFichier = [this](const QString &Propose) {
         return QFileDialog::getSaveFileName(&FFrame, QString(), Propose);
@@ -331,7 +332,7 @@ QString TCommandesDsnTableauBord::FichierGenere(const QString &Commentaire, qint
 {
     // The comment is text of the base: only this declaration's own file name, as the generation makes
     // it, is taken for a file to file.
-    const QRegularExpression nom(u"^DSN_(?:[A-Za-z0-9_-]+_)?%1_\\d{6}\\.dsn$"_s.arg(IdDsn));
+    const QRegularExpression nom(u"^DSN_(?:[A-Za-z0-9%_-]+_)?%1_\\d{6}\\.dsn$"_s.arg(IdDsn));
     for (QString ligne : Commentaire.split(u'\n')) {
         ligne = ligne.trimmed();
         const QFileInfo f(ligne);

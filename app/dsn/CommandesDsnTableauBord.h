@@ -79,7 +79,8 @@ public:
     std::function<void(const QString &CodeDossier, qint64 IdDsn)> DeplacerFichierDsnDansHistoDepot;
     std::function<QString(const QString &CodeDossier, qint64 IdDsn)> RecupererDSN;
     // Files a generated DSN file in the dossier's store, node "DSN à déposer", under its DSN_ID.
-    std::function<void(const QString &CodeDossier, qint64 IdDsn, const QString &Periode, const QString &Fichier)>
+    std::function<void(const QString &CodeDossier, qint64 IdDsn, const QString &Periode,
+                       const QString &Fichier)>
         ClasserDsn;
     // The file name the user saves to, empty when cancelled.
     std::function<QString(const QString &Propose)> DemanderFichier;

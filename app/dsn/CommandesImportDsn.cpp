@@ -51,9 +51,12 @@ QString SirenImport(const QString &SirenBase, const QString &SiretDossier)
 
 QString SirenDossier(const QString &CodeDossier, const QString &SiretDossier)
 {
-    const auto q = GetServeurQELPaie()->GetDossier(CodeDossier)->CreerQuery(
-        u"SELECT ETAB_SIREN FROM ETABLISSEMENT WHERE COALESCE(ETAB_SIREN, '') <> '' ORDER BY "
-        "ETAB_B_ENTREPRISE DESC, ETAB_ID"_s);
+    const auto q =
+        GetServeurQELPaie()
+            ->GetDossier(CodeDossier)
+            ->CreerQuery(
+                u"SELECT ETAB_SIREN FROM ETABLISSEMENT WHERE COALESCE(ETAB_SIREN, '') <> '' ORDER BY "
+                "ETAB_B_ENTREPRISE DESC, ETAB_ID"_s);
     return SirenImport(q->IsEmpty() ? QString() : q->FieldByName(u"ETAB_SIREN"_s)->AsString(), SiretDossier);
 }
 

@@ -481,7 +481,7 @@ TDsnDossier &DsnTrouvee(TEnvironnementDossier &Env, qint64 DsnId)
 } // namespace
 
 int TInternalGestionDsnCom::EtatDsn(const QString &Schema, const QString &CodeDossier, const QString &Periode,
-                                   qint64 AdrId, qint64 DsnId)
+                                    qint64 AdrId, qint64 DsnId)
 {
     return DsnTrouvee(Preparer(Schema, CodeDossier, Periode, AdrId), DsnId).Etat();
 }

@@ -126,8 +126,8 @@ public:
     virtual void MajEtatDsn(const QString &Schema, const QString &CodeDossier, const QString &Periode,
                             qint64 AdrId, qint64 DsnId, int Etat) = 0;
     // The declaration's own state as stored (10, 15, 20, 30, 40); the messages of MajEtatDsn.
-    virtual int EtatDsn(const QString &Schema, const QString &CodeDossier, const QString &Periode, qint64 AdrId,
-                        qint64 DsnId) = 0;
+    virtual int EtatDsn(const QString &Schema, const QString &CodeDossier, const QString &Periode,
+                        qint64 AdrId, qint64 DsnId) = 0;
     // EnregEvt: the current row of the payroll events (ET_CODE, EVTS_DATE_DERNIER_JOUR_TRAVAIL,
     // EVTS_DATE_FIN).
     virtual bool VerifierSiDsnAtCorrect(const TDataSet &EnregEvt, qint64 AdrId, qint64 DsnId,

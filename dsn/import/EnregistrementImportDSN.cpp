@@ -243,9 +243,10 @@ qint64 TEnregistrementImportDSN::EnregistrerTable(const QString &Table, const TV
     }
     try {
         if (Id == -1) {
-            const qint64 id = FBase.ExecuterInsertion(
-                u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(Table, colonnes.join(u", "_s), parametres.join(u", "_s)),
-                Valeurs);
+            const qint64 id =
+                FBase.ExecuterInsertion(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
+                                            Table, colonnes.join(u", "_s), parametres.join(u", "_s)),
+                                        Valeurs);
             FEcrits[Table] << id;
             FCrees[Table] << id;
             return id;
@@ -280,8 +281,9 @@ int TEnregistrementImportDSN::EnregistrerDonnees(const std::function<void()> &Av
     // before them, and a failure takes every row back.
     FBase.ExecuterSQL(u"START TRANSACTION"_s);
     try {
-        for (auto q = FBase.CreerQuery(u"SELECT SAL_ID, SAL_NIR, SAL_MATRICULE, SAL_NOM_NAISSANCE, SAL_PRENOM "
-                                       "FROM SALARIE ORDER BY SAL_ID"_s);
+        for (auto q =
+                 FBase.CreerQuery(u"SELECT SAL_ID, SAL_NIR, SAL_MATRICULE, SAL_NOM_NAISSANCE, SAL_PRENOM "
+                                  "FROM SALARIE ORDER BY SAL_ID"_s);
              !q->Eof(); q->Next()) {
             FIndex->Noter(q->Fields(0)->AsLargeInt(), q->Fields(2)->AsString(),
                           (q->Fields(3)->AsString() + u' ' + q->Fields(4)->AsString()).trimmed());
@@ -418,8 +420,8 @@ void TEnregistrementImportDSN::EnregistrerSalarie()
             code = FIndex->CodeDe.value(id);
         } else {
             const QString libre = CodeLibre(code);
-            FRenumerotations << u"Le matricule %1 de %2 est déjà celui de %3 : %2 reçoit le matricule %4."_s.arg(
-                code, nom, FIndex->NomDe.value(titulaire), libre);
+            FRenumerotations << u"Le matricule %1 de %2 est déjà celui de %3 : %2 reçoit le matricule %4."_s
+                                    .arg(code, nom, FIndex->NomDe.value(titulaire), libre);
             code = libre;
         }
     }

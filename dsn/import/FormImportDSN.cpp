@@ -264,9 +264,10 @@ void TFormImportDSN::ImporterFichiers(const QStringList &Fichiers)
         // and name, ticked: its rows are updated, not asked again as a stranger's.
         QString code = siege ? SiegeCode : QString(), rs = siege ? SiegeRs : QString();
         if (!siege && FDossier) {
-            const auto q = FDossier->CreerQuery(u"SELECT ETAB_MATRICULE, ETAB_LIBELLE FROM ETABLISSEMENT WHERE "
-                                                "ETAB_NIC = :NIC ORDER BY ETAB_ID"_s,
-                                                {{u"NIC"_s, nic}});
+            const auto q =
+                FDossier->CreerQuery(u"SELECT ETAB_MATRICULE, ETAB_LIBELLE FROM ETABLISSEMENT WHERE "
+                                     "ETAB_NIC = :NIC ORDER BY ETAB_ID"_s,
+                                     {{u"NIC"_s, nic}});
             if (!q->IsEmpty()) {
                 code = q->FieldByName(u"ETAB_MATRICULE"_s)->AsString();
                 rs = q->FieldByName(u"ETAB_LIBELLE"_s)->AsString();
@@ -376,7 +377,7 @@ void TFormImportDSN::XPBitBtnOkClick()
                 .arg((ecriture.*Nombre)(u"CONTRAT"_s));
         };
         bilan = u"\r\nCréé(s) : %1.\r\nMis à jour : %2."_s.arg(compte(&TEnregistrementImportDSN::NbCrees),
-                                                              compte(&TEnregistrementImportDSN::NbMisAJour));
+                                                               compte(&TEnregistrementImportDSN::NbMisAJour));
         for (const QString &r : ecriture.Renumerotations())
             bilan += u"\r\n"_s + r;
     } catch (const std::exception &e) {
@@ -386,13 +387,13 @@ void TFormImportDSN::XPBitBtnOkClick()
         return;
     }
     // An outcome told, not a question: the information icon. What was written, counted, so that the
-    // user can check it against the files: what was added and what was found and updated, apart, and each employee given another code.
-    Message(importes == 0 ? u"Aucune donnée n’a été importée"_s
-                          : u"Import signalétique DSN effectué pour %1."_s.arg(QLocale(QLocale::French,
-                                                                                     QLocale::France)
-                                                                                 .toString(FPicker->date(),
-                                                                                           u"MMMM yyyy"_s)) +
-                                bilan,
+    // user can check it against the files: what was added and what was found and updated, apart, and each
+    // employee given another code.
+    Message(importes == 0
+                ? u"Aucune donnée n’a été importée"_s
+                : u"Import signalétique DSN effectué pour %1."_s.arg(
+                      QLocale(QLocale::French, QLocale::France).toString(FPicker->date(), u"MMMM yyyy"_s)) +
+                      bilan,
             mtInformation);
     done(mrOk);
 }

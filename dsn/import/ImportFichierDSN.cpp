@@ -450,9 +450,9 @@ void TImportFichierDSN::VerifierSiren(const QString &Siren) const
 {
     if (!FSiren.isEmpty()) {
         if (Siren != FSiren)
-            throw EFichier(u"Le fichier déclare l'entreprise de SIREN %1, le dossier est celui de l'entreprise "
-                           "de SIREN %2 : rien n'en est importé"_s.arg(Siren.isEmpty() ? u"(aucun)"_s : Siren,
-                                                                          FSiren));
+            throw EFichier(
+                u"Le fichier déclare l'entreprise de SIREN %1, le dossier est celui de l'entreprise "
+                "de SIREN %2 : rien n'en est importé"_s.arg(Siren.isEmpty() ? u"(aucun)"_s : Siren, FSiren));
         return;
     }
     // Rows kept from the files read before this one: the first company read is the import's.
@@ -460,8 +460,9 @@ void TImportFichierDSN::VerifierSiren(const QString &Siren) const
         TableKbmENTREPRISE->SetRecNo(i);
         const QString avant = TableKbmENTREPRISE->FieldByName(u"ENT_SIREN"_s)->AsString();
         if (avant != Siren)
-            throw EFichier(u"Le fichier déclare l'entreprise de SIREN %1, les fichiers déjà lus celle de SIREN "
-                           "%2 : rien n'en est importé"_s.arg(Siren.isEmpty() ? u"(aucun)"_s : Siren, avant));
+            throw EFichier(
+                u"Le fichier déclare l'entreprise de SIREN %1, les fichiers déjà lus celle de SIREN "
+                "%2 : rien n'en est importé"_s.arg(Siren.isEmpty() ? u"(aucun)"_s : Siren, avant));
     }
 }
 

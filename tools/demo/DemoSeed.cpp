@@ -564,11 +564,11 @@ void AccepterMoisClos(const TContexte &C, const QString &Code, TMariaDBConnexion
 {
     QStringList ids;
     {
-        TMariaDBResultat r(Paie,
-                           u"SELECT DSN_ID FROM DONNEES_SUPERVISEUR_DSN WHERE DSN_ID <> 0 AND DSD_I_ETAT = 90 "
-                           "AND DSD_PERIODE IN (%1, %2)"_s.arg(Paie.Litteral(C.Periodes[0]),
-                                                               Paie.Litteral(C.Periodes[1])),
-                           true);
+        TMariaDBResultat r(
+            Paie,
+            u"SELECT DSN_ID FROM DONNEES_SUPERVISEUR_DSN WHERE DSN_ID <> 0 AND DSD_I_ETAT = 90 "
+            "AND DSD_PERIODE IN (%1, %2)"_s.arg(Paie.Litteral(C.Periodes[0]), Paie.Litteral(C.Periodes[1])),
+            true);
         while (r.Suivant())
             ids << QString::number(r.Texte(0).toLongLong());
     }
@@ -577,8 +577,9 @@ void AccepterMoisClos(const TContexte &C, const QString &Code, TMariaDBConnexion
     TMariaDBConnexion dsn;
     dsn.Connecter(Sur(C, u"dsn_"_s + Code));
     dsn.Executer(u"UPDATE DSN SET ETAT = 40 WHERE ID IN (%1)"_s.arg(ids.join(u',')));
-    TMariaDBCommande accepter(Paie, u"UPDATE DONNEES_SUPERVISEUR_DSN SET DSD_I_ETAT = 120 WHERE DSD_I_ETAT = 90 "
-                                    "AND DSD_PERIODE IN (?, ?)"_s);
+    TMariaDBCommande accepter(Paie,
+                              u"UPDATE DONNEES_SUPERVISEUR_DSN SET DSD_I_ETAT = 120 WHERE DSD_I_ETAT = 90 "
+                              "AND DSD_PERIODE IN (?, ?)"_s);
     accepter.Executer({C.Periodes[0], C.Periodes[1]});
 }
 

@@ -954,7 +954,8 @@ void GarderFichierPrecedent(const QString &Chemin, const QByteArray &Contenu)
     QFile precedent(Chemin);
     if (!precedent.open(QIODevice::ReadOnly))
         throw std::runtime_error(
-            (u"Le fichier DSN précédent %1 est illisible : %2"_s.arg(Chemin, precedent.errorString())).toStdString());
+            (u"Le fichier DSN précédent %1 est illisible : %2"_s.arg(Chemin, precedent.errorString()))
+                .toStdString());
     if (precedent.size() == Contenu.size() && precedent.readAll() == Contenu)
         return;
     precedent.close();
@@ -964,7 +965,8 @@ void GarderFichierPrecedent(const QString &Chemin, const QByteArray &Contenu)
             continue;
         if (!QFile::rename(Chemin, garde))
             throw std::runtime_error(
-                (u"Le fichier DSN précédent %1 n'a pas pu être gardé sous %2"_s.arg(Chemin, garde)).toStdString());
+                (u"Le fichier DSN précédent %1 n'a pas pu être gardé sous %2"_s.arg(Chemin, garde))
+                    .toStdString());
         return;
     }
 }

@@ -343,7 +343,8 @@ TEST_F(CommandesDsn, ACorrectedDeclarationIsOfferedForGenerationAgain)
         const qint64 id = Enreg(etat);
         cmd->OuvrirDsnLigne(1);
         EXPECT_EQ(EtatEnreg(id), etat);
-        TGestionDsnCom::GetInstance()->FenetreDsn = [](TCacheQelPaie &Cache, TDsnDossier &D, const QString &) {
+        TGestionDsnCom::GetInstance()->FenetreDsn = [](TCacheQelPaie &Cache, TDsnDossier &D,
+                                                       const QString &) {
             D.SetEtat(10);
             Cache.Service()->SauverDsnDossier(D);
         };
@@ -399,8 +400,8 @@ TEST_F(CommandesDsn, SavingAGeneratedFileFilesItInTheStore)
     QTemporaryDir production;
     const QString genere = production.filePath(u"DSN_D1_%1_202502.dsn"_s.arg(dsn.DsnId()));
     ecrire(genere, "S10.G00.00.001,'ENVOYE'\r\n");
-    cnx.Executer(u"UPDATE donnees_superviseur_dsn SET DSD_MEMO_COMMENTAIRE = %1 WHERE DSD_ID = %2"_s.arg(
-        cnx.Litteral(genere))
+    cnx.Executer(u"UPDATE donnees_superviseur_dsn SET DSD_MEMO_COMMENTAIRE = %1 WHERE DSD_ID = %2"_s
+                     .arg(cnx.Litteral(genere))
                      .arg(id));
     EXPECT_THROW(frontal.RecupererDSN(code, dsn.DsnId()), std::exception);
     QTemporaryDir bureau;

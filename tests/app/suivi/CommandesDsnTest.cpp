@@ -45,7 +45,7 @@ TEST(CommandesDsn, ContextMenuRules)
         {{120, 5, 1, false, false, true, true}, "O--mLES-"},   // cancelled or replaced later
         {{120, 5, 1, false, false, false, false}, "O--MLES-"}, // a closed month: its outcome recorded
         {{90, 5, 1, false, false, false, false}, "O--MLES-"},
-        {{50, 5, 8, false, false, false, true}, "OV-mleSd"},   // seeding declaration
+        {{50, 5, 8, false, false, false, true}, "OV-mleSd"}, // seeding declaration
         {{60, 5, 8, false, false, false, true}, "O-AmleSD"},
         {{20, 5, 8, false, false, false, true}, "o---l-S-"},
     };

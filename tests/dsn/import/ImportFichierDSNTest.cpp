@@ -443,7 +443,8 @@ TEST_F(ImportDSNBase, AnEmployeeCodeNamesOnePersonAndASecondImportUpdates)
     Base->ExecuterSQL(u"UPDATE SALARIE SET SAL_MATRICULE = 'x9' WHERE SAL_MATRICULE = '00004'"_s);
     Base->ExecuterSQL(u"INSERT INTO SALARIE (SAL_MATRICULE, SAL_NOM_NAISSANCE, SAL_PRENOM) VALUES ('A7', "
                       "'MOREL', 'Louis')"_s);
-    Cocher({Fichier(u"troisieme.dsn"_s, Remplacer(Numerotes(Lignes, 1, u"1950"_s), u"'00001'"_s, u"'a7'"_s))});
+    Cocher(
+        {Fichier(u"troisieme.dsn"_s, Remplacer(Numerotes(Lignes, 1, u"1950"_s), u"'00001'"_s, u"'a7'"_s))});
     TEnregistrementImportDSN troisieme(*Base, Import, 77, u"00011"_s, DateSerial::EncodeDate(2024, 2, 1));
     troisieme.EnregistrerDonnees();
     EXPECT_EQ(Valeur(u"SELECT COUNT(*) FROM SALARIE"_s), u"7"_s);
@@ -600,10 +601,11 @@ TEST_F(ImportDSNBase, TheWindowListsTheEstablishmentsAndWritesTheTickedOnes)
     messages.clear();
     form.XPBitBtnOkClick();
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0].toStdString(),
-              u"Import signalétique DSN effectué pour février 2024.\r\nCréé(s) : 2 établissement(s), 2 "
-              u"salarié(s) et 4 contrat(s).\r\nMis à jour : 0 établissement(s), 0 salarié(s) et 0 contrat(s)."_s
-                  .toStdString());
+    EXPECT_EQ(
+        messages[0].toStdString(),
+        u"Import signalétique DSN effectué pour février 2024.\r\nCréé(s) : 2 établissement(s), 2 "
+        u"salarié(s) et 4 contrat(s).\r\nMis à jour : 0 établissement(s), 0 salarié(s) et 0 contrat(s)."_s
+            .toStdString());
     // A success is told as a piece of information, not asked as a question.
     EXPECT_EQ(types.value(types.size() - 1), mtInformation);
     EXPECT_EQ(form.result(), mrOk);
@@ -628,10 +630,11 @@ TEST_F(ImportDSNBase, TheWindowListsTheEstablishmentsAndWritesTheTickedOnes)
     messages.clear();
     encore.XPBitBtnOkClick();
     ASSERT_FALSE(messages.isEmpty());
-    EXPECT_EQ(messages.last().toStdString(),
-              u"Import signalétique DSN effectué pour février 2024.\r\nCréé(s) : 0 établissement(s), 0 "
-              u"salarié(s) et 0 contrat(s).\r\nMis à jour : 2 établissement(s), 2 salarié(s) et 4 contrat(s)."_s
-                  .toStdString());
+    EXPECT_EQ(
+        messages.last().toStdString(),
+        u"Import signalétique DSN effectué pour février 2024.\r\nCréé(s) : 0 établissement(s), 0 "
+        u"salarié(s) et 0 contrat(s).\r\nMis à jour : 2 établissement(s), 2 salarié(s) et 4 contrat(s)."_s
+            .toStdString());
     EXPECT_EQ(Compter(u"ETABLISSEMENT"_s), 2);
     EXPECT_EQ(Compter(u"SALARIE"_s), 2);
     (void)second;
@@ -653,8 +656,9 @@ TEST_F(ImportDSNBase, AnotherCompanysFileIsRefusedAndNothingWritten)
     QFile::copy(*FGenere, Dir.filePath(u"pharmacie.dsn"_s));
     form.ChoisirChemins({Dir.path()});
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].contains(u"pharmacie.dsn : Le fichier déclare l'entreprise de SIREN 987654321, le "
-                                     "dossier est celui de l'entreprise de SIREN 552106109"_s))
+    EXPECT_TRUE(
+        messages[0].contains(u"pharmacie.dsn : Le fichier déclare l'entreprise de SIREN 987654321, le "
+                             "dossier est celui de l'entreprise de SIREN 552106109"_s))
         << messages[0].toStdString();
     EXPECT_TRUE(messages[0].endsWith(u"0 fichier(s) sur 1 importé(s)"_s));
     EXPECT_TRUE(form.Import().TableKbmETABLISSEMENT->IsEmpty());
