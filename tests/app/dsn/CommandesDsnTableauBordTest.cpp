@@ -442,6 +442,28 @@ TEST_F(CommandesDsn, SavingAGeneratedFileFilesItInTheStore)
     }
 }
 
+// A closed month's generated declaration: the state command is offered, records the platform's answer,
+// and takes nothing back to an earlier state.
+TEST_F(CommandesDsn, AClosedMonthsDeclarationIsRecordedAccepted)
+{
+    frame->PeriodePrecedente();
+    ASSERT_EQ(frame->PeriodeAffichee(), u"202501"_s);
+    const qint64 id = Enreg(dsdeGeneree);
+    ASSERT_TRUE(cmd->PreparerMenuDsn(1));
+    EXPECT_TRUE(cmd->ActionModifierEtatDecl->isEnabled());
+    Choix = dsdeCalculee;
+    cmd->ModifierEtatDeclaration(1);
+    EXPECT_EQ(EtatEnreg(id), dsdeGeneree);
+    EXPECT_EQ(Messages,
+              QStringList{u"Sur un mois clos, seule l'issue de la déclaration, acceptée ou refusée, "
+                          "peut être enregistrée."_s});
+    Choix = dsdeAcceptee;
+    cmd->ModifierEtatDeclaration(1);
+    EXPECT_EQ(EtatEnreg(id), dsdeAcceptee);
+    EXPECT_EQ(dsn.Etat(dsn.DsnId()), 40);
+    EXPECT_EQ(Deplaces, QList<qint64>{dsn.DsnId()});
+}
+
 TEST_F(CommandesDsn, ValidateCancelAndSeeding)
 {
     const qint64 id = Enreg(40);
