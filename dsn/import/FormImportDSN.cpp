@@ -2,6 +2,7 @@
 
 #include "base/QELException.h"
 #include "core/QELPaieDatabase.h"
+#include "dal/QELQuery.h"
 #include "dsn/import/EnregistrementImportDSN.h"
 #include "dsn/import/ImportFichierDSN.h"
 #include "platform/dataset/DataSet.h"

@@ -8,7 +8,7 @@
 #include "bridge/service/ClassementDsnGed.h"
 #include "core/ControlesDSD.h"
 #include "core/GestionDSD.h"
-#include "dsn/cache/CacheQelPaie.h"
+#include "model/entities/Declaration.h"
 #include "suite/client/ChaineConnexion.h"
 #include "tests/app/BoitesEssai.h"
 #include "tests/app/dsn/ModuleDsnEssai.h"
@@ -343,10 +343,9 @@ TEST_F(CommandesDsn, ACorrectedDeclarationIsOfferedForGenerationAgain)
         const qint64 id = Enreg(etat);
         cmd->OuvrirDsnLigne(1);
         EXPECT_EQ(EtatEnreg(id), etat);
-        TGestionDsnCom::GetInstance()->FenetreDsn = [](TCacheQelPaie &Cache, TDsnDossier &D,
-                                                       const QString &) {
+        // The window's "Yes" to "… Voulez-vous la modifier ?": the declaration editable again.
+        TGestionDsnCom::GetInstance()->FenetreDsn = [](TCacheQelPaie &, TDsnDossier &D, const QString &) {
             D.SetEtat(10);
-            Cache.Service()->SauverDsnDossier(D);
         };
         cmd->OuvrirDsnLigne(1);
         const TDsdEtat apres = EtatEnreg(id);
@@ -386,6 +385,20 @@ TEST_F(CommandesDsn, SavingAGeneratedFileFilesItInTheStore)
     cmd->DeplacerFichierDsnDansHistoDepot = [&](const QString &Code, qint64 Id) {
         frontal.DeplacerFichierDsnDansHistoDepot(Code, Id);
     };
+    // The store's documents of the declaration, oldest first.
+    const auto documents = [&] {
+        TMariaDBConnexion client;
+        client.Connecter(FBase.Parametres());
+        TMariaDBResultat r(
+            client,
+            u"SELECT d.DAA_ID FROM GED_DOCUMENT d JOIN GED_CRITERE c ON c.GC_DAA_ID = d.DAA_ID "
+            "WHERE c.GC_CODE = 'DSN_ID' AND c.GC_VALEUR = '%1' ORDER BY d.DAA_ID"_s.arg(dsn.DsnId()),
+            true);
+        QList<qint64> ids;
+        while (r.Suivant())
+            ids << r.Texte(0).toLongLong();
+        return ids;
+    };
     const auto lire = [](const QString &Chemin) {
         QFile f(Chemin);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -411,23 +424,21 @@ TEST_F(CommandesDsn, SavingAGeneratedFileFilesItInTheStore)
     EXPECT_EQ(lire(cible), QByteArray("S10.G00.00.001,'ENVOYE'\r\n"));
     EXPECT_EQ(lire(frontal.RecupererDSN(code, dsn.DsnId())), QByteArray("S10.G00.00.001,'ENVOYE'\r\n"));
     cmd->EnregistrerDsnCourante();
-    EXPECT_EQ(frontal.RecupererDaaIdsDSNs(code, dsn.DsnId()).size(), 1);
+    EXPECT_EQ(documents().size(), 1);
 
     // Refused: the file sent goes to the deposit history; the corrected declaration generated again is
     // filed beside it, and saved in its new version.
     Choix = dsdeRefusee;
     cmd->ModifierEtatDeclaration(1);
     EXPECT_EQ(EtatEnreg(id), dsdeRefusee);
-    // "DSN à déposer" is empty: the ids found are the deposit history's.
-    const QStringList historique = frontal.RecupererDaaIdsDSNs(code, dsn.DsnId());
-    ASSERT_EQ(historique.size(), 1);
     ecrire(genere, "S10.G00.00.001,'CORRIGE'\r\n");
     TGestionDSD::SetEtatDSN(code, id, dsdeGeneree);
     cmd->EnregistrerDsnCourante();
     EXPECT_EQ(lire(cible), QByteArray("S10.G00.00.001,'CORRIGE'\r\n"));
     EXPECT_EQ(lire(frontal.RecupererDSN(code, dsn.DsnId())), QByteArray("S10.G00.00.001,'CORRIGE'\r\n"));
-    EXPECT_NE(frontal.RecupererDaaIdsDSNs(code, dsn.DsnId()), historique);
-    EXPECT_EQ(lire(frontal.ConnexionGED()->TrouverDocument(historique.first().toLongLong())),
+    const QList<qint64> ids = documents();
+    ASSERT_EQ(ids.size(), 2);
+    EXPECT_EQ(lire(frontal.ConnexionGED()->TrouverDocument(ids.first())),
               QByteArray("S10.G00.00.001,'ENVOYE'\r\n"));
 
     // Nothing in the store nor where the production writes.
