@@ -148,7 +148,8 @@ void EnregistrerDeclaration(TGrilleDsn &Grille, const QString &Code, qint64 Id, 
                                  if (auto *dialogue = qobject_cast<QFileDialog *>(W)) {
                                      montre = true;
                                      dialogue->selectFile(cible);
-                                     dialogue->accept();
+                                     // The dialog's own Save: its check that the name is one to write.
+                                     QMetaObject::invokeMethod(dialogue, "accept", Qt::DirectConnection);
                                  }
                                  Attendre();
                              }};
