@@ -307,10 +307,11 @@ TEST_F(CommandesBulletinsTableauBord, CommandesEtConfirmations)
          {std::function<void()>([&] { Commandes->MenuItemValidation->trigger(); }),
           std::function<void()>([&] { g->SurValiderEtablissement(1); })}) {
         texte.clear();
+        const qsizetype avant = Appels.size();
         BoitesEssai::RepondreBoite(u"&Annuler"_s, &texte);
         demander();
         EXPECT_EQ(texte, question);
-        EXPECT_TRUE(Appels.isEmpty());
+        EXPECT_EQ(Appels.size(), avant);
         BoitesEssai::RepondreBoite(u"&OK"_s);
         demander();
     }
