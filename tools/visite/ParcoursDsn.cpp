@@ -1,0 +1,306 @@
+// The declarations: a declaration opened, corrected and controlled (declaration-corrigee), its net pay
+// and its synthesis against the payslips, generated through the stand-in and recorded as accepted.
+#include "tools/visite/ParcoursInterne.h"
+
+#include "app/FenetreSuperviseur.h"
+#include "app/SourcesSuperviseur.h"
+#include "app/windows/FrameSuperviseurDossier.h"
+#include "app/windows/GrilleDsn.h"
+#include "core/ServeurQELPaie.h"
+#include "dal/QELQuery.h"
+#include "dsn/declaration/FormDetailDsn.h"
+#include "dsn/declaration/FormEditionSyntheseDsn.h"
+#include "model/entities/Declaration.h"
+#include "ui/buttons/XPBitBtn.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace Parcours {
+
+// The declaration's net pay per contract against the payslips' net paid (the net line's amount 7).
+QStringList EcartsNetDsn(const QString &Code, const QString &Periode, TFormDetailDsn &Fenetre)
+{
+    QStringList ecarts;
+    if (!Fenetre.Dsn())
+        return {u"la fenêtre n'a pas de déclaration"_s};
+    const qint64 dsn = Fenetre.Dsn()->Id();
+    const QString schema = GetServeurQELPaie()->GetSchemaDsn(Code);
+    const auto q = Base(Code).CreerQuery(
+        u"SELECT v.CONTRATID, SUM(IF(COALESCE(v.NETVERSESAISI, '') <> '', v.NETVERSESAISI + 0, "
+        "v.NETVERSECALC)) AS DSN, (SELECT COALESCE(SUM(l.LB_R_MT_7), 0) FROM BULLETIN b INNER JOIN "
+        "LIGNE_BULLETIN l ON l.BUL_ID = b.BUL_ID AND l.RUB_ID = 9950 WHERE b.CTT_ID = v.CONTRATID AND "
+        "b.BUL_DATE_DEB LIKE :DEBUT) AS PAIE FROM `%1`.VERSEMENT v WHERE v.DSNID = :DSN GROUP BY "
+        "v.CONTRATID"_s.arg(schema),
+        {{u"DEBUT"_s, Periode + u'%'}, {u"DSN"_s, dsn}});
+    for (; !q->Eof(); q->Next()) {
+        const double declare = q->Fields(1)->AsFloat(), paie = q->Fields(2)->AsFloat();
+        if (qAbs(declare - paie) > 0.005)
+            ecarts << u"contrat %1 : net déclaré %2, net des bulletins %3"_s.arg(q->Fields(0)->AsString())
+                          .arg(declare, 0, 'f', 2)
+                          .arg(paie, 0, 'f', 2);
+    }
+    return ecarts;
+}
+
+// The declaration's synthesis printed from its window ("Synthèse", its payments and remunerations
+// ticked): every employee the declaration pays, by the payroll base's name, is named in both tables.
+QStringList EcartsSyntheseDsn(const QString &Code, TFormDetailDsn &Fenetre)
+{
+    if (!Fenetre.Dsn() || !Fenetre.XPBitBtnImpSynthese || !Fenetre.XPBitBtnImpSynthese->isVisible() ||
+        !Fenetre.XPBitBtnImpSynthese->isEnabled())
+        return {};
+    QStringList fichiers;
+    Traitants() << TTraitant{
+        "TFormEditionSyntheseDsn", [&fichiers](QWidget *W) {
+            auto &s = *static_cast<TFormEditionSyntheseDsn *>(W);
+            for (QCheckBox *c : {s.CheckBoxVersement, s.CheckBoxRemuneration})
+                if (c && c->isEnabled() && !c->isChecked())
+                    c->click(); // its label, as a click on a box wider than its text may miss it
+            s.AfficherEditions = [&fichiers](const QList<TFormEditionSyntheseDsn::TEdition> &E) {
+                for (const auto &e : E)
+                    fichiers << e.Fichier;
+            };
+            Cliquer(s.XpBitBtnImprimer);
+            Attendre();
+        }};
+    Cliquer(Fenetre.XPBitBtnImpSynthese);
+    Attendre();
+    Traitants().clear();
+    QString texte;
+    for (const QString &f : std::as_const(fichiers))
+        if (QFileInfo(f).fileName().startsWith(u"SyntheseDsn"_s))
+            texte += TextePdf(f);
+    const QString qui = u"synthèse de la DSN %1"_s.arg(Fenetre.Dsn()->Id());
+    // The payments' table, headed by its net paid, comes before the remunerations' title, its table
+    // after it.
+    const qsizetype versements = texte.indexOf(u"Net versé"_s);
+    const qsizetype remunerations = texte.indexOf(u"Rémunérations"_s, qMax<qsizetype>(versements, 0));
+    if (versements < 0 || remunerations < 0)
+        return {qui + u" : pas de table des versements et des rémunérations ("_s + fichiers.join(u", "_s) +
+                u')'};
+    const QString tableVersements = texte.mid(versements, remunerations - versements);
+    const QString tableRemunerations = texte.mid(remunerations);
+    const auto q = Base(Code).CreerQuery(
+        u"SELECT DISTINCT CONCAT(TRIM(s.SAL_NOM_NAISSANCE), ' ', TRIM(s.SAL_PRENOM)) FROM `%1`.VERSEMENT v "
+        "INNER JOIN CONTRAT c ON c.CTT_ID = v.CONTRATID INNER JOIN SALARIE s ON s.SAL_ID = c.SAL_ID WHERE "
+        "v.DSNID = :DSN"_s.arg(GetServeurQELPaie()->GetSchemaDsn(Code)),
+        {{u"DSN"_s, Fenetre.Dsn()->Id()}});
+    QStringList ecarts;
+    int salaries = 0;
+    for (; !q->Eof(); q->Next(), ++salaries) {
+        const QString nom = q->Fields(0)->AsString();
+        for (const auto &[table, titre] : {std::pair{&tableVersements, u"versements"_s},
+                                           std::pair{&tableRemunerations, u"rémunérations"_s}})
+            if (!table->contains(nom, Qt::CaseInsensitive))
+                ecarts << u"%1 : « %2 » absent de la table des %3"_s.arg(qui, nom, titre);
+    }
+    if (salaries == 0)
+        ecarts << qui + u" : la base ne tient aucun versement de la déclaration"_s;
+    return ecarts;
+}
+
+// The generated declarations of the dashboard's month recorded as the platform accepted them, from the
+// DSN grid's menu ("Modifier l'état de la déclaration...", "Acceptée"); each then accepted in the base.
+void AccepterDeclarations(TFrameSuperviseurDossier &Vue, const QString &Qui, QStringList &Fautes)
+{
+    const QString code = Vue.CodeDossier();
+    TGrilleDsn &d = *Vue.GrilleDsn();
+    QList<qint64> suivis;
+    for (int l = 1; l <= d.NbLignesAffichees(); ++l)
+        if (d.Valeur(u"ID"_s, l).toLongLong() > 0 && d.Valeur(u"ETAT"_s, l).toInt() == 90)
+            suivis << d.Valeur(u"ID"_s, l).toLongLong();
+    for (const qint64 id : std::as_const(suivis)) {
+        QMenu *menu = nullptr;
+        QAction *modifier = EntreeMenuDsn(d, u"ID"_s, id, u"Modifier l'état de la déclaration..."_s, menu);
+        if (!modifier) {
+            Fautes << Qui + u", suivi DSN %1 : le menu n'offre pas « Modifier l'état de la déclaration... »"_s
+                                .arg(id);
+            continue;
+        }
+        bool choisi = false;
+        Traitants() << TTraitant{"TFormModifEtatDecl", [&](QWidget *W) {
+                                     for (QRadioButton *r : W->findChildren<QRadioButton *>())
+                                         if (r->text() == u"Acceptée"_s) {
+                                             Cliquer(r);
+                                             choisi = r->isChecked();
+                                         }
+                                     if (auto *ok = W->findChild<QAbstractButton *>(u"ButtonOk"_s);
+                                         ok && choisi)
+                                         Cliquer(ok);
+                                     Attendre();
+                                 }};
+        CliquerEntree(*menu, modifier);
+        Traitants().clear();
+        if (!choisi)
+            Fautes << Qui + u", suivi DSN %1 : la fenêtre « Acceptée » ne s'est pas montrée"_s.arg(id);
+        else if (Compter(code, u"SELECT DSD_I_ETAT FROM DONNEES_SUPERVISEUR_DSN WHERE DSD_ID = :ID"_s,
+                         {{u"ID"_s, id}}) != 120)
+            Fautes << Qui + u", suivi DSN %1 : la déclaration n'est pas acceptée dans la base"_s.arg(id);
+    }
+}
+
+// The replacement declarations ("03 - déclaration annule et remplace intégral") of the month.
+int DeclarationsRemplacement(const QString &Code, const QString &Periode)
+{
+    return Compter(
+        Code, u"SELECT COUNT(*) FROM DONNEES_SUPERVISEUR_DSN WHERE DSD_PERIODE = :P AND DSD_TYPE = '03'"_s,
+        {{u"P"_s, Periode}});
+}
+
+// The month's declarations' tracking records (replacements aside) and their states.
+QMap<qint64, int> EtatsDeclarations(const QString &Code, const QString &Periode)
+{
+    const auto q = Base(Code).CreerQuery(u"SELECT DSD_ID, DSD_I_ETAT FROM DONNEES_SUPERVISEUR_DSN WHERE "
+                                         "DSD_PERIODE = :P AND DSD_TYPE <> '03' ORDER BY DSD_ID"_s,
+                                         {{u"P"_s, Periode}});
+    QMap<qint64, int> etats;
+    for (; !q->Eof(); q->Next())
+        etats.insert(q->Fields(0)->AsLargeInt(), q->Fields(1)->AsInteger());
+    return etats;
+}
+
+QString TexteEtats(const QMap<qint64, int> &Etats)
+{
+    QStringList t;
+    for (auto it = Etats.cbegin(); it != Etats.cend(); ++it)
+        t << u"%1 : %2"_s.arg(it.key()).arg(it.value());
+    return t.join(u", "_s);
+}
+
+// The month's declarations brought to the deposit: the stand-in builds those the validation asked for,
+// each is then "Valider et générer la DSN..." from the DSN grid's menu, and the stand-in generates it.
+void GenererDeclarations(TFenetreSuperviseur &F, TFrameSuperviseurDossier &Vue, QStringList &Fautes)
+{
+    const QString code = Vue.CodeDossier(), periode = Vue.PeriodeAffichee();
+    const QString qui = u"%1 %2"_s.arg(code, periode);
+    if (EtatsDeclarations(code, periode).isEmpty()) {
+        Fautes << qui + u" : la validation des bulletins n'a demandé aucune déclaration"_s;
+        return;
+    }
+    if (!PasseProduction(code, Fautes))
+        return;
+    Rafraichir(F);
+    QMap<qint64, int> etats = EtatsDeclarations(code, periode);
+    TGrilleDsn &d = *Vue.GrilleDsn();
+    for (auto it = etats.cbegin(); it != etats.cend(); ++it) {
+        if (it.value() != 30 && it.value() != 50) {
+            Fautes << qui +
+                          u", suivi DSN %1 : à l'état %2 après la passe de la production"_s.arg(it.key()).arg(
+                              it.value());
+            continue;
+        }
+        QMenu *menu = nullptr;
+        QAction *valider = EntreeMenuDsn(d, u"ID"_s, it.key(), u"Valider et générer la DSN..."_s, menu);
+        if (!valider) {
+            Fautes << qui + u", suivi DSN %1 : le menu n'offre pas « Valider et générer la DSN... »"_s.arg(
+                                it.key());
+            continue;
+        }
+        CliquerEntree(*menu, valider);
+    }
+    etats = EtatsDeclarations(code, periode);
+    if (std::none_of(etats.cbegin(), etats.cend(), [](int E) { return E == 60; })) {
+        Fautes << qui + u" : aucune déclaration validée pour le dépôt (%1)"_s.arg(TexteEtats(etats));
+        return;
+    }
+    if (!PasseProduction(code, Fautes))
+        return;
+    Rafraichir(F);
+    etats = EtatsDeclarations(code, periode);
+    if (std::any_of(etats.cbegin(), etats.cend(), [](int E) { return E != 90; }))
+        Fautes << qui + u" : déclarations non générées après la passe de la production (%1)"_s.arg(
+                            TexteEtats(etats));
+}
+
+// The first dossier's declaration of last month, which the demo leaves in error on purpose (its
+// ninth employee's NIR carries its key twice), corrected as its README says: the NIR typed back to
+// its thirteen digits in the employee's frame, the control then finds no error.
+void EtapeDeclarationCorrigee(TFenetreSuperviseur &F, QStringList &Fautes)
+{
+    const QString code = F.Source().Dossiers(false).value(0).Code;
+    TFrameSuperviseurDossier &vue = TableauBord(F, code);
+    vue.RevenirPeriodeEnCours();
+    if (vue.IndexPeriode() == 0) {
+        Fautes << code + u" : pas de mois précédent"_s;
+        return;
+    }
+    vue.PeriodePrecedente();
+    Attendre();
+    const auto retour = qScopeGuard([&vue] {
+        vue.RevenirPeriodeEnCours();
+        Attendre();
+    });
+    TGrilleDsn &g = *vue.GrilleDsn();
+    QList<qint64> ids;
+    for (int l = 1; l <= g.NbLignesAffichees(); ++l)
+        if (g.Valeur(u"DSN_ID"_s, l).toLongLong() > 0)
+            ids << g.Valeur(u"DSN_ID"_s, l).toLongLong();
+    bool corrige = false;
+    for (const qint64 id : std::as_const(ids)) {
+        if (corrige)
+            break;
+        QMenu *menu = nullptr;
+        QAction *ouvrir = EntreeMenuDsn(g, u"DSN_ID"_s, id, u"Ouvrir la DSN..."_s, menu);
+        if (!ouvrir)
+            continue;
+        QString resultat;
+        Traitants() << TTraitant{
+            "TFormDetailDsn", [&](QWidget *W) {
+                auto &fenetre = *static_cast<TFormDetailDsn *>(W);
+                Attendre();
+                const auto cliquer = [&](QTreeWidgetItem *Noeud) {
+                    fenetre.TreeViewDecl->scrollToItem(Noeud);
+                    QTest::mouseClick(fenetre.TreeViewDecl->viewport(), Qt::LeftButton, {},
+                                      fenetre.TreeViewDecl->visualItemRect(Noeud).center());
+                    Attendre();
+                };
+                for (QTreeWidgetItemIterator it(fenetre.TreeViewDecl); *it && !corrige; ++it) {
+                    cliquer(*it);
+                    for (QLineEdit *nir : fenetre.findChildren<QLineEdit *>(u"EditNIR"_s))
+                        if (nir->isVisible() && nir->isEnabled() && !nir->isReadOnly() &&
+                            nir->text().trimmed().size() == 15) {
+                            Taper(*nir, nir->text().trimmed().left(13), Fautes);
+                            corrige = true;
+                        }
+                }
+                if (!corrige || fenetre.TreeViewDecl->topLevelItemCount() == 0)
+                    return;
+                // Leaving the frame keeps what was typed; the whole declaration
+                // is then controlled from its top.
+                cliquer(fenetre.TreeViewDecl->topLevelItem(0));
+                if (fenetre.XPBitBtnControle && fenetre.XPBitBtnControle->isVisible())
+                    Cliquer(fenetre.XPBitBtnControle);
+                Attendre();
+                resultat = fenetre.LabelResultat ? fenetre.LabelResultat->text() : QString();
+                if (fenetre.LabelErreurs)
+                    resultat += u" ; "_s + fenetre.LabelErreurs->text();
+            }};
+        CliquerEntree(*menu, ouvrir);
+        Traitants().clear();
+        FermerFenetres<TFormDetailDsn>();
+        if (corrige && !resultat.contains(u"aucune anomalie détectée"_s) &&
+            !resultat.contains(u"Erreurs (0)"_s))
+            Fautes << u"%1, DSN %2 corrigée comme le dit le README : le contrôle répond « %3 »"_s.arg(code)
+                          .arg(id)
+                          .arg(resultat);
+    }
+    if (!corrige)
+        Fautes << u"%1 : aucune déclaration du mois précédent ne porte le NIR trop long à corriger"_s.arg(
+            code);
+}
+
+} // namespace Parcours

@@ -1,0 +1,354 @@
+// The payslips' validation: one by one from the keyboard and by establishment, taken back and validated
+// again, each validated payslip's documents in the store; and the payslip output to a PDF file
+// (sortie-bulletin).
+#include "tools/visite/ParcoursInterne.h"
+
+#include "app/FenetreSuperviseur.h"
+#include "app/SourcesSuperviseur.h"
+#include "app/windows/FrameSuperviseurDossier.h"
+#include "app/windows/GrilleSalaries.h"
+#include "base/Hooks.h"
+#include "bridge/client/frontend/VeyClientSuperviseur.h"
+#include "bridge/client/proxies/QELVeyClientCOM.h"
+#include "dal/QELQuery.h"
+#include "documents/FormPrevisuBulletin.h"
+#include "tools/visite/CaptureEcran.h"
+#include "ui/buttons/XPBitBtn.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScopeGuard>
+#include <QTest>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace Parcours {
+
+namespace {
+
+// The ids of the store's documents of the criteria, in the dossier; null when the store cannot be read.
+std::unique_ptr<QStringList> IdsGed(const QString &Code, const QList<std::pair<QString, QString>> &Criteres)
+{
+    const auto filtre = NET::QELVeyClientCOM::QELFiltreCritere::Create();
+    for (const auto &[code, valeur] : Criteres)
+        filtre->AjouterCritere(code, valeur);
+    return Vey().RecupererDocumentsAvecFiltreCriteres(filtre.get(), Code, QString());
+}
+
+// How many documents of the criteria the store holds; -1 when it cannot be read.
+int DocumentsGed(const QString &Code, const QList<std::pair<QString, QString>> &Criteres)
+{
+    const auto ids = IdsGed(Code, Criteres);
+    return ids ? int(ids->size()) : -1;
+}
+
+} // namespace
+
+// Each validated payslip of the month has its documents in the store, as many as the payslip names
+// (simplified and detailed), and each establishment of validated payslips its summary; none of a payslip
+// not validated.
+void VerifierGed(const QString &Code, const QString &Periode, QStringList &Fautes)
+{
+    const QString mois = Periode.mid(4, 2) + u'/' + Periode.left(4);
+    QSet<qint64> etablissements;
+    for (const TSuiviMois &s : SuivisMois(Code, Periode)) {
+        const QString qui = u"%1 %2, contrat %3"_s.arg(Code, Periode).arg(s.Ctt);
+        const int nommes =
+            Compter(Code,
+                    u"SELECT (COALESCE(DAA_ID, 0) > 0) + (COALESCE(BUL_DAA_ID_BUL_CLARIFIE, 0) > 0) "
+                    "FROM BULLETIN WHERE CTT_ID = :C AND BUL_DATE_DEB LIKE :P AND "
+                    "COALESCE(BUL_PERIODE_REGUL, '') = '' ORDER BY BUL_ID LIMIT 1"_s,
+                    {{u"C"_s, s.Ctt}, {u"P"_s, Periode + u'%'}});
+        int ranges = 0;
+        for (const QString &type : {u"BULLETIN"_s, u"BULLETIN DETAILLE"_s})
+            ranges += DocumentsGed(
+                Code,
+                {{u"PERIODE"_s, mois}, {u"TYPEDOC"_s, type}, {u"CTTQELPAIE"_s, QString::number(s.Ctt)}});
+        if (s.Validation.isEmpty()) {
+            if (ranges != 0)
+                Fautes << qui + u" : %1 document(s) dans la GED pour un bulletin non validé"_s.arg(ranges);
+            continue;
+        }
+        etablissements.insert(s.Etab);
+        if (nommes == 0 || ranges != nommes)
+            Fautes << qui + u" : bulletin validé, %1 document(s) dans la GED, %2 nommé(s) par le bulletin"_s
+                                .arg(ranges)
+                                .arg(nommes);
+    }
+    for (const qint64 etab : std::as_const(etablissements)) {
+        const int n = DocumentsGed(
+            Code,
+            {{u"PERIODE"_s, mois}, {u"TYPEDOC"_s, u"BULLETINS ETAB"_s}, {u"ETAB"_s, QString::number(etab)}});
+        if (n != 1)
+            Fautes << u"%1 %2, établissement %3 : %4 récapitulatif(s) dans la GED au lieu d'un"_s
+                          .arg(Code, Periode)
+                          .arg(etab)
+                          .arg(n);
+    }
+}
+
+// A key of the employees grid on the contract's row, as a user validates (Alt+V) or devalidates (Alt+D)
+// one payslip from the keyboard: the row clicked, the keys typed in the grid, the question answered.
+void ToucheContrat(TFenetreSuperviseur &F, TGrilleSalaries &Grille, int Ligne, Qt::Key Touche)
+{
+    F.activateWindow();
+    if (!QTest::qWaitForWindowActive(&F))
+        Journal(u"la fenêtre principale ne devient pas active"_s);
+    static_cast<QTableView &>(Grille).scrollTo(Grille.model()->index(Ligne, 0));
+    QTest::mouseClick(Grille.viewport(), Qt::LeftButton, {},
+                      Grille.visualRect(Grille.model()->index(Ligne, 0)).center() + QPoint(20, 0));
+    Grille.setFocus();
+    Attendre();
+    QTest::keyClick(&Grille, Touche, Qt::AltModifier);
+    Attendre();
+}
+
+namespace {
+
+// The boxes since Vus that warn or fail, in one text each.
+QStringList Avertissements(qsizetype Vus)
+{
+    QStringList textes;
+    for (qsizetype i = Vus; i < Dialogues().size(); ++i)
+        if (Dialogues().at(i).Titre == u"Avertissement"_s)
+            textes << Dialogues().at(i).Texte.simplified();
+    return textes;
+}
+
+} // namespace
+
+// The month's payslips validated as a user does it: the first contract's by Alt+V, then each
+// establishment's by "Valider bulletins" on its row. Every payslip is then validated, its documents and
+// the establishment's in the store, and no replacement declaration made.
+void ValiderMois(TFenetreSuperviseur &F, TFrameSuperviseurDossier &Vue, QStringList &Fautes)
+{
+    const QString code = Vue.CodeDossier(), periode = Vue.PeriodeAffichee();
+    const QString qui = u"%1 %2"_s.arg(code, periode);
+    TGrilleSalaries &g = *Vue.GrilleSalaries();
+    const QList<TSuiviMois> suivis = SuivisMois(code, periode);
+    if (suivis.isEmpty())
+        return;
+    const qint64 premier = suivis.first().Ctt;
+    const int ligne = LigneContrat(g, premier);
+    if (ligne < 0) {
+        Fautes << qui + u", contrat %1 : absent du tableau de bord"_s.arg(premier);
+        return;
+    }
+    qsizetype vus = Dialogues().size();
+    ToucheContrat(F, g, ligne, Qt::Key_V);
+    if (EtatSuivi(code, periode, premier).second.isEmpty())
+        Fautes << qui + u", contrat %1 : Alt+V n'a pas validé le bulletin (%2)"_s.arg(premier).arg(
+                            (Avertissements(vus) + Erreurs()).join(u" / "_s));
+    // Each establishment's row, while it has payslips to validate.
+    QList<qint64> etablissements;
+    for (int l = g.FixedRows(); l < g.RowCount(); ++l)
+        if (g.Valeur(u"ID"_s, l).toLongLong() == 0 && g.Valeur(u"ETA_ID"_s, l).toLongLong() > 0)
+            etablissements << g.Valeur(u"ETA_ID"_s, l).toLongLong();
+    for (const qint64 etab : std::as_const(etablissements)) {
+        int l = g.FixedRows();
+        while (l < g.RowCount() &&
+               !(g.Valeur(u"ID"_s, l).toLongLong() == 0 && g.Valeur(u"ETA_ID"_s, l).toLongLong() == etab))
+            ++l;
+        QMenu *menu = l < g.RowCount() ? MenuContextuel(g, l) : nullptr;
+        QAction *valider = menu ? Entree(*menu, u"Valider bulletins"_s) : nullptr;
+        if (!valider) {
+            if (menu)
+                menu->close();
+            continue;
+        }
+        vus = Dialogues().size();
+        CliquerEntree(*menu, valider);
+        for (const QString &t : Avertissements(vus))
+            Fautes << qui + u", établissement %1 : « Valider bulletins » avertit : %2"_s.arg(etab).arg(t);
+    }
+    for (const TSuiviMois &s : SuivisMois(code, periode))
+        if (s.Validation.isEmpty())
+            Fautes << qui + u", contrat %1 : bulletin non validé (état %2, contrat %3)"_s.arg(s.Ctt)
+                                .arg(s.EtatBulletin)
+                                .arg(s.EtatContrat);
+    VerifierGed(code, periode, Fautes);
+    if (const int remplacements = DeclarationsRemplacement(code, periode); remplacements > 0)
+        Fautes << qui + u" : %1 déclaration(s) « annule et remplace » faite(s) par la validation"_s.arg(
+                            remplacements);
+}
+
+// A devalidated payslip has none of its documents left in the store.
+void VerifierRetiresGed(const QString &Code, const QString &Periode, qint64 Ctt, const QString &Qui,
+                        QStringList &Fautes)
+{
+    const QString mois = Periode.mid(4, 2) + u'/' + Periode.left(4);
+    for (const QString &type : {u"BULLETIN"_s, u"BULLETIN DETAILLE"_s})
+        if (const int n = DocumentsGed(
+                Code, {{u"PERIODE"_s, mois}, {u"TYPEDOC"_s, type}, {u"CTTQELPAIE"_s, QString::number(Ctt)}});
+            n != 0)
+            Fautes << Qui + u" : %1 document(s) « %2 » restés dans la GED après la dévalidation"_s.arg(n).arg(
+                                type);
+}
+
+// A payslip taken back once the month's declaration is accepted, then validated again: the validation
+// that completes the establishment asks whether the accepted declaration is to be replaced ("annule et
+// remplace"), No by default. The journey answers as Enter does: nothing is replaced, the declaration
+// stays accepted, and the payslip is validated again with its documents in the store.
+void RevaliderApresAcceptation(TFenetreSuperviseur &F, TFrameSuperviseurDossier &Vue, QStringList &Fautes)
+{
+    const QString code = Vue.CodeDossier(), periode = Vue.PeriodeAffichee();
+    const QString qui = u"%1 %2"_s.arg(code, periode);
+    const QMap<qint64, int> etats = EtatsDeclarations(code, periode);
+    const QList<TSuiviMois> suivis = SuivisMois(code, periode);
+    if (etats.isEmpty() || suivis.isEmpty() ||
+        std::any_of(etats.cbegin(), etats.cend(), [](int E) { return E != 120; })) {
+        Fautes << qui + u" : déclarations non acceptées avant la dévalidation (%1)"_s.arg(TexteEtats(etats));
+        return;
+    }
+    TGrilleSalaries &g = *Vue.GrilleSalaries();
+    const qint64 ctt = suivis.last().Ctt;
+    const QString contrat = u"%1, contrat %2"_s.arg(qui).arg(ctt);
+    qsizetype vus = Dialogues().size();
+    ToucheContrat(F, g, LigneContrat(g, ctt), Qt::Key_D);
+    if (!EtatSuivi(code, periode, ctt).second.isEmpty()) {
+        // The program may keep it validated and say why: then there is nothing to replace.
+        if (!Explique(vus))
+            Fautes << contrat + u" : Alt+D n'a pas dévalidé le bulletin et ne dit pas pourquoi"_s;
+        return;
+    }
+    VerifierRetiresGed(code, periode, ctt, contrat, Fautes);
+    const QString question = u"La DSN mensuelle étant acceptée"_s;
+    ReponsesParDefaut() << question;
+    const auto oubli = qScopeGuard([] { ReponsesParDefaut().clear(); });
+    vus = Dialogues().size();
+    ToucheContrat(F, g, LigneContrat(g, ctt), Qt::Key_V);
+    const auto posee = std::find_if(Dialogues().cbegin() + vus, Dialogues().cend(),
+                                    [&](const TDialogue &D) { return D.Texte.startsWith(question); });
+    if (posee == Dialogues().cend())
+        Fautes << contrat + u" : la validation n'a pas demandé s'il fallait remplacer la DSN acceptée"_s;
+    else if (posee->Reponse != mrNo)
+        Fautes << contrat + u" : la question du remplacement répond %1 par défaut, et non « Non »"_s.arg(
+                                posee->Reponse);
+    if (EtatSuivi(code, periode, ctt).second.isEmpty())
+        Fautes << contrat + u" : le bulletin n'est pas validé à nouveau"_s;
+    if (const int remplacements = DeclarationsRemplacement(code, periode); remplacements > 0)
+        Fautes << qui +
+                      u" : %1 déclaration(s) « annule et remplace » faite(s) sans l'accord de l'utilisateur"_s
+                          .arg(remplacements);
+    if (const QMap<qint64, int> apres = EtatsDeclarations(code, periode); apres != etats)
+        Fautes << qui + u" : les déclarations acceptées sont devenues %1"_s.arg(TexteEtats(apres));
+    VerifierGed(code, periode, Fautes);
+}
+
+// Every validated payslip of the dossier that was filed has each document its row names (simplified
+// and detailed) as a file the store hands back, and so has the summary of each establishment whose
+// payslips of the month are all validated; the store's rows of the month are counted by VerifierGed.
+void VerifierFichiersGed(const QString &Code, QStringList &Fautes)
+{
+    int fichiers = 0;
+    const auto fichier = [&](const QString &Id, const QString &Quoi) {
+        NET::QELVeyClientCOM::TQELDocument document;
+        document.DaaId = Id;
+        const QString copie = Vey().RecupererFichierGED(document, Code);
+        if (copie.isEmpty()) {
+            Fautes << Quoi + u" : le fichier du document %1 n'est pas dans la GED"_s.arg(Id);
+            return;
+        }
+        QFile::remove(copie);
+        ++fichiers;
+    };
+    QMap<QString, QSet<qint64>> recapitulatifs; // by period, the establishments whose summary is due
+    for (auto q = Base(Code).CreerQuery(
+             u"SELECT d.DSB_PERIODE, c.ETAB_ID, d.CTT_ID, b.DAA_ID, b.BUL_DAA_ID_BUL_CLARIFIE, NOT EXISTS "
+             "(SELECT 1 FROM DONNEES_SUPERVISEUR_BULLETIN d2 JOIN CONTRAT c2 ON c2.CTT_ID = d2.CTT_ID WHERE "
+             "d2.DSB_PERIODE = d.DSB_PERIODE AND c2.ETAB_ID = c.ETAB_ID AND "
+             "COALESCE(d2.DSB_DATE_BUL_VALIDATION, '') = '') FROM DONNEES_SUPERVISEUR_BULLETIN d JOIN "
+             "BULLETIN b ON b.BUL_ID = d.BUL_ID JOIN CONTRAT c ON c.CTT_ID = d.CTT_ID WHERE "
+             "COALESCE(d.DSB_DATE_BUL_VALIDATION, '') <> '' ORDER BY d.DSB_PERIODE, d.CTT_ID"_s,
+             {});
+         !q->Eof(); q->Next()) {
+        const QString periode = q->Fields(0)->AsString();
+        for (int i : {3, 4})
+            if (!q->Fields(i)->IsNull() && q->Fields(i)->AsLargeInt() > 0) {
+                fichier(q->Fields(i)->AsString(),
+                        u"%1 %2, contrat %3, bulletin validé"_s.arg(Code, periode, q->Fields(2)->AsString()));
+                if (q->Fields(5)->AsInteger() != 0)
+                    recapitulatifs[periode].insert(q->Fields(1)->AsLargeInt());
+            }
+    }
+    for (auto it = recapitulatifs.cbegin(); it != recapitulatifs.cend(); ++it)
+        for (const qint64 etab : it.value()) {
+            const QString qui = u"%1 %2, établissement %3, récapitulatif"_s.arg(Code, it.key()).arg(etab);
+            const auto ids = IdsGed(Code, {{u"PERIODE"_s, it.key().mid(4, 2) + u'/' + it.key().left(4)},
+                                           {u"TYPEDOC"_s, u"BULLETINS ETAB"_s},
+                                           {u"ETAB"_s, QString::number(etab)}});
+            if (!ids || ids->isEmpty())
+                Fautes << qui + u" : absent de la GED"_s;
+            else
+                for (const QString &id : *ids)
+                    fichier(id, qui);
+        }
+    Journal(u"%1 : %2 fichier(s) de bulletins validés et de récapitulatifs lus dans la GED"_s.arg(Code).arg(
+        fichiers));
+}
+
+// The payslip output's "Générer" to a PDF file: the file is written and the user told so.
+void EtapeSortieBulletin(TFenetreSuperviseur &F, QStringList &Fautes)
+{
+    TFrameSuperviseurDossier &vue = TableauBord(F, F.Source().Dossiers(false).value(0).Code);
+    TGrilleSalaries &g = *vue.GrilleSalaries();
+    TFormPrevisuBulletin *apercu = nullptr;
+    for (int l = g.FixedRows(); l < g.RowCount() && !apercu; ++l) {
+        if (g.Valeur(u"ID"_s, l).toLongLong() <= 0)
+            continue;
+        QMenu *menu = MenuContextuel(g, l);
+        QAction *voir = menu ? Entree(*menu, u"Visualiser bulletin"_s) : nullptr;
+        if (!voir) {
+            if (menu)
+                menu->close();
+            continue;
+        }
+        CliquerEntree(*menu, voir);
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *b = dynamic_cast<TFormPrevisuBulletin *>(w); b && b->isVisible())
+                apercu = b;
+    }
+    if (!apercu) {
+        Fautes << u"aucun bulletin à générer"_s;
+        return;
+    }
+    const QString pdf = QDir(CaptureEcran::Dossier()).filePath(u"sortie-bulletin.pdf"_s);
+    QFile::remove(pdf);
+    Traitants() << TTraitant{"TFormChoixImpression", [&](QWidget *W) {
+                                 // The PDF file alone: no printer, mail or filing.
+                                 for (const char *nom : {"CheckBoxImprimer", "CheckBoxMail", "CheckBoxGed"})
+                                     if (auto *c = W->findChild<QCheckBox *>(QLatin1String(nom)))
+                                         c->setChecked(false);
+                                 if (auto *c = W->findChild<QCheckBox *>(u"CheckBoxPdf"_s))
+                                     c->setChecked(true);
+                                 if (auto *c = W->findChild<QCheckBox *>(u"CheckBoxOuvrirPDF"_s))
+                                     c->setChecked(false);
+                                 if (auto *e = W->findChild<QLineEdit *>(u"EditCheminNomPDF"_s))
+                                     e->setText(pdf);
+                                 if (auto *b = W->findChild<QAbstractButton *>(u"XPBitBtnGenerer"_s))
+                                     Cliquer(b);
+                                 Attendre();
+                             }};
+    const qsizetype vus = Dialogues().size();
+    apercu->ToolButtonImprimerClick();
+    Attendre();
+    Traitants().clear();
+    bool dit = false;
+    for (qsizetype i = vus; i < Dialogues().size(); ++i)
+        dit = dit || Dialogues().at(i).Texte.startsWith(u"Génération terminée"_s);
+    if (!QFileInfo(pdf).size())
+        Fautes << u"« Générer » n'a pas écrit %1"_s.arg(pdf);
+    else if (!dit)
+        Fautes << u"« Générer » a écrit le bulletin sans le dire"_s;
+    FermerFenetres<TFormPrevisuBulletin>();
+}
+
+} // namespace Parcours
