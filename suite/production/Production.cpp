@@ -15,12 +15,14 @@
 #include "model/entities/ElementsPaie.h"
 #include "model/entities/Employeur.h"
 #include "model/entities/Versement.h"
+#include "suite/production/CategoriesClarifiees.h"
 #include "suite/production/Plafond.h"
 #include "suite/production/ReductionGenerale.h"
 #include "suite/production/SoldeToutCompte.h"
 
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 
 #include <algorithm>
@@ -444,8 +446,11 @@ qint64 PremierBulletin(TMariaDBConnexion &Paie, const QString &Contrat, const QD
     // The general reduction's minimum-wage base, in proportion like the hours.
     const double smic = Arrondi(montantModele(ReductionGenerale::RubriqueBase, 6) * prorata);
     QList<TLigne> lignes;
-    lignes << TLigne{100, u"Salaire de base"_s, 1, {0, heures, Arrondi(salaire / heuresContrat, 4), brut}};
-    lignes << TLigne{2000, u"Salaire brut"_s, 30, {0, heures, 0, brut}};
+    lignes << TLigne{100,
+                     u"Salaire de base"_s,
+                     CategoriesClarifiees::SalaireDeBase,
+                     {0, heures, Arrondi(salaire / heuresContrat, 4), brut}};
+    lignes << TLigne{2000, u"Salaire brut"_s, CategoriesClarifiees::Brut, {0, heures, 0, brut}};
     double retenues = 0, patronales = 0;
     const auto signe = [](double Modele) { return Modele < 0 ? -1.0 : 1.0; };
     for (const TLigne &x : std::as_const(lignesModele)) {
@@ -480,7 +485,10 @@ qint64 PremierBulletin(TMariaDBConnexion &Paie, const QString &Contrat, const QD
     patronales = Arrondi(patronales);
     const double net = Arrondi(brut - retenues);
     const double imposable = Arrondi(net + (montantModele(5100, 3) - montantModele(9950, 7)) * partBrut);
-    lignes << TLigne{5000, u"Total des retenues"_s, 0, {0, 0, 0, retenues, 0, 0, patronales}};
+    lignes << TLigne{5000,
+                     u"Total des retenues"_s,
+                     CategoriesClarifiees::TotalCotisations,
+                     {0, 0, 0, retenues, 0, 0, patronales}};
     lignes << TLigne{5100, u"Net imposable"_s, 0, {0, 0, 0, imposable}};
     if (aLigne(7561))
         lignes << TLigne{7561, u"Base réduction"_s, 0, {0, 0, 0, 0, 0, 0, smic, 0, 0, brut}};
@@ -1011,7 +1019,10 @@ void TProduction::GenererDsn(const QString &CodeDossier, TMariaDBConnexion &Paie
             const QString fichiers = service->GenererDsns(dsns, false, repertoire);
             if (fichiers.section(u';', 1).isEmpty())
                 throw Exception(u"Aucun fichier généré"_s);
-            EcrireEtat(Paie, d.Id, EtatGeneree, d.DsnId, fichiers.section(u';', 1));
+            // The supervisor files the generated file from this path: whole, whatever folder the
+            // production was started in.
+            EcrireEtat(Paie, d.Id, EtatGeneree, d.DsnId,
+                       QFileInfo(fichiers.section(u';', 1)).absoluteFilePath());
             ++Bilan.DsnGenerees;
         } catch (const std::exception &e) {
             // A declaration the control refused goes back to its error state, its results stored with

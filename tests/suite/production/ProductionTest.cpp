@@ -630,6 +630,9 @@ TEST(Production, AHiresFirstPayslipIsCalculatedFromTheContract)
              "(1, 5100, 'Net imposable', 0, 0, 1957, 0, 0, 0, 0, 0, 0), "
              "(1, 9008, 'Coût', 0, 0, 0, 0, 0, 0, 0, 0, 92.29), "
              "(1, 9950, 'Net à payer', 151.67, 3864, 2000, 63, 1957, -105.6, 1937, 1937, 0)"_s);
+    // The model's contributions under their headings of the simplified payslip.
+    Executer(paie, u"UPDATE LIGNE_BULLETIN SET LB_I_CODE_CLARIFIE = IF(RUB_ID = 3010, 151, 293) WHERE RUB_ID "
+                   "IN (3010, 2561)"_s);
     Executer(sup, u"INSERT INTO AVANCEMENT_DOSSIER (ADR_ID, AD_PERIODE, AD_BULLETIN_A_CALCULER) VALUES (5, "
                   "'202402', 1)"_s);
     QTemporaryDir sortie;
@@ -637,6 +640,12 @@ TEST(Production, AHiresFirstPayslipIsCalculatedFromTheContract)
     TBilanProduction bilan;
     production.TraiterDossier(QString(), 5, bilan);
     ASSERT_EQ(bilan.BulletinsCalcules, 1) << bilan.Erreurs.join(u'\n').toStdString();
+    // Each line the simplified payslip prints keeps or gets its heading: the pay line and the gross, the
+    // model's contributions, and the total of contributions.
+    EXPECT_EQ(Lignes(paie, u"SELECT l.RUB_ID, l.LB_I_CODE_CLARIFIE FROM LIGNE_BULLETIN l JOIN BULLETIN b ON "
+                           "b.BUL_ID = l.BUL_ID WHERE b.CTT_ID = 12 AND l.LB_I_CODE_CLARIFIE <> 0 ORDER BY "
+                           "l.RUB_ID"_s),
+              (QStringList{u"100|1"_s, u"2000|30"_s, u"2561|293"_s, u"3010|151"_s, u"5000|299"_s}));
     EXPECT_EQ(Lignes(paie, u"SELECT d.DSB_I_BUL_ETAT, b.CTT_ID, b.BUL_DATE_DEB, b.BUL_DATE_FIN, "
                            "b.BUL_NOM_PRENOM_SAL, b.BUL_ADR3_SAL FROM DONNEES_SUPERVISEUR_BULLETIN d JOIN "
                            "BULLETIN b ON b.BUL_ID = d.BUL_ID"_s),
