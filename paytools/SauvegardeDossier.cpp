@@ -657,9 +657,10 @@ void TRestaure::RetirerFichiersDsnSansDeclaration(const QString &CodeDossier)
             QELLog::Signaler(u"Restauration du dossier %1 : fichier DSN %2 retiré, sa déclaration n'est pas "
                              "générée dans la base restaurée."_s.arg(CodeDossier, f.fileName()));
         else
-            QELLog::Signaler(u"Restauration du dossier %1 : le fichier DSN %2 n'a pas pu être retiré alors que "
-                             "sa déclaration n'est pas générée dans la base restaurée."_s.arg(CodeDossier,
-                                                                                              f.absoluteFilePath()));
+            QELLog::Signaler(
+                u"Restauration du dossier %1 : le fichier DSN %2 n'a pas pu être retiré alors que "
+                "sa déclaration n'est pas générée dans la base restaurée."_s.arg(CodeDossier,
+                                                                                 f.absoluteFilePath()));
     }
 }
 

@@ -461,8 +461,8 @@ TEST_F(SauvegardeTest, LesFichiersDsnSuiventLaBaseDsnRestauree)
     QTemporaryDir sorties, ailleurs;
     const QDir dsn(sorties.path());
     const QString b = u"DSN_"_s + FCodeB + u'_';
-    const QStringList restent{b + u"101_202610.dsn"_s,     b + u"103_202611.dsn"_s,
-                              b + u"102_202611_1.dsn"_s,   u"DSN_"_s + FCodeA + u"_102_202611.dsn"_s,
+    const QStringList restent{b + u"101_202610.dsn"_s,   b + u"103_202611.dsn"_s,
+                              b + u"102_202611_1.dsn"_s, u"DSN_"_s + FCodeA + u"_102_202611.dsn"_s,
                               b + u"X_202611.dsn"_s,     b + u"102_202611.txt"_s};
     const QStringList partent{b + u"102_202611.dsn"_s, b + u"107_202611.dsn"_s, b + u"101_202611.dsn"_s};
     for (const QString &nom : restent + partent) {
@@ -489,7 +489,9 @@ TEST_F(SauvegardeTest, LesFichiersDsnSuiventLaBaseDsnRestauree)
 
     QStringList attendus = restent + QStringList{b + u"9_202611.dsn"_s, b + u"8_202611.dsn"_s};
     attendus.sort();
-    EXPECT_EQ(dsn.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name).join(u' ').toStdString(),
+    EXPECT_EQ(dsn.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name)
+                  .join(u' ')
+                  .toStdString(),
               attendus.join(u' ').toStdString());
     EXPECT_TRUE(QFileInfo::exists(cible));
 }
