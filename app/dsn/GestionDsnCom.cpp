@@ -119,6 +119,8 @@ TEnvironnementDossier::TEnvironnementDossier(qint64 AdrId, const TParametresModu
         TQELBddConnexion::AdresseDirecte(P.Serveur), P.SchemaCommun, NomSchemaDossier, P.Utilisateur,
         P.MotDePasse, IniDossier, StructDossier, &Cabinet, &Collaborateur, Cle(AdrId), FClientEdition.get());
     FCache = std::make_unique<TCacheQelPaie>(service.release(), true);
+    // The declaration window's title names the dossier by its code.
+    FCache->SetCodeDossierEnCours(CodeDossier);
 }
 
 TEnvironnementDossier::TEnvironnementDossier(qint64 AdrId, std::unique_ptr<TServiceQelPaieAbstrait> Service,
