@@ -193,7 +193,7 @@ TInternalGestionDsnCom::TInternalGestionDsnCom()
         fenetre.AfficherFeuille(&Cache, &Dsn, true);
     };
     ChoixEtablissement = [](const QStringList &Libelles, QString &Choix) {
-        return TFormChoixListe::AfficherFeuille(Libelles, Choix, u"Choix d'un etablissement"_s, false);
+        return TFormChoixListe::AfficherFeuille(Libelles, Choix, u"Choix d'un établissement"_s, false);
     };
     NomEtablissement = [](const QString &CodeDossier, const QString &Code) -> QString {
         TServeurQELPaie *serveur = GetServeurQELPaie();

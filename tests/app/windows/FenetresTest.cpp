@@ -731,7 +731,11 @@ TEST(FrameSuperviseurDossier, PlatformCommandsFollowTheRowAndCarryItsIds)
         frame.findChild<QAction *>(nom)->trigger();
     frame.GrilleSalaries()->SetRow(1);
     frame.findChild<QAction *>(u"MenuItemFicheEtablissement"_s)->trigger();
-    frame.findChild<TQELMenuBouton *>(u"QELMenuBoutonVoirDossier"_s)->click();
+    auto *sorbell = frame.findChild<TQELMenuBouton *>(u"QELMenuBoutonVoirDossier"_s);
+    EXPECT_EQ(
+        sorbell->toolTip(),
+        u"Ouvre l'accès Sorbell : la page du dossier sur le portail en ligne Sorbell, dans le navigateur"_s);
+    sorbell->click();
     ASSERT_EQ(frame.MenuImportation()->actions().size(), 2);
     frame.MenuImportation()->actions().first()->trigger();
     EXPECT_EQ(appels, (QStringList{u"Fiche salarié 3/5/8"_s, u"Supprimer contrat 3/5/8"_s,
