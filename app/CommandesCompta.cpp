@@ -95,6 +95,10 @@ void Brancher(TFormTransfertComptable &Form)
                          const QString &Fin, int TypeOD) {
         return Copier(Vey().TransfertEcritureComptaQEL(Code, Etabs, Debut, Fin, TypeOD));
     };
+    Form.Annuler = [](const QString &Code, const QList<int> &Etabs, const QString &Debut, const QString &Fin,
+                      int TypeOD) {
+        return Copier(Vey().AnnulerTransfertEcritureComptaQEL(Code, Etabs, Debut, Fin, TypeOD));
+    };
 }
 
 void Brancher(TFormParametreComptableDossier &Form)

@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QProcess>
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 using ErreurProgramme::Proteger;
@@ -53,6 +54,17 @@ void EnvoyerFtp(const QString &CodeDossier, const QString &Archive)
     if (envoi.exitStatus() != QProcess::NormalExit || envoi.exitCode() != 0)
         throw Exception(u"L'envoi à l'assistance a échoué : %1"_s.arg(
             QString::fromLocal8Bit(envoi.readAllStandardError()).trimmed()));
+}
+
+// The restore's dialog with the program's views following the dossier it restores.
+TServicesSauvegarde ServicesRestauration(TFormSuperviseurCabinet *Fenetre)
+{
+    TServicesSauvegarde s = CommandesSauvegarde::ServicesSauvegarde();
+    s.Restaure = [Fenetre](const QString &CodeDossier) {
+        if (Fenetre)
+            Fenetre->MontrerDossierRemplace(CodeDossier, int(AdresseIdDossier(CodeDossier)));
+    };
+    return s;
 }
 
 QList<TFormRestaure::TDossier> DossiersAutorises()
@@ -96,6 +108,15 @@ TServicesSauvegarde ServicesSauvegarde()
         env.ReclasserDocuments = [](const QString &Code, const QString &AdresseId) {
             return TGestionBulletin::ReclasserDocumentsManquants(CommandesBulletins::Contexte(Code),
                                                                  AdresseId.toInt());
+        };
+        // As the dashboard's title names it.
+        env.NomDossier = [](const QString &Code) {
+            for (const auto &d : Vey().GetDossiersAutorises())
+                if (d.Code == Code)
+                    return QStringList{d.LibTitre.trimmed(), d.Nom.trimmed()}
+                        .filter(QRegularExpression(u"\\S"_s))
+                        .join(u' ');
+            return QString();
         };
         return env;
     };
@@ -171,8 +192,10 @@ void Brancher(TFrameSuperviseurDossier &Vue)
     restauration->setObjectName(u"RestaurationDossier"_s);
     QObject::connect(restauration, &QAction::triggered, vue, [vue] {
         Proteger(vue, [vue] {
-            if (TFormRestaure::AfficherFeuille(ServicesSauvegarde(), DossiersAutorises(),
-                                               QString::number(vue->AdresseId()), vue) == 1) {
+            auto *fenetre = qobject_cast<TFormSuperviseurCabinet *>(vue->window());
+            if (TFormRestaure::AfficherFeuille(ServicesRestauration(fenetre), DossiersAutorises(),
+                                               QString::number(vue->AdresseId()), vue) == 1 &&
+                !fenetre) {
                 vue->RevenirPeriodeEnCours();
                 vue->Rafraichir();
             }
@@ -186,8 +209,9 @@ void Brancher(TFormSuperviseurCabinet &Fenetre)
     const auto precedent = Fenetre.SurCommandeMenu;
     Fenetre.SurCommandeMenu = [f, precedent](const QString &Commande) {
         if (Commande == u"Restauration dossier"_s)
-            Proteger(
-                f, [f] { TFormRestaure::AfficherFeuille(ServicesSauvegarde(), DossiersAutorises(), {}, f); });
+            Proteger(f, [f] {
+                TFormRestaure::AfficherFeuille(ServicesRestauration(f), DossiersAutorises(), {}, f);
+            });
         else if (precedent)
             precedent(Commande);
     };

@@ -96,9 +96,15 @@ void Reinitialiser(const QString &CodeDossier, qint64 IdAdresse, const QString &
     const QString precedente = TGestionPeriode::PeriodePrecedente(P);
     QList<qint64> declarations;
     QString courante;
+    bool documents = false;
     try {
         declarations = DeclarationsPeriode(*dossier, P);
         courante = TGestionAD::PeriodeEnCoursDossier(IdAdresse);
+        // Whether the period's payslips were filed in the store: their documents go with them.
+        documents =
+            dossier->NbEnreg(u"select BUL_ID from BULLETIN where BUL_DATE_DEB like :DEB and "
+                             "(COALESCE(DAA_ID, 0) > 0 or COALESCE(BUL_DAA_ID_BUL_CLARIFIE, 0) > 0)"_s,
+                             {{u"DEB"_s, P + u'%'}}) > 0;
     } catch (const std::exception &e) {
         TGestionPeriode::Echec(rien, e);
     }
@@ -134,14 +140,25 @@ void Reinitialiser(const QString &CodeDossier, qint64 IdAdresse, const QString &
             echecs << u"%1 (%2)"_s.arg(id).arg(e.Message());
         }
     }
-    if (TVeyClientSuperviseur *vey = GetServeurQELPaie()->DllVey(); vey && vey->ConnecteGED())
-        vey->SupprimerBulletinsSurPeriode(CodeDossier, P);
+    QStringList restes;
     if (!echecs.isEmpty())
-        throw EQELException(
-            u"TDevalidationPeriode.ReinitialiserPeriode()"_s,
-            u"La période est réinitialisée, mais ces déclarations restent dans le module DSN : "_s +
-                echecs.join(u", "_s),
-            0);
+        restes << u"ces déclarations restent dans le module DSN : "_s + echecs.join(u", "_s);
+    // The documents of payslips that no longer exist: the user is told when they stay in the store.
+    TVeyClientSuperviseur *vey = GetServeurQELPaie()->DllVey();
+    const QString ged = u"les documents des bulletins de la période %1 restent dans la GED"_s.arg(mois);
+    if (vey && vey->ConnecteGED()) {
+        try {
+            vey->SupprimerBulletinsSurPeriode(CodeDossier, P);
+        } catch (const std::exception &e) {
+            const auto *x = dynamic_cast<const Exception *>(&e);
+            restes << ged + u" (%1)"_s.arg(x ? x->Message() : QString::fromUtf8(e.what()));
+        }
+    } else if (documents) {
+        restes << ged + u", qui n'est pas connectée : ils sont à y supprimer"_s;
+    }
+    if (!restes.isEmpty())
+        throw EQELException(u"TDevalidationPeriode.ReinitialiserPeriode()"_s,
+                            u"La période est réinitialisée, mais "_s + restes.join(u" ; "_s), 0);
 }
 
 } // namespace

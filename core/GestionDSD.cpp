@@ -411,7 +411,7 @@ void AjouterSyntheseVersementsOPS(const QString &CodeDossier, qint64 Id)
 }
 
 bool CreerDSNMensuelle(const QString &CodeDossier, qint64 IdEtablissement, const QString &Periode,
-                       qint64 IdAdresse, bool DsdBloquer, bool DsnNeant)
+                       qint64 IdAdresse, bool DsdBloquer, bool DsnNeant, QString *Avertissement)
 {
     TGestionPeriode::VerifierPeriode(Periode);
     const TDsdType type = DsnNeant ? dsdtNormaleSansIndiv : dsdtNormale;
@@ -460,9 +460,12 @@ bool CreerDSNMensuelle(const QString &CodeDossier, qint64 IdEtablissement, const
         return false;
     }
     if (DsdBloquer) {
-        Hooks::MessageOK(
-            u"L'ensemble des établissements doivent être calculés pour calculer l'établissement siège"_s,
-            mtWarning);
+        const QString attente =
+            u"L'ensemble des établissements doivent être calculés pour calculer l'établissement siège"_s;
+        if (Avertissement)
+            *Avertissement = attente;
+        else
+            Hooks::MessageOK(attente, mtWarning);
         return false;
     }
     for (const auto &e : enregistrements) {
@@ -552,6 +555,21 @@ int SolderSuppressionsDues(const QString &CodeDossier)
         SolderSuppressionDue(CodeDossier, idDsn, valeur.section(u';', 0, 0).toLongLong(),
                              valeur.section(u';', 1));
     return int(dues.size());
+}
+
+void ReadresserSuppressionsDues(TQELPaieDatabase &Dossier, qint64 IdAdresse)
+{
+    QList<QPair<QString, QString>> dues;
+    for (const auto q =
+             Dossier.CreerQuery(u"select PD_CLE, PD_VALEUR from PARAM_DOSSIER where PD_CLE like :P"_s,
+                                {{u"P"_s, PrefixeSuppressionDue + u'%'}});
+         !q->Eof(); q->Next())
+        dues << qMakePair(q->Fields(0)->AsString(), q->Fields(1)->AsString());
+    const QString adresse = QString::number(IdAdresse);
+    for (const auto &[cle, valeur] : std::as_const(dues))
+        if (valeur.section(u';', 0, 0) != adresse)
+            Dossier.ExecuterSQL(u"update PARAM_DOSSIER set PD_VALEUR = :V where PD_CLE = :K"_s,
+                                {{u"V"_s, adresse + u';' + valeur.section(u';', 1)}, {u"K"_s, cle}});
 }
 
 bool ModuleDsnDisponible()

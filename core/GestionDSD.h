@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class TQELPaieDatabase;
 class TQELQuery;
 
 // The DSN tracking records of a dossier (donnees_superviseur_dsn of its payroll base): reading,
@@ -60,8 +61,12 @@ void MettreAJourResultatCtrl(const QString &CodeDossier, qint64 Id, int NbErreur
 void AppliquerResultatCtrl(TEntDSD &Entite, int NbErreurs, int NbAverts);
 // Adds, once, the summary of the payments to protection organisms of the current period to the comment.
 void AjouterSyntheseVersementsOPS(const QString &CodeDossier, qint64 Id);
+// The establishment's monthly DSN records, asked for calculation; false when none is made (no scheme
+// found, or the head office held back until the other establishments are calculated). The hold-back
+// is said in a warning box, or written to Avertissement when given: a run behind a wait window, whose
+// thread shows no message, gives it to the user with its report.
 bool CreerDSNMensuelle(const QString &CodeDossier, qint64 IdEtablissement, const QString &Periode,
-                       qint64 IdAdresse, bool DsdBloquer, bool DsnNeant);
+                       qint64 IdAdresse, bool DsdBloquer, bool DsnNeant, QString *Avertissement = nullptr);
 void CreerDSNFinContrat(const QString &CodeDossier, qint64 IdEtablissement, qint64 IdContrat,
                         const QString &Periode, qint64 IdAdresse, TDsdType TypeDsn);
 void CreerDSNAmorcageAnnule(const QString &CodeDossier, qint64 IdAdresse, const TEntDSD &DSNAmorcage);
@@ -74,6 +79,10 @@ void SupprimerDsn(const QString &CodeDossier, const QString &Periode, qint64 IdA
 // Deletes in the DSN module the declarations whose records were deleted without them (the dossier's
 // opening calls it); how many. None while the module is not installed.
 int SolderSuppressionsDues(const QString &CodeDossier);
+// The declarations' deletions a dossier's payroll base owes, owed to the dossier of address IdAdresse:
+// a base restored from another dossier's backup carries that dossier's address, under which the
+// deletion would reach the other dossier's declarations.
+void ReadresserSuppressionsDues(TQELPaieDatabase &Dossier, qint64 IdAdresse);
 void SupprimerEnregDossier(const QString &CodeDossier, qint64 Id);
 // Whether the DSN module's deletion is installed, and that deletion alone (raises when it is not).
 bool ModuleDsnDisponible();

@@ -424,6 +424,21 @@ std::optional<TAvancementDu> TerminerAvancementDu(TQELPaieDatabase &Sup, TQELPai
     return du;
 }
 
+void ReadresserAvancementDu(TQELPaieDatabase &Dossier, qint64 IdAdresse)
+{
+    const auto lu = Dossier.CreerQuery(u"SELECT PD_VALEUR FROM PARAM_DOSSIER WHERE PD_CLE = :CLE"_s,
+                                       {{u"CLE"_s, CleAvancementDu}});
+    if (lu->IsEmpty())
+        return;
+    QStringList valeurs = lu->FieldByName(u"PD_VALEUR"_s)->AsString().split(u';');
+    // An unreadable debt is left for TerminerAvancementDu to refuse.
+    if (valeurs.size() != 3 || valeurs.at(1) == QString::number(IdAdresse))
+        return;
+    valeurs[1] = QString::number(IdAdresse);
+    Dossier.ExecuterSQL(u"UPDATE PARAM_DOSSIER SET PD_VALEUR = :V WHERE PD_CLE = :CLE"_s,
+                        {{u"V"_s, valeurs.join(u';')}, {u"CLE"_s, CleAvancementDu}});
+}
+
 std::optional<TAvancementDu> TerminerAvancementDu(const QString &CodeDossier)
 {
     return TerminerAvancementDu(*Superviseur(), *Dossier(CodeDossier));

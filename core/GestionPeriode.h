@@ -93,6 +93,10 @@ void EcrireDossierEtAvancement(TQELPaieDatabase &Sup, TQELPaieDatabase &Dossier,
 // the debt; returns it, nothing when nothing was owed.
 std::optional<TAvancementDu> TerminerAvancementDu(const QString &CodeDossier);
 std::optional<TAvancementDu> TerminerAvancementDu(TQELPaieDatabase &Sup, TQELPaieDatabase &Dossier);
+// The progress change a dossier's payroll base owes, owed to the dossier of address IdAdresse: a base
+// restored from another dossier's backup carries that dossier's address, whose progress rows the
+// change would write.
+void ReadresserAvancementDu(TQELPaieDatabase &Dossier, qint64 IdAdresse);
 // Raises Message, its cause on the next line: what the user reads when a write over both bases fails.
 [[noreturn]] void Echec(const QString &Message, const std::exception &Cause);
 // The same as TerminerAvancementDu before a write over both bases, whose failure raises RienModifie with its

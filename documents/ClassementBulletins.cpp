@@ -97,7 +97,7 @@ void TGestionEditionBulletin::ExporterEtClasserGED(const QList<TFichierPDFBullet
     // again, so one left with a single document of its two would keep it so. A failure takes the
     // payslip's documents out of the store.
     QList<TClassementGED> lot;
-    QList<TClassementGED> &classes = FDifferes ? *FDifferes : lot;
+    QList<TClassementGED> &classes = FDifferes ? FDifferes->Liste : lot;
     TQELPaieDatabase &base = *FContexte.Modeles.BaseDossier;
     for (int i = 0; i < Fichiers.size(); ++i) {
         try {
@@ -158,6 +158,8 @@ void TGestionEditionBulletin::ClasserBulletinGED(int Index, const QString &Dossi
     const int bulId = FListeBulletins.at(Index);
     // Listed at once: whatever fails next, the caller knows the document is in the store.
     Classes.append({bulId, id, Fichier.Clarifie, false, Fichier.Nom});
+    if (FDifferes && FDifferes->Classe)
+        FDifferes->Classe(Classes.last());
     // The validation date is read before the payslip's transaction (its writes do not change it); the
     // distribution then marks the document as the payslip's state says.
     Classes.last().Valide =
@@ -185,8 +187,11 @@ void TGestionEditionBulletin::ClasserCourrierRepriseGED(const TCourrierRepriseGE
     const QString id = ged->FichierDansGED(FCodeDossier, Fichier, QString::number(noeud), nom, u"PAIE"_s,
                                            FPeriode.left(6), Courrier.Criteres);
     // A validation that fails later takes the letter out of the store with its payslips.
-    if (FDifferes)
-        FDifferes->append({0, id, true, false, nom});
+    if (FDifferes) {
+        FDifferes->Liste.append({0, id, true, false, nom});
+        if (FDifferes->Classe)
+            FDifferes->Classe(FDifferes->Liste.last());
+    }
 }
 
 void TGestionEditionBulletin::EcrireClassements(const TContexteModeles &Contexte,

@@ -85,6 +85,29 @@ QStringList TClientGedVey::BulletinsEtab(const QString &CodeDossier, const QStri
     return FVey.RecupererBulletinsEtab(CodeDossier, Periode, QString::number(IdEtablissement));
 }
 
+QStringList TClientGedVey::DocumentsBulletins(const QString &CodeDossier)
+{
+    return FVey.RecupererDocumentsType(CodeDossier, u"BULLETIN"_s) +
+           FVey.RecupererDocumentsType(CodeDossier, u"BULLETIN DETAILLE"_s);
+}
+
+QList<IClientGed::TRecapitulatif> TClientGedVey::RecapitulatifsEtab(const QString &CodeDossier)
+{
+    QList<TRecapitulatif> recapitulatifs;
+    for (const QString &id : FVey.RecupererDocumentsType(CodeDossier, u"BULLETINS ETAB"_s)) {
+        TRecapitulatif r{id, {}, 0};
+        for (const auto &critere : FVey.RecupererCriteresDocument(id.toLongLong(), CodeDossier)) {
+            // Filed with the period as "mm/yyyy".
+            if (critere->Code() == u"PERIODE"_s && critere->Valeur().size() == 7)
+                r.Periode = critere->Valeur().right(4) + critere->Valeur().left(2);
+            else if (critere->Code() == u"ETAB"_s)
+                r.Etab = critere->Valeur().toLongLong();
+        }
+        recapitulatifs << r;
+    }
+    return recapitulatifs;
+}
+
 QStringList TClientAnnexesVey::DocumentsAvecCriteres(const QString &CodeDossier, qint64 ArbogedId,
                                                      const QList<std::pair<QString, QString>> &Criteres)
 {

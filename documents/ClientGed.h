@@ -65,6 +65,18 @@ public:
     // cannot be read.
     virtual QStringList BulletinsEtab(const QString &CodeDossier, const QString &Periode,
                                       qint64 IdEtablissement) = 0;
+    // The ids of the dossier's payslip documents (simplified and detailed), every period; raises when
+    // the store cannot be read.
+    virtual QStringList DocumentsBulletins(const QString &CodeDossier) = 0;
+    // The dossier's establishment summaries, each with the period "yyyymm" and the establishment it was
+    // filed for; raises when the store cannot be read.
+    struct TRecapitulatif
+    {
+        QString Id;
+        QString Periode;
+        qint64 Etab = 0;
+    };
+    virtual QList<TRecapitulatif> RecapitulatifsEtab(const QString &CodeDossier) = 0;
 };
 
 // The same over the program's client-component front end.
@@ -103,6 +115,8 @@ public:
     bool DocumentPresent(const QString &CodeDossier, const QString &DaaId) override;
     QStringList BulletinsEtab(const QString &CodeDossier, const QString &Periode,
                               qint64 IdEtablissement) override;
+    QStringList DocumentsBulletins(const QString &CodeDossier) override;
+    QList<TRecapitulatif> RecapitulatifsEtab(const QString &CodeDossier) override;
 
 private:
     TVeyClientSuperviseur &FVey;

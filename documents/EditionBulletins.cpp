@@ -145,7 +145,7 @@ QString TGestionEditionBulletin::Valeur(TDataSet *Table, const QString &Champ) c
 std::unique_ptr<TGestionEditionBulletin>
 TGestionEditionBulletin::GenererBulletins(const TContexteEditionBulletin &Contexte, int IdAdresse,
                                           int IdEtablissement, const QString &Periode, int IdContrat,
-                                          int TypeDeTri, bool EnvoieGED, QList<TClassementGED> *Differes,
+                                          int TypeDeTri, bool EnvoieGED, TClassementsDifferes *Differes,
                                           const QList<qint64> &SaufContrats, bool Reclassement)
 {
     try {
@@ -529,8 +529,11 @@ void TGestionEditionBulletin::PreparerLignesClarifiees()
         if (cat) {
             derniere = cat;
             const QString code = QString::fromUtf16(cat->Code);
-            if (code == u"CSG_NON_IMP"_s || code == u"CSG_IMP"_s || code == u"ALLEG_COT"_s ||
-                code == u"CSG_SUR_REVENU_NON_IMP"_s) {
+            // The allowances of contributions keep the sign the payroll gives them: an employer's
+            // amount taken off (negative, as the payslip's total of contributions adds it), which the
+            // detailed payslip prints as such too. Turned, a reduction would print as one more
+            // contribution, and the simplified payslip's rows would no longer add up to its total.
+            if (code == u"CSG_NON_IMP"_s || code == u"CSG_IMP"_s || code == u"CSG_SUR_REVENU_NON_IMP"_s) {
                 (*r)[4] = TexteMontant(-Nombre(r->at(4)));
                 (*r)[7] = TexteMontant(-Nombre(r->at(7)));
             } else if (code == u"TICKETS_RESTO"_s) {

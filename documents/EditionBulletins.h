@@ -16,7 +16,6 @@
 #include <QVariant>
 
 #include <cstdint>
-
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -68,6 +67,15 @@ struct TClassementGED
     QString Nom;
 };
 
+// The documents a run filed for its caller to write back (TGestionEditionBulletin::GenererBulletins).
+struct TClassementsDifferes
+{
+    QList<TClassementGED> Liste;
+    // Called as each document is filed, before the next one: the caller writes it down where a run
+    // killed before its end finds it. A failure here is the run's failure.
+    std::function<void(const TClassementGED &)> Classe;
+};
+
 // The payslip documents of one dossier and one period, for one establishment or one contract chain:
 // the payslips and what they print are loaded once into memory tables, each payslip gets its simplified
 // and/or detailed document (the dossier's or the cabinet's print kind), grouped by contract, and the
@@ -88,7 +96,7 @@ public:
     static std::unique_ptr<TGestionEditionBulletin>
     GenererBulletins(const TContexteEditionBulletin &Contexte, int IdAdresse, int IdEtablissement,
                      const QString &Periode, int IdContrat, int TypeDeTri, bool EnvoieGED = false,
-                     QList<TClassementGED> *Differes = nullptr, const QList<qint64> &SaufContrats = {},
+                     TClassementsDifferes *Differes = nullptr, const QList<qint64> &SaufContrats = {},
                      bool Reclassement = false);
     // With Differes, the filed documents are listed there instead of being written back: the caller
     // writes them with EcrireClassements inside its transaction and, when the run or its transaction
@@ -241,7 +249,7 @@ private:
     QList<TBulletinNonProduit> FNonProduits;
     bool FEnvoieGED = false;
     bool FReclassement = false;
-    QList<TClassementGED> *FDifferes = nullptr;
+    TClassementsDifferes *FDifferes = nullptr;
     QList<qint64> FSaufContrats;
     TListeCriteresBulletin FCriteresGED;
     // The run's re-employment letters: the filing stores every one under its own employee.

@@ -10,6 +10,8 @@
 #include "core/QELPaieDatabase.h"
 #include "core/ServeurQELPaie.h"
 #include "dal/QELBdd.h"
+#include "dal/QELDAL.h"
+#include "dal/QELDataBase.h"
 #include "dal/QELQuery.h"
 #include "documents/ClientGed.h"
 #include "documents/EditionBulletins.h"
@@ -21,6 +23,7 @@
 #include <QHash>
 #include <QMap>
 #include <QScopeGuard>
+#include <QSet>
 #include <QStringList>
 #include <QUuid>
 #include <algorithm>
@@ -108,13 +111,20 @@ qint64 Noeud(const TContexteEditionBulletin &C, const QString &Message)
 // documents; the lock goes with its session.
 const QString PrefixeClassementsDus = u"GED_DU_"_s;
 
+// The lock is counted on the base's engine while held: the engine then keeps its session, and raises
+// rather than open another one where the session is lost, so that a run never goes on without it.
 bool PrendreVerrou(TQELPaieDatabase &Base, const QString &Nom)
 {
-    return Texte(Base, u"SELECT GET_LOCK(:NOM, 0)"_s, {{u"NOM"_s, Nom}}) == u"1"_s;
+    if (Texte(Base, u"SELECT GET_LOCK(:NOM, 0)"_s, {{u"NOM"_s, Nom}}) != u"1"_s)
+        return false;
+    Base.Base()->Moteur()->VerrouSessionPris();
+    return true;
 }
 
 void RendreVerrou(TQELPaieDatabase &Base, const QString &Nom)
 {
+    // Counted off whatever the server answers: a session that lost the lock holds nothing more.
+    const auto rendu = qScopeGuard([&Base] { Base.Base()->Moteur()->VerrouSessionRendu(); });
     Texte(Base, u"SELECT RELEASE_LOCK(:NOM)"_s, {{u"NOM"_s, Nom}});
 }
 
@@ -133,13 +143,30 @@ public:
         , FEtab(IdEtablissement)
         , FFiltre(Filtre)
     {}
+    // A run left between its filing and its transaction (the caller raised): its documents go, and so
+    // do its list and its lock.
+    ~TValidation()
+    {
+        if (FCle.isEmpty())
+            return;
+        try {
+            Abandonner();
+        } catch (...) {
+        }
+    }
+    TValidation(const TValidation &) = delete;
+    TValidation &operator=(const TValidation &) = delete;
 
     std::unique_ptr<TGestionEditionBulletin>
-    Classer(const std::function<std::unique_ptr<TGestionEditionBulletin>(QList<TClassementGED> *)> &Generer)
+    Classer(const std::function<std::unique_ptr<TGestionEditionBulletin>(TClassementsDifferes *)> &Generer)
     {
         TGestionBulletin::SolderClassementsDus(FC);
         std::unique_ptr<TGestionEditionBulletin> edition;
         try {
+            // The run's list is written before its first document is filed, and each document is added
+            // as it is filed: a run killed while filing leaves every document it filed listed.
+            Devoir();
+            FClasses.Classe = [this](const TClassementGED &) { Lister(); };
             edition = Generer(&FClasses);
             // A payslip that could not be produced is not filed: validating it would leave it without
             // its stored document.
@@ -150,8 +177,9 @@ public:
                 throw Exception(u"Validation du bulletin impossible :\r\n"_s + lignes.join(u"\r\n"_s));
             }
         } catch (const std::exception &e) {
-            throw Exception(Message(e) + Retirer());
+            throw Exception(Message(e) + Abandonner());
         }
+        FClasses.Classe = nullptr;
         return edition;
     }
 
@@ -159,22 +187,16 @@ public:
     {
         TQELPaieDatabase &dossier = *FC.BaseDossier;
         try {
-            Devoir();
             Lire();
             dossier.EnTransaction([&] {
                 if (!FCle.isEmpty())
                     dossier.ExecuterSQL(u"DELETE FROM PARAM_DOSSIER WHERE PD_CLE = :CLE"_s,
                                         {{u"CLE"_s, FCle}});
-                TGestionEditionBulletin::EcrireClassements(FC, FClasses);
+                TGestionEditionBulletin::EcrireClassements(FC, FClasses.Liste);
                 Etats();
             });
         } catch (const std::exception &e) {
-            const QString restes = Retirer();
-            // The documents gone, nothing is owed any more; those the store kept stay listed.
-            if (restes.isEmpty())
-                Acquitter();
-            Liberer();
-            throw Exception(Message(e) + restes);
+            throw Exception(Message(e) + Abandonner());
         }
         Liberer();
     }
@@ -207,28 +229,45 @@ private:
     // Takes the run's documents out of the store; the text naming those left there.
     QString Retirer()
     {
-        const QStringList restes = TGestionEditionBulletin::RetirerClassements(FC, FClasses);
-        FClasses.clear();
+        const QStringList restes = TGestionEditionBulletin::RetirerClassements(FC, FClasses.Liste);
+        FClasses.Liste.clear();
         return restes.isEmpty() ? QString()
                                 : u"\r\nCes documents sont restés dans la GED : "_s + restes.join(u", "_s);
     }
 
-    // The run's documents written in the dossier, committed, before the transaction that points the
-    // payslips to them.
+    // A failed run: its documents out of the store and, all gone, its list with them (those the store
+    // kept stay listed for the next run); the text naming those left there.
+    QString Abandonner()
+    {
+        FClasses.Classe = nullptr;
+        const QString restes = Retirer();
+        if (restes.isEmpty())
+            Acquitter();
+        Liberer();
+        return restes;
+    }
+
+    // The run's list, empty and committed under the run's lock, before its first filing.
     void Devoir()
     {
-        if (FClasses.isEmpty())
-            return;
         TQELPaieDatabase &dossier = *FC.BaseDossier;
         const QString cle = PrefixeClassementsDus + QUuid::createUuid().toString(QUuid::WithoutBraces);
         if (!PrendreVerrou(dossier, cle))
             throw Exception(u"Verrou des documents classés indisponible : %1"_s.arg(cle));
         FCle = cle;
+        dossier.ExecuterSQL(u"INSERT INTO PARAM_DOSSIER (PD_CLE, PD_VALEUR) VALUES (:CLE, '')"_s,
+                            {{u"CLE"_s, FCle}});
+    }
+
+    // A document just filed, added to the run's list (committed at once: no transaction is open while
+    // the run files).
+    void Lister()
+    {
         QStringList ids;
-        for (const TClassementGED &c : std::as_const(FClasses))
+        for (const TClassementGED &c : std::as_const(FClasses.Liste))
             ids << c.DaaId;
-        dossier.ExecuterSQL(u"INSERT INTO PARAM_DOSSIER (PD_CLE, PD_VALEUR) VALUES (:CLE, :V)"_s,
-                            {{u"CLE"_s, FCle}, {u"V"_s, ids.join(u';')}});
+        FC.BaseDossier->ExecuterSQL(u"UPDATE PARAM_DOSSIER SET PD_VALEUR = :V WHERE PD_CLE = :CLE"_s,
+                                    {{u"V"_s, ids.join(u';')}, {u"CLE"_s, FCle}});
     }
 
     void Acquitter()
@@ -269,7 +308,7 @@ private:
             FLignes << TLigne{q->Fields(0)->AsLargeInt(), q->Fields(1)->AsInteger(),
                               q->Fields(2)->IsNull() ? QVariant() : QVariant(q->Fields(2)->AsString()),
                               q->Fields(3)->IsNull() ? QVariant() : QVariant(q->Fields(3)->AsString())};
-        for (const TClassementGED &c : std::as_const(FClasses))
+        for (const TClassementGED &c : std::as_const(FClasses.Liste))
             if (c.BulId != 0 && !FBulletins.contains(c.BulId)) {
                 auto q = dossier.CreerQuery(
                     u"select DAA_ID, BUL_DAA_ID_BUL_CLARIFIE from BULLETIN where BUL_ID = :BUL"_s,
@@ -321,7 +360,7 @@ private:
     int FEtab;
     QString FFiltre;
     QString FCle; // the key listing the run's documents, while the run holds its lock
-    QList<TClassementGED> FClasses;
+    TClassementsDifferes FClasses;
     QList<QPair<qint64, int>> FContrats;
     QList<TLigne> FLignes;
     QHash<qint64, QPair<qint64, qint64>> FBulletins; // BUL_ID: DAA_ID, BUL_DAA_ID_BUL_CLARIFIE
@@ -344,6 +383,15 @@ QList<QPair<int, qint64>> DsnMensuellesCourantes(TQELPaieDatabase &Dossier, cons
         etats << qMakePair(int(TEntDSD::GetEtatDepuisValeur(q->Fields(0)->AsInteger())),
                            q->Fields(1)->AsLargeInt());
     return etats;
+}
+
+// The validation runs behind a wait window, whose thread shows no message: what the user is to read
+// joins its report.
+void AjouterNote(QString &Note, const QString &Ligne)
+{
+    if (Ligne.isEmpty() || Note.contains(Ligne))
+        return;
+    Note += (Note.isEmpty() ? QString() : u"\r\n"_s) + Ligne;
 }
 
 bool Acceptee(const QList<QPair<int, qint64>> &Etats)
@@ -375,11 +423,52 @@ bool DemanderDsnMensuelle(const QString &CodeDossier, int IdEtablissement, const
     }
     if (Acceptee(etats) && !Remplacer)
         return true;
-    return TGestionDSD::CreerDSNMensuelle(CodeDossier, IdEtablissement, Periode, IdAdresse, DsdBloquer,
-                                          false);
+    QString attente;
+    const bool creee = TGestionDSD::CreerDSNMensuelle(CodeDossier, IdEtablissement, Periode, IdAdresse,
+                                                      DsdBloquer, false, &attente);
+    AjouterNote(Note, attente);
+    return creee;
 }
 
 } // namespace
+
+QStringList TGestionBulletin::RetirerDocumentsSansBulletin(const TContexteModeles &C)
+{
+    TQELPaieDatabase &dossier = *C.BaseDossier;
+    if (!C.Ged)
+        throw Exception(u"La GED n'est pas disponible."_s);
+    // A validation under way lists what it files before its payslips point to it: that stays.
+    QSet<QString> gardes;
+    for (auto q = dossier.CreerQuery(u"SELECT PD_VALEUR FROM PARAM_DOSSIER WHERE PD_CLE LIKE :P"_s,
+                                     {{u"P"_s, PrefixeClassementsDus + u'%'}});
+         !q->Eof(); q->Next())
+        for (const QString &id : q->Fields(0)->AsString().split(u';', Qt::SkipEmptyParts))
+            gardes.insert(id);
+    for (auto q = dossier.CreerQuery(u"SELECT DAA_ID, BUL_DAA_ID_BUL_CLARIFIE FROM BULLETIN WHERE "
+                                     "COALESCE(DAA_ID, 0) > 0 OR COALESCE(BUL_DAA_ID_BUL_CLARIFIE, 0) > 0"_s);
+         !q->Eof(); q->Next())
+        for (int i : {0, 1})
+            if (!q->Fields(i)->IsNull() && q->Fields(i)->AsLargeInt() > 0)
+                gardes.insert(QString::number(q->Fields(i)->AsLargeInt()));
+    QStringList retires;
+    for (const QString &id : C.Ged->DocumentsBulletins(C.CodeDossier))
+        if (!gardes.contains(id))
+            retires << id;
+    // A summary whose period and establishment cannot be read is left alone.
+    for (const IClientGed::TRecapitulatif &r : C.Ged->RecapitulatifsEtab(C.CodeDossier))
+        if (!gardes.contains(r.Id) && r.Periode.size() == 6 && r.Etab > 0 &&
+            !(PossedeEnregValider(dossier, r.Periode, int(r.Etab)) &&
+              EstEtabValide(dossier, r.Periode, int(r.Etab))))
+            retires << r.Id;
+    QStringList laisses;
+    for (const QString &id : std::as_const(retires))
+        try {
+            C.Ged->SupprimerDocument(C.CodeDossier, id);
+        } catch (const std::exception &) {
+            laisses << id;
+        }
+    return laisses;
+}
 
 int TGestionBulletin::SolderClassementsDus(const TContexteModeles &C)
 {
@@ -477,7 +566,7 @@ QString TGestionBulletin::ValiderContrat(const TContexteEditionBulletin &C, int 
         const QString sortie = Texte(dossier, u"select CTT_DATE_SORTIE from CONTRAT where CTT_ID = :CTT;"_s,
                                      {{u"CTT"_s, IdContrat}});
         TValidation validation(C.Modeles, Periode, IdEtablissement, u"CTT_ID in (%1)"_s.arg(chaine));
-        auto edition = validation.Classer([&](QList<TClassementGED> *Differes) {
+        auto edition = validation.Classer([&](TClassementsDifferes *Differes) {
             return TGestionEditionBulletin::GenererBulletins(C, IdAdresse, IdEtablissement, Periode,
                                                              IdContrat, 0, true, Differes);
         });
@@ -511,7 +600,7 @@ QString TGestionBulletin::ValiderContrat(const TContexteEditionBulletin &C, int 
         });
     } else if (LigneValidee(dossier, Periode, chaine)) {
         // Validated already: a validation stopped before its DSN tracking records is completed.
-        CompleterSuivisDsn(code, IdAdresse, Periode, IdEtablissement);
+        CompleterSuivisDsn(code, IdAdresse, Periode, IdEtablissement, &note);
     } else {
         throw Exception(Refus(u"Validation du bulletin"_s, Periode, courante, etat,
                               Periode == courante ? EtatCalculeCourant : EtatCalculeSuivant));
@@ -537,7 +626,7 @@ bool TGestionBulletin::ConfirmerRemplacementDsn(TQELPaieDatabase &Dossier, const
 }
 
 int TGestionBulletin::CompleterSuivisDsn(const QString &CodeDossier, int IdAdresse, const QString &Periode,
-                                         int IdEtablissement)
+                                         int IdEtablissement, QString *Note)
 {
     TGestionPeriode::VerifierPeriode(Periode);
     TQELPaieDatabase &dossier = Dossier(CodeDossier);
@@ -592,7 +681,11 @@ int TGestionBulletin::CompleterSuivisDsn(const QString &CodeDossier, int IdAdres
         if (EstEtabValide(dossier, Periode, int(etab)) && !existe(etab, 0, 1)) {
             const bool bloquer = TGestionEditionBulletin::BloquerDSNEtab(
                 &dossier, GetServeurQELPaie()->BaseCSuperviseur(), Periode, IdAdresse, int(etab));
-            TGestionDSD::CreerDSNMensuelle(CodeDossier, etab, Periode, IdAdresse, bloquer, false);
+            QString attente;
+            TGestionDSD::CreerDSNMensuelle(CodeDossier, etab, Periode, IdAdresse, bloquer, false,
+                                           Note ? &attente : nullptr);
+            if (Note)
+                AjouterNote(*Note, attente);
             ++demandes;
         }
     return demandes;
@@ -693,7 +786,7 @@ QString TGestionBulletin::ValiderEtab(const TContexteEditionBulletin &C, const Q
     if (aValider == 0) {
         // Nothing left to validate: a validation stopped before its DSN tracking records is completed,
         // and no document is filed again.
-        CompleterSuivisDsn(code, IdAdresse, Periode, IdEtablissement);
+        CompleterSuivisDsn(code, IdAdresse, Periode, IdEtablissement, &note);
         return compteRendu();
     }
     QString sauf;
@@ -715,7 +808,7 @@ QString TGestionBulletin::ValiderEtab(const TContexteEditionBulletin &C, const Q
         u"CTT_ID in (select CTT_ID from CONTRAT where ETAB_ID = %1)"_s.arg(IdEtablissement));
     // The documents are filed first and written back with the states, in one transaction: a filing or a
     // transaction that fails leaves every payslip as it was and the store without the run's documents.
-    auto edition = validation.Classer([&](QList<TClassementGED> *Differes) {
+    auto edition = validation.Classer([&](TClassementsDifferes *Differes) {
         return TGestionEditionBulletin::GenererBulletins(C, IdAdresse, IdEtablissement, Periode, 0, 0, true,
                                                          Differes, exclus);
     });
@@ -773,6 +866,7 @@ QStringList TGestionBulletin::ReclasserDocumentsManquants(const TContexteEdition
     TQELPaieDatabase &dossier = *m.BaseDossier;
     if (!m.Ged)
         throw Exception(u"La GED n'est pas disponible."_s);
+    const QStringList laisses = RetirerDocumentsSansBulletin(m);
     struct TBulletinValide
     {
         qint64 Ctt;
@@ -833,7 +927,7 @@ QStringList TGestionBulletin::ReclasserDocumentsManquants(const TContexteEdition
             ids << QString::number(ctt);
         try {
             TValidation reclassement(m, periode, int(etab), u"CTT_ID in (%1)"_s.arg(ids.join(u',')));
-            reclassement.Classer([&](QList<TClassementGED> *Differes) {
+            reclassement.Classer([&](TClassementsDifferes *Differes) {
                 return TGestionEditionBulletin::GenererBulletins(C, IdAdresse, int(etab), periode, 0, 0, true,
                                                                  Differes, sauf, true);
             });
@@ -878,6 +972,10 @@ QStringList TGestionBulletin::ReclasserDocumentsManquants(const TContexteEdition
                 mois(periode), x ? x->Message() : QString::fromUtf8(e.what()));
         }
     }
+    // Still owed: the store is asked again at the dossier's next opening.
+    if (!laisses.isEmpty())
+        throw Exception(u"Ces documents de bulletins que le dossier n'a plus sont restés dans la GED : "_s +
+                        laisses.join(u", "_s));
     return restes;
 }
 

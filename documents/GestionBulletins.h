@@ -49,8 +49,15 @@ public:
     // holds the list. Run before every validation's filing. The number of documents removed; those the
     // store keeps stay listed for the next run.
     static int SolderClassementsDus(const TContexteModeles &Contexte);
-    // After a restore: the documents of every validated payslip of the dossier that the store lacks (a
-    // document it points to whose row or file is missing) are filed again from the payslips,
+    // The dossier's payslip documents in the store that no payslip of its base points to (payslips a
+    // restore took away, or another dossier's payroll restored in its place), and the summaries of the
+    // establishments whose period is no longer wholly validated, taken out of the store; the documents a
+    // validation under way listed stay. The ids the store would not remove; raises when the store
+    // cannot be read.
+    static QStringList RetirerDocumentsSansBulletin(const TContexteModeles &Contexte);
+    // After a restore: first RetirerDocumentsSansBulletin (those the store kept raise at the end, so that
+    // the restore owes them still); then the documents of every validated payslip of the dossier that the
+    // store lacks (a document it points to whose row or file is missing) are filed again from the payslips,
     // establishment by establishment and period by period, as a validation files them (listed, then
     // written back in one transaction), their state untouched; a payslip that points to no document was
     // never filed and is left as it is. The summary of an establishment whose payslips were filed, when
@@ -65,9 +72,10 @@ public:
     // validation. Made: the monthly record of each establishment whose payslips are all validated, the
     // end-of-contract record of each validated leaver the rules declare automatically; a record that
     // exists, whatever its state, is left as it is. IdEtablissement 0: every establishment. Returns
-    // how many records were asked for.
+    // how many records were asked for. With Note, a head office's monthly record held back is said
+    // there (a run behind a wait window) instead of in a warning box.
     static int CompleterSuivisDsn(const QString &CodeDossier, int IdAdresse, const QString &Periode,
-                                  int IdEtablissement = 0);
+                                  int IdEtablissement = 0, QString *Note = nullptr);
     // Run once a validation's payslip rows are committed, before its DSN tracking records are asked
     // for: where a crash leaves validated payslips without their records (the tests stop the server
     // there). Empty in the program.

@@ -118,6 +118,32 @@ QString MajusculesAZ(const QString &Texte)
     return r;
 }
 
+QString SansAccents(const QString &Texte)
+{
+    QString r;
+    r.reserve(Texte.size());
+    for (const QChar c : Texte.normalized(QString::NormalizationForm_D)) {
+        if (c.category() == QChar::Mark_NonSpacing)
+            continue;
+        if (c == u'œ')
+            r += u"oe"_s;
+        else if (c == u'Œ')
+            r += u"OE"_s;
+        else if (c == u'æ')
+            r += u"ae"_s;
+        else if (c == u'Æ')
+            r += u"AE"_s;
+        else
+            r += c;
+    }
+    return r;
+}
+
+QString MajusculesSansAccents(const QString &Texte)
+{
+    return SansAccents(Texte).toUpper();
+}
+
 bool IbanValide(const QString &Iban)
 {
     const QString i = SansEspaces(Iban);
@@ -176,8 +202,8 @@ QString AjouterEnregistrementDestinataire(const QString &Emetteur, const TLigneV
     const QString reference =
         u"%1%2%3"_s.arg(Ligne.etab_id, 4).arg(Ligne.sal_id, 6).arg(DateVirETEBAC.mid(2, 2));
     return u"0602"_s + Blancs(8) + Zone(Emetteur, 6) + Zone(reference, 12) +
-           Zone(MajusculesAZ(Ligne.sal_nom + u' ' + Ligne.sal_prenom), 24, u"Bénéficiaire"_s) + Blancs(24) +
-           Blancs(8) + Blancs(5) + Blancs(11) + Zone(FormaterMontant(Ligne.montant), 16) +
+           Zone(MajusculesSansAccents(Ligne.sal_nom + u' ' + Ligne.sal_prenom), 24, u"Bénéficiaire"_s) +
+           Blancs(24) + Blancs(8) + Blancs(5) + Blancs(11) + Zone(FormaterMontant(Ligne.montant), 16) +
            Zone(LibVirement, 31, u"Libellé du virement"_s) + Blancs(5) + Blancs(6) +
            Zone(Ligne.sal_iban, 50) + Zone(Ligne.sal_bic, 16);
 }

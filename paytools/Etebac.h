@@ -84,6 +84,12 @@ Currency MontantAuCentime(Currency Montant);
 
 // The text with only the letters a to z in capitals: accented letters stay as they are.
 QString MajusculesAZ(const QString &Texte);
+// The text without its accents: each accented letter as its plain letter (é as e, Ç as C), œ and æ as
+// oe and ae.
+QString SansAccents(const QString &Texte);
+// The text wholly in capitals, accented letters as their plain capitals: what the bank files carry of a
+// name, the same in every character set they are read in.
+QString MajusculesSansAccents(const QString &Texte);
 
 // IBAN: two letters, two check digits, up to 30 letters or digits, and its ISO 7064 key; spaces are
 // ignored. BIC: 8 or 11 characters of the ISO 9362 form.

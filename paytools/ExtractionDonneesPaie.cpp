@@ -114,6 +114,12 @@ const TChampSignaletique *ChampCatalogue(const QString &Code)
     return nullptr;
 }
 
+bool EstChampDate(const QString &Code)
+{
+    const TChampSignaletique *c = ChampCatalogue(Code);
+    return c && c->Taille == 8 && c->Code.contains(u"_DATE"_s);
+}
+
 void AjouterElement(TListeElements &Liste, const QString &Nom, const QString &Titre)
 {
     for (const TElement &e : std::as_const(Liste))
@@ -242,10 +248,9 @@ void TExtraction::Extraire(TDemande Demande)
     for (const TElement &e : std::as_const(FElements))
         if (TField *f = FResultat->FindField(e.first)) {
             f->SetDisplayLabel(e.second);
-            // The dossier keeps its dates as "yyyymmdd" texts, which the files exported keep; the
-            // window shows them as dates.
-            const TChampSignaletique *c = ChampCatalogue(e.first);
-            if (c && c->Taille == 8 && c->Code.contains(u"_DATE"_s))
+            // The dossier keeps its dates as "yyyymmdd" texts; the window and the files exported show
+            // them as dates.
+            if (EstChampDate(e.first))
                 f->OnGetText = [](TField *Champ, QString &Texte, bool Affichage) {
                     Texte = Champ->AsString();
                     const QDate date = QDate::fromString(Texte, u"yyyyMMdd"_s);
@@ -293,11 +298,22 @@ void TExtraction::Extraire(TDemande Demande)
     if (FBaseCommune &&
         std::any_of(noms.cbegin(), noms.cend(), [](const QString &n) { return n.startsWith(u"R["_s); }))
         module = std::make_unique<TQelModuleInfosVariables>(FBaseCommune);
+    // A month wholly before the contract's entry or after its exit: the contract had not begun or had
+    // ended, and its row would be empty unless a payslip was made then all the same.
+    const auto horsContrat = [&contrats](const QDate &Debut, const QDate &Fin) {
+        const QString entree = contrats->FieldByName(u"CTT_DATE_ENTREE"_s)->AsString().trimmed();
+        const QString sortie = contrats->FieldByName(u"CTT_DATE_SORTIE"_s)->AsString().trimmed();
+        return (!entree.isEmpty() && entree > Fin.toString(u"yyyyMMdd"_s)) ||
+               (!sortie.isEmpty() && sortie < Debut.toString(u"yyyyMMdd"_s));
+    };
     const auto remplir = [&](int Contrat, int AnneeDeb, int MoisDeb, int AnneeFin, int MoisFin) {
         const std::unique_ptr<TDataSet> lignes =
             fichier.CreerKbmContrat(Contrat, AnneeDeb, MoisDeb, AnneeFin, MoisFin, false, rlContrat);
         // The grouping formulas and the fields read the current rows of the three tables.
         contrats->Locate(u"CTT_ID"_s, Contrat);
+        const QDate finMois(AnneeFin, MoisFin, QDate(AnneeFin, MoisFin, 1).daysInMonth());
+        if (Demande.Rupture && lignes->IsEmpty() && horsContrat(QDate(AnneeDeb, MoisDeb, 1), finMois))
+            return;
         const bool salarie = salaries->Locate(u"SAL_ID"_s, contrats->FieldByName(u"SAL_ID"_s)->Value());
         const bool etablissement =
             etablissements->Locate(u"ETAB_ID"_s, contrats->FieldByName(u"ETAB_ID"_s)->Value());
@@ -357,6 +373,18 @@ void TExtraction::Extraire(TDemande Demande)
     FResultat->First();
 }
 
+namespace {
+
+// The date a field of the catalogue stores as "yyyymmdd"; invalid for any other field or text.
+QDate DateStockee(const TField &Champ)
+{
+    if (!EstChampDate(Champ.FieldName()))
+        return {};
+    return QDate::fromString(Champ.AsString().trimmed(), u"yyyyMMdd"_s);
+}
+
+} // namespace
+
 QString TExtraction::NomExport(const QString &Fichier)
 {
     return QFileInfo(Fichier).suffix().isEmpty() ? Fichier + u"_ExportQELPaie.csv"_s : Fichier;
@@ -366,9 +394,10 @@ void TExtraction::ExporterCsv(const QString &Fichier) const
 {
     const QChar decimale = FormatSettings().DecimalSeparator;
     QStringList lignes;
+    // The columns under the titles the window shows them with.
     QStringList entete;
     for (int i = 0; i < FResultat->FieldCount(); ++i)
-        entete << FResultat->Fields(i)->FieldName();
+        entete << FResultat->Fields(i)->DisplayLabel();
     lignes << entete.join(u';');
     for (FResultat->First(); !FResultat->Eof(); FResultat->Next()) {
         QStringList valeurs;
@@ -380,6 +409,8 @@ void TExtraction::ExporterCsv(const QString &Fichier) const
                 valeurs << (f->AsBoolean() ? u"True"_s : u"False"_s);
             else if (f->DataType() == ftFloat || f->DataType() == ftCurrency)
                 valeurs << QString::number(f->AsFloat(), 'g', 15).replace(u'.', decimale);
+            else if (const QDate d = DateStockee(*f); d.isValid())
+                valeurs << d.toString(u"dd/MM/yyyy"_s);
             else
                 valeurs << f->AsString();
         }
@@ -409,6 +440,11 @@ void TExtraction::ExporterXlsx(const QString &Fichier) const
     lxw_worksheet *feuille = workbook_add_worksheet(classeur, nullptr);
     lxw_format *gras = workbook_add_format(classeur);
     format_set_bold(gras);
+    // Dates as dates and amounts with their cents, so that the sheet sorts, sums and reads them as such.
+    lxw_format *date = workbook_add_format(classeur);
+    format_set_num_format(date, "dd/mm/yyyy");
+    lxw_format *montant = workbook_add_format(classeur);
+    format_set_num_format(montant, "#,##0.00");
     for (int c = 0; c < FResultat->FieldCount(); ++c)
         worksheet_write_string(feuille, 0, lxw_col_t(c),
                                FResultat->Fields(c)->DisplayLabel().toUtf8().constData(), gras);
@@ -418,11 +454,18 @@ void TExtraction::ExporterXlsx(const QString &Fichier) const
             const TField *f = FResultat->Fields(c);
             if (f->IsNull())
                 continue;
+            if (const QDate d = DateStockee(*f); d.isValid()) {
+                lxw_datetime jour{d.year(), d.month(), d.day(), 0, 0, 0};
+                worksheet_write_datetime(feuille, ligne, lxw_col_t(c), &jour, date);
+                continue;
+            }
             switch (f->DataType()) {
             case ftInteger:
+                worksheet_write_number(feuille, ligne, lxw_col_t(c), f->AsFloat(), nullptr);
+                break;
             case ftFloat:
             case ftCurrency:
-                worksheet_write_number(feuille, ligne, lxw_col_t(c), f->AsFloat(), nullptr);
+                worksheet_write_number(feuille, ligne, lxw_col_t(c), f->AsFloat(), montant);
                 break;
             case ftBoolean:
                 worksheet_write_boolean(feuille, ligne, lxw_col_t(c), f->AsBoolean(), nullptr);

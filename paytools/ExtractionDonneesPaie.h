@@ -32,6 +32,8 @@ struct TChampSignaletique
 // The 68 fields: 28 of the employee, 15 of the establishment, 25 of the contract, in that order.
 const QList<TChampSignaletique> &Catalogue();
 const TChampSignaletique *ChampCatalogue(const QString &Code);
+// A date of the catalogue, which the dossier stores as a "yyyymmdd" text.
+bool EstChampDate(const QString &Code);
 
 // Adds an entry unless its name is in the list already.
 void AjouterElement(TListeElements &Liste, const QString &Nom, const QString &Titre);
@@ -70,10 +72,11 @@ public:
     void Extraire(TDemande Demande);
     TDataSet *Resultat() const { return FResultat.get(); }
     const TListeElements &Elements() const { return FElements; }
-    // The CSV file of the result: field names, then the rows in "TRI" order; ";" without quoting,
-    // decimal separator of the settings, Booleans as True or False; ANSI, CR LF.
+    // The CSV file of the result: the column titles, then the rows in "TRI" order; ";" without quoting,
+    // decimal separator of the settings, dates as "dd/mm/yyyy", Booleans as True or False; CR LF.
     void ExporterCsv(const QString &Fichier) const;
-    // The result as a spreadsheet (first row the column titles, numbers as numbers), written with
+    // The result as a spreadsheet (first row the column titles, numbers as numbers with amounts shown
+    // with their cents, dates as dates), written with
     // libxlsxwriter under a temporary name and renamed when complete. Raises Exception when the file
     // cannot be written; an existing file of that name is then left as it was.
     void ExporterXlsx(const QString &Fichier) const;

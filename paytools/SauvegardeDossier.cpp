@@ -9,6 +9,8 @@
 #include "base/QELVersionFichier.h"
 #include "base/QELZip.h"
 #include "bridge/client/wrappers/QELOutilsBase.h"
+#include "core/GestionDSD.h"
+#include "core/GestionPeriode.h"
 #include "core/QELPaieDatabase.h"
 #include "dal/QELDAL.h"
 #include "dal/QELDataBase.h"
@@ -581,6 +583,10 @@ bool TRestaure::TerminerRestauration(const QString &CodeDossier, const QString &
     if (laissee != adresse)
         QELLog::Signaler(u"Restauration du dossier %1 : avancement dû laissé sous l'adresse %2, écrit sous "
                          "celle du dossier (%3)."_s.arg(CodeDossier, laissee, adresse));
+    // What the archive's base still owed its own dossier is owed to this one: settled under the
+    // archive's address, it would write another dossier's progress rows and reach its declarations.
+    TGestionPeriode::ReadresserAvancementDu(paie, adresse.toLongLong());
+    TGestionDSD::ReadresserSuppressionsDues(paie, adresse.toLongLong());
     const QByteArray lignes = QByteArray::fromHex(q->FieldByName(u"LIGNES"_s)->AsString().toLatin1());
     const QString dossier = DossierPrive::Creer(PrivateTemp::Folder(), PrefixeRestauration);
     const auto menage = qScopeGuard([&dossier] { QDir(dossier).removeRecursively(); });
@@ -684,8 +690,9 @@ bool TRestaure::RestaurationDossier(const QString &NomCheminFichier, const QStri
 
     TQELPaieDatabase *paie = FEnv.BasePaie(t);
     enum { sirenInconnu, sirenEgal, sirenDifferent } siren = sirenInconnu;
+    const QString sirenCible = SirenDossier(*paie);
+    QString sirenArchive;
     if (QFileInfo::exists(version)) {
-        const QString sirenCible = SirenDossier(*paie);
         QFile f(version);
         if (!f.open(QIODevice::ReadOnly))
             throw Exception(u"Fichier de version illisible : %1"_s.arg(version));
@@ -703,6 +710,7 @@ bool TRestaure::RestaurationDossier(const QString &NomCheminFichier, const QStri
                     u"Action interrompue : version %1 de l'import trop récente. De %2 vers %3"_s.arg(
                         nom, archive, installe));
         }
+        sirenArchive = v.Siren;
         siren = v.Siren.isEmpty() ? sirenInconnu : v.Siren == sirenCible ? sirenEgal : sirenDifferent;
     }
     const auto demander = [this](const QString &Message) {
@@ -710,9 +718,31 @@ bool TRestaure::RestaurationDossier(const QString &NomCheminFichier, const QStri
         return !FAbandon;
     };
     if (t != a) {
+        // Another dossier's backup: the user is told which company's payroll replaces which one, and
+        // asked again where they are not the same company (or that cannot be checked), since the
+        // restore then replaces a company's whole payroll by another's.
+        const auto designation = [this](const QString &Code, const QString &Siren) {
+            const QString nom = FEnv.NomDossier ? FEnv.NomDossier(Code).trimmed() : QString();
+            return u"%1 (%2SIREN %3)"_s.arg(Code, nom.isEmpty() ? QString() : nom + u", "_s,
+                                            Siren.isEmpty() ? u"inconnu"_s : Siren);
+        };
         if (!demander(
                 u"Le nom du dossier sélectionné %1 sur le tableau de bord et le nom du dossier à importer "
-                "%2 ne sont pas identiques. \r\nVoulez-vous continuer ? "_s.arg(t, a)))
+                "%2 ne sont pas identiques. \r\n"_s.arg(t, a) +
+                u"Les données de paie et de DSN du dossier %1 seront remplacées par celles du dossier %2. "
+                "\r\nVoulez-vous continuer ? "_s.arg(designation(t, sirenCible),
+                                                     designation(a, sirenArchive))))
+            return false;
+        if (siren == sirenDifferent &&
+            !demander(u"La sauvegarde est celle d'une autre entreprise : le dossier %1 a le SIREN %2, la "
+                      "sauvegarde le SIREN %3. Toute la paie du dossier %1 sera remplacée par celle de "
+                      "l'autre entreprise. \r\nConfirmez-vous la restauration ?"_s.arg(t, sirenCible,
+                                                                                       sirenArchive)))
+            return false;
+        if (siren == sirenInconnu &&
+            !demander(
+                u"Le dossier %1 est déjà présent mais impossible de vérifier si le SIREN est identique. "
+                "\r\nVoulez-vous continuer ?"_s.arg(t)))
             return false;
     } else if (siren == sirenInconnu) {
         if (!demander(

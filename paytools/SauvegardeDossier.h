@@ -28,6 +28,9 @@ struct TEnvironnementSauvegarde
     // not file; raises when the store cannot be reached. Unset: a restore leaves the store as it is.
     std::function<QStringList(const QString &CodeDossier, const QString &AdresseIdDossier)>
         ReclasserDocuments;
+    // The name the cabinet knows a dossier by, for the questions of a restore across dossiers; empty
+    // when unknown. Unset: the questions give the codes alone.
+    std::function<QString(const QString &CodeDossier)> NomDossier;
 };
 
 namespace SauvegardeDossier {

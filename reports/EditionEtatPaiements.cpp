@@ -10,6 +10,9 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QSet>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using namespace DateSerial;
@@ -54,6 +57,27 @@ QString TFormEtatPaiements::TitreMode(const QString &Mode)
     else if (Mode == u"03"_s)
         titre = u"Etat des paiements en espèces et"_s;
     return titre + u" par salarié"_s;
+}
+
+QString TFormEtatPaiements::LibellePeriode(const QDate &Debut, const QDate &Fin)
+{
+    const QLocale fr(QLocale::French, QLocale::France);
+    if (Debut.year() == Fin.year() && Debut.month() == Fin.month())
+        return u" Mois de "_s + fr.toString(Debut, u"MMMM yyyy"_s);
+    return u" De "_s + fr.toString(Debut, u"MMMM yyyy"_s) + u" à "_s + fr.toString(Fin, u"MMMM yyyy"_s);
+}
+
+QStringList TFormEtatPaiements::MoisPeriode() const
+{
+    QStringList mois;
+    if (!FParams)
+        return mois;
+    const QDate fin = ToQDate(FParams->PeriodeFin());
+    for (QDate m = ToQDate(FParams->PeriodeDeb()); m.isValid() && m <= fin; m = m.addMonths(1)) {
+        m.setDate(m.year(), m.month(), 1);
+        mois << m.toString(u"yyyyMM"_s);
+    }
+    return mois;
 }
 
 QString TFormEtatPaiements::DatesContrat(const QString &Entree, const QString &Sortie)
@@ -125,13 +149,16 @@ void TFormEtatPaiements::Charger()
             "BULLETIN.BUL_DATE_DEB, BULLETIN.BUL_ID"_s,
         valeurs);
     TDataSet &t = *GetKbmMemTable();
+    FNetsParMois.clear();
     QString etabPrec, cttPrec;
     bool premier = true;
     for (q->First(); !q->Eof(); q->Next()) {
         const QString etab = q->FieldByName(u"ETAB_ID"_s)->AsString();
         const QString ctt = q->FieldByName(u"CTT_ID"_s)->AsString();
         const Currency net = Currency::FromDouble(q->FieldByName(u"NET_A_PAYER"_s)->AsFloat());
-        // The payslips of one contract that follow each other make one row.
+        const auto texte = [&q](const QString &Champ) { return q->FieldByName(Champ)->AsString(); };
+        // The payslips of one contract that follow each other make one row, which spans them: from the
+        // first one's start to the last one's end, with each month's net kept for the export.
         if (!premier && etab == etabPrec && ctt == cttPrec) {
             t.Last();
             t.Edit();
@@ -139,11 +166,14 @@ void TFormEtatPaiements::Charger()
         } else {
             t.Append();
             t.FieldByName(u"EED_NET_A_PAYER"_s)->SetAsFloat(net.ToDouble());
+            t.FieldByName(u"EED_PERIODE"_s)->SetAsString(texte(u"BUL_DATE_DEB"_s));
+            FNetsParMois.emplace_back();
         }
+        FNetsParMois.back()[texte(u"BUL_DATE_DEB"_s).left(6)] += net;
+        t.FieldByName(u"BUL_DATE_FIN"_s)->SetAsString(texte(u"BUL_DATE_FIN"_s));
         premier = false;
         etabPrec = etab;
         cttPrec = ctt;
-        const auto texte = [&q](const QString &Champ) { return q->FieldByName(Champ)->AsString(); };
         const QString usage = texte(u"SAL_NOM_USAGE"_s);
         t.FieldByName(u"EED_ETA_CODE"_s)->SetAsInteger(q->FieldByName(u"ETAB_ID"_s)->AsInteger());
         t.FieldByName(u"EED_ETAB_MATRICULE"_s)->SetAsString(texte(u"ETAB_MATRICULE"_s));
@@ -160,7 +190,6 @@ void TFormEtatPaiements::Charger()
         t.FieldByName(u"EED_CTT_DATE_ENTREE"_s)->SetAsString(texte(u"CTT_DATE_ENTREE"_s));
         t.FieldByName(u"EED_ACT_ENT"_s)->SetAsString(texte(u"CTT_DATE_ENTREE"_s));
         t.FieldByName(u"EED_ACT_SOR"_s)->SetAsString(texte(u"CTT_DATE_SORTIE"_s));
-        t.FieldByName(u"EED_PERIODE"_s)->SetAsString(texte(u"BUL_DATE_DEB"_s));
         t.FieldByName(u"EED_ETA_BQE_CODE"_s)->SetAsInteger(0);
         t.Post();
     }
@@ -218,10 +247,10 @@ void TFormEtatPaiements::Construire()
     // header, which prints before the group's header on the page that group starts.
     const auto titreMode = [this, texte] {
         FTitre->Texte = TitreMode(texte(u"EED_MOD"_s));
-        const QDate debut = QDate::fromString(texte(u"EED_PERIODE"_s), u"yyyyMMdd"_s);
-        FPeriode->Texte =
-            u" Mois de "_s + QLocale(QLocale::French, QLocale::France).toString(debut, u"MMMM yyyy"_s);
         if (FParams) {
+            // The period asked, not the month of the row that starts the group: a quarter's report
+            // names the quarter.
+            FPeriode->Texte = LibellePeriode(ToQDate(FParams->PeriodeDeb()), ToQDate(FParams->PeriodeFin()));
             FCabinet->Texte = FParams->Infos().Cabinet.RaisonSociale;
             FDossier->Texte =
                 u"%1 - %2"_s.arg(FParams->Infos().Dossier.RaisonSociale, FParams->Infos().Dossier.Code);
@@ -298,4 +327,52 @@ void TFormEtatPaiements::Construire()
     };
 
     FCabinet = &AjouterPiedDePage(e, 0, 9);
+}
+
+std::unique_ptr<TDataSet> TFormEtatPaiements::TableExport()
+{
+    TDataSet &t = *GetKbmMemTable();
+    // The stored "yyyymmdd" dates read as dates in a spreadsheet, as the report prints them.
+    const QSet<QString> dates{u"EED_CTT_DATE_ENTREE"_s, u"EED_ACT_ENT"_s, u"EED_ACT_SOR"_s, u"EED_PERIODE"_s,
+                              u"BUL_DATE_FIN"_s};
+    std::vector<TDefChamp> def;
+    QList<TField *> visibles;
+    for (int i = 0; i < t.FieldCount(); ++i)
+        if (TField *f = t.Fields(i); f->Visible()) {
+            visibles << f;
+            // As texts, as wide as the report's own column (a date's "dd/mm/yyyy" as wide as its stored
+            // form).
+            def.push_back({f->FieldName(), ftString, std::max(f->Size(), 10), false, f->DisplayLabel(),
+                           QString(), false});
+        }
+    const QStringList mois = MoisPeriode();
+    const bool parMois = mois.size() > 1;
+    if (parMois)
+        for (const QString &m : mois)
+            def.push_back({u"NET_"_s + m, ftCurrency, 0, false,
+                           u"Net à payer "_s + m.mid(4, 2) + u'/' + m.left(4), QString(), false});
+    def.push_back({u"NET"_s, ftCurrency, 0, false, u"Net à payer"_s, QString(), false});
+    auto e = std::make_unique<TDataSet>();
+    ChargerStructure(*e, def);
+    std::size_t ligne = 0;
+    for (t.First(); !t.Eof(); t.Next(), ++ligne) {
+        e->Append();
+        for (TField *f : std::as_const(visibles)) {
+            const QString v = f->AsString();
+            e->FieldByName(f->FieldName())->SetAsString(dates.contains(f->FieldName()) ? DateJJMMAAAA(v) : v);
+        }
+        if (parMois && ligne < FNetsParMois.size())
+            for (const QString &m : mois)
+                e->FieldByName(u"NET_"_s + m)->SetAsCurrency(FNetsParMois[ligne].value(m));
+        e->FieldByName(u"NET"_s)->SetAsCurrency(Net(t));
+        e->Post();
+    }
+    t.First();
+    e->First();
+    return e;
+}
+
+void TGenererEditionEtatPaiements::RemplirLignesCSV(QStringList &Lignes)
+{
+    ConvertirDataSetEnLignesCSV(*FIQR->Fiche().TableExport(), Lignes);
 }

@@ -26,11 +26,11 @@ const char16_t *const Entetes[4][13] = {
     {u"Heures", u"Salaire Base", u"Av. en Nat.", u"Autres Bruts", u"Total Brut", u"", u"CET Sal.",
      u"CET Pat.", u"Net Impos.", u"Divers +", u"Divers -", u"Acompte", u"Net à Payer"},
     {u"Brut SS", u"Pld SS", u"Chômage", u"RC NC T1", u"RC NC T2", u"Prev. NC", u"RC C TA", u"RC C TB",
-     u"Prev.  C", u"Autres", u"C.S.G.", u"C.R.D.S.", u"Allègements"},
+     u"Prev. C", u"Autres", u"C.S.G.", u"C.R.D.S.", u"Allègements"},
     {u"Brut SS", u"Pld SS", u"Chômage", u"RC NC T1", u"RC NC T2", u"Prev. NC", u"RC C TA", u"RC C TB",
-     u"Prev.  C", u"Autres", u"C.S.G.", u"C.R.D.S.", u"Total Retenues"},
+     u"Prev. C", u"Autres", u"C.S.G.", u"C.R.D.S.", u"Total Retenues"},
     {u"Brut SS", u"Pld SS", u"Chômage", u"RC NC T1", u"RC NC T2", u"Prev. NC", u"RC C TA", u"RC C TB",
-     u"Prev.  C", u"Autres", u"C.S.G.", u"C.R.D.S.", u"Total Retenues"},
+     u"Prev. C", u"Autres", u"C.S.G.", u"C.R.D.S.", u"Total Retenues"},
 };
 const char16_t *const Legendes[4] = {u"", u"Bases", u"Retenues salariales", u"Retenues patronales"};
 
@@ -109,18 +109,20 @@ TGrilleJournal CalculerGrilleJournal(const TLignesMontants &L)
     if (l2[3] == Currency())
         l2[3] = F(C::Mt1, 3400, 3499);
     l2[4] = F(C::Mt1, 3300, 3399);
-    // The bases line's two provident columns print the first provident line's employee amount (amount 3),
-    // not its base: the figure the journal has always printed there.
-    l2[5] = F(C::Mt3, 3500, 3899);
+    // The bases line holds bases only: the provident columns take the first provident line's base, as
+    // the other columns of the line do; their amounts are on the deductions lines below.
+    l2[5] = F(C::Mt1, 3500, 3899);
     l2[6] = FR(C::Mt1, {Fourchette(4200, 4299)});
     l2[7] = FR(C::Mt1, {Fourchette(4300, 4399)});
-    l2[8] = F(C::Mt3, 4800, 4899);
+    l2[8] = F(C::Mt1, 4800, 4899);
     l2[9] = F(C::Mt1, 4910, 4999);
     l2[10] = FL(C::Mt1, {5080, 5200}) + FL(C::Mt1, {5081, 5082, 5201, 5202, 5203}) + k;
     l2[11] = FL(C::Mt1, {5220}) + FL(C::Mt1, {5221, 5222, 5223, 5225}) + k;
-    l2[12] = S(C::Mt6, 2196, 2197) + S(C::Mt6, 2480, 2492) + S(C::Mt6, 2495, 2499) + S(C::Mt6, 2550, 2552) +
-             S(C::Mt6, 2560, 2560) + S(C::Mt6, 2561, 2563) + S(C::Mt6, 2565, 2566) + S(C::Mt6, 2571, 2573) +
-             S1(C::Mt6, {2576});
+    // The reductions' base (the gross they are computed on), not their amount: a reduction is an
+    // employer's amount, counted in the employer's total (item 5000) that ends the charges line.
+    l2[12] = FR(C::Mt1, {Fourchette(2196, 2197), Fourchette(2480, 2492), Fourchette(2495, 2499),
+                         Fourchette(2550, 2552), Fourchette(2560, 2563), Fourchette(2565, 2566),
+                         Fourchette(2571, 2573), Fourchette(2576, 2576)});
 
     // Lines 3 and 4: the employee's and the employer's amounts of the same contributions.
     for (int ligne = 2; ligne <= 3; ++ligne) {

@@ -71,6 +71,9 @@ demo_server_start() {
             --lower-case-table-names=1 --skip-test-db \
             >"$server_dir/install.log" 2>&1 || { cat "$server_dir/install.log" >&2; return 1; }
     fi
+    # The bases' files and the install's log are the owner's alone, the folder being crossed by others.
+    chmod 700 "$server_dir/data"
+    chmod 600 "$server_dir/install.log" 2>/dev/null || true
     # The port is drawn once and kept, so that the installation's settings stay true between runs. It is
     # drawn below the system's ephemeral range (32768 and up), where outgoing connections would take it.
     local tirage=0 essai
@@ -84,7 +87,10 @@ demo_server_start() {
             echo "$port" >"$server_dir/port"
         fi
         port=$(cat "$server_dir/port")
-        : >"$server_dir/server.log"
+        # The server's log names the collaborators' accounts and bases: its owner's alone, whatever the
+        # folder's mode (the service's account crosses it to reach the socket).
+        (umask 077 && : >"$server_dir/server.log")
+        chmod 600 "$server_dir/server.log"
         # The server's own temporary tables stay in its folder: the shared /tmp is cleaned by others,
         # and a temporary table removed under the server fails the statement that made it.
         mkdir -p -m 700 "$server_dir/tmp"
@@ -356,6 +362,19 @@ demo_seed_virements() {
 
 # The SEPA files the tour's salary transfer wrote, each valid against the ISO 20022 schema of its
 # message version (the copies kept under tests/data/sepa).
+# The server's folder is crossed by the component's service: what it holds that names accounts and bases
+# (the server's log, the bases' files) is the owner's alone.
+demo_verifier_droits_serveur() {
+    local f mode
+    for f in "$server_dir/server.log:600" "$server_dir/data:700"; do
+        mode=$(stat -c %a "${f%:*}")
+        if [ "$mode" != "${f##*:}" ]; then
+            echo "demo: ${f%:*} has mode $mode, not ${f##*:}" >&2
+            return 1
+        fi
+    done
+}
+
 demo_verifier_sepa() {
     local f ns
     if ! ls "$data/sepa-visite"/*.SEPA >/dev/null 2>&1; then
@@ -735,6 +754,7 @@ demo_run() {
         demo_verifier_bulletin || return 1
         demo_verifier_contrat || return 1
         demo_verifier_sauvegarde || return 1
+        demo_verifier_droits_serveur || return 1
         echo "demo: smoke passed, screenshots in $shots:"
         ls "$shots"
         return 0

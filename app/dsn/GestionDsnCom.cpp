@@ -419,12 +419,26 @@ void TInternalGestionDsnCom::AfficherRemunerationAnnuelle(const QString &BddDoss
         if (d->DsnLieeId() != 0 || d->EtablissementId() != etab->Id() || d->Nature() != u"01"_s ||
             !retenue(*d))
             continue;
-        TDsnDossier *derniere = FonctionsDsn::TrouverDerniereDeclLiee(d, *dsns);
-        if (!derniere)
-            derniere = d;
-        auto *declares = cache.GetDeclarationsSalaries(derniere->Id());
-        for (int s = 0; s < declares->Count(); ++s) {
-            const TDeclarationSalarie &declare = *declares->Items(s);
+        // The employees of the chain's last declaration first, then those only an earlier one
+        // declares: a replacement still being built, or refused, may leave out an employee whose
+        // accepted declaration the report still counts.
+        QList<qint64> chaine{d->Id()};
+        for (TDsnDossier *x = d; x;) {
+            const qint64 id = x->Id();
+            x = dsns->Trouver([id](TDsnDossier *y) { return y->DsnLieeId() == id; });
+            if (x && chaine.contains(x->Id()))
+                break;
+            if (x)
+                chaine.prepend(x->Id());
+        }
+        QList<const TDeclarationSalarie *> declaresChaine;
+        for (const qint64 id : std::as_const(chaine)) {
+            auto *declares = cache.GetDeclarationsSalaries(id);
+            for (int s = 0; s < declares->Count(); ++s)
+                declaresChaine << declares->Items(s);
+        }
+        for (const TDeclarationSalarie *declareChaine : std::as_const(declaresChaine)) {
+            const TDeclarationSalarie &declare = *declareChaine;
             const qint64 salarieId = declare.SalarieId();
             if (salaries.contains(salarieId))
                 continue;
@@ -466,6 +480,28 @@ void TInternalGestionDsnCom::AfficherRemunerationAnnuelle(const QString &BddDoss
                     .arg(etab->LibAffichage()));
 }
 
+namespace {
+
+TDsnDossier &DsnTrouvee(TEnvironnementDossier &Env, qint64 DsnId)
+{
+    try {
+        return *Env.TrouverDsn(DsnId);
+    } catch (const std::exception &) {
+        // A declaration that is not stored has the module's own message; any other failure its own.
+        if (Env.Service()->PresenceDsn(DsnId))
+            throw;
+        throw Exception(Conversions::Format(u"Aucune DSN trouvée pour l'id %d"_s, {DsnId}));
+    }
+}
+
+} // namespace
+
+int TInternalGestionDsnCom::EtatDsn(const QString &Schema, const QString &CodeDossier, const QString &Periode,
+                                    qint64 AdrId, qint64 DsnId)
+{
+    return DsnTrouvee(Preparer(Schema, CodeDossier, Periode, AdrId), DsnId).Etat();
+}
+
 void TInternalGestionDsnCom::MajEtatDsn(const QString &Schema, const QString &CodeDossier,
                                         const QString &Periode, qint64 AdrId, qint64 DsnId, int Etat)
 {
@@ -473,15 +509,7 @@ void TInternalGestionDsnCom::MajEtatDsn(const QString &Schema, const QString &Co
     static const int etats[] = {10, 15, 20, 30, 40};
     if (std::find(std::begin(etats), std::end(etats), Etat) == std::end(etats))
         throw Exception(Conversions::Format(u"%d n'est pas un état de DSN correct."_s, {Etat}));
-    TDsnDossier *dsn = nullptr;
-    try {
-        dsn = env.TrouverDsn(DsnId);
-    } catch (const std::exception &) {
-        // A declaration that is not stored has the module's own message; any other failure its own.
-        if (env.Service()->PresenceDsn(DsnId))
-            throw;
-        throw Exception(Conversions::Format(u"Aucune DSN trouvée pour l'id %d"_s, {DsnId}));
-    }
+    TDsnDossier *dsn = &DsnTrouvee(env, DsnId);
     dsn->SetEtat(Etat);
     env.Service()->SauverDsnDossier(*dsn);
 }

@@ -627,6 +627,27 @@ QStringList TFormSuperviseurCabinet::RecompterDossiersListes()
     return echecs;
 }
 
+void TFormSuperviseurCabinet::MontrerDossierRemplace(const QString &CodeDossier, int AdresseId)
+{
+    QString echec;
+    try {
+        FSource.RecompterAvancement(CodeDossier, AdresseId);
+    } catch (const std::exception &e) {
+        const auto *ex = dynamic_cast<const Exception *>(&e);
+        echec = ex ? ex->Message() : QString::fromUtf8(e.what());
+    }
+    FVueGenerale->ChargerGrilleDossiers();
+    if (const int index = TrouverVue(CodeDossier); index > 0) {
+        TVueDossier *vue = Vue(index);
+        vue->RevenirPeriodeEnCours();
+        vue->Rafraichir();
+        MettreAJourTitre();
+    }
+    if (!echec.isEmpty())
+        throw Exception(
+            u"Les chiffres du dossier %1 n'ont pas pu être recomptés : %2"_s.arg(CodeDossier, echec));
+}
+
 void TFormSuperviseurCabinet::TopMinuteur(bool &EnCours, const std::function<void()> &Travail)
 {
     // A tick that comes while the previous one's work (or its error message) is still on does nothing:

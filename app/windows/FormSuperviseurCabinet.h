@@ -99,6 +99,10 @@ public:
     // Each dossier the first screen lists counted again from its payroll base (F5 there); what could
     // not be counted, one line per dossier.
     QStringList RecompterDossiersListes();
+    // After a dossier's data were replaced under it (a restore): its figures counted again from its
+    // bases, the first screen reloaded and its open dashboard back at its current period, so that no
+    // view shows the data replaced. A count that fails raises once the views are reloaded.
+    void MontrerDossierRemplace(const QString &CodeDossier, int AdresseId);
     void RafraichirEtatServiceCalcul();
     void AppliquerResultatService(const TResultatMaj &Resultat);
 

@@ -177,6 +177,7 @@
 #include "bench/ServeurBench.h"
 #include "bench/cabinet/SemisCabinet.h"
 #include "bench/reports/BasesBench.h"
+#include "bench/service/CompteServiceBench.h"
 #include "bench/service/StatutProcessus.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
 #include "bridge/client/proxies/QELVeyClientCOM.h"
@@ -224,6 +225,15 @@ int IntervalleMs = 2000;
 // --qel_pendant_connexions: each collaborator refreshes as soon as he is signed in, while the others
 // still sign in (the refreshes a firm's morning sees), rather than once all are.
 bool PendantConnexions = false;
+// --qel_un_utilisateur: every collaborator's program under the bench's own user, even as root (the check
+// CI runs: a build tree that another system user may not read would stop the programs of their own users).
+bool UnUtilisateur = false;
+
+// The collaborators' programs each of its own system user when the bench runs as root.
+bool UtilisateursPropres()
+{
+    return ::geteuid() == 0 && !UnUtilisateur;
+}
 
 QString MotDePasse(const QString &Code)
 {
@@ -398,7 +408,7 @@ public:
         const TMariaDBParametres p = Serveur();
         CompteSysteme::Ecrire(
             installation + u"/compte.conf"_s,
-            {p.Utilisateur, p.MotDePasse, {}, Adresse(), SemisCabinet::BaseClient(NbDossiers)});
+            CompteServiceBench(p.Utilisateur, p.MotDePasse, Adresse(), SemisCabinet::BaseClient(NbDossiers)));
         QDir().mkpath(FDossier.filePath(u"etat"_s));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"QEL_VEYCLIENT_CONFIG"_s, installation + u"/compte.conf"_s);
@@ -463,7 +473,7 @@ double Quantile(std::vector<double> V, double Q)
 // N collaborators' programs at once on the service, from C001.
 TResultat Lancer(const TService &Service, int N)
 {
-    const bool racine = ::geteuid() == 0;
+    const bool racine = UtilisateursPropres();
     std::vector<std::unique_ptr<QProcess>> programmes;
     for (int k = 1; k <= N; ++k) {
         auto p = std::make_unique<QProcess>();
@@ -557,7 +567,7 @@ void BM_Collaborateurs(benchmark::State &State)
     const int n = int(State.range(0));
     // Each collaborator a user of his own when the bench may give one; otherwise all one user, whose
     // bound is raised to N.
-    const bool racine = ::geteuid() == 0;
+    const bool racine = UtilisateursPropres();
     TService service(racine ? 0 : n);
     const qint64 memoireDepart = StatutProcessus(service.Pid(), "VmHWM");
     TResultat seul;
@@ -656,7 +666,10 @@ QStringList VerifierDroits(const TService &Service)
         for (const QString &b : ComptesCollaborateurs::BasesAutorisees(cnx, base, Code(k)))
             if (existantes.contains(b.toLower()))
                 attendues.insert(b.toLower());
+        // Through the server's socket, the only way the accounts are made for.
         TMariaDBParametres p = Serveur();
+        p.Hote.clear();
+        p.Socket = qEnvironmentVariable("QEL_TEST_MYSQL_SOCKET");
         p.Utilisateur = ComptesCollaborateurs::NomCompte(base, Code(k));
         p.MotDePasse = ComptesCollaborateurs::MotDePasseCompte(Service.FichierComptes(), p.Utilisateur);
         QSet<QString> vues;
@@ -689,7 +702,7 @@ void BM_PremieresConnexions(benchmark::State &State)
 {
     Installation();
     const int n = SemisCabinet::NbCollaborateurs;
-    const bool racine = ::geteuid() == 0;
+    const bool racine = UtilisateursPropres();
     TService service(racine ? 0 : n);
     const int tours = NbTours;
     NbTours = 1;
@@ -742,6 +755,8 @@ int main(int argc, char **argv)
             IntervalleMs = std::max(0, QByteArray(argv[++i]).toInt());
         else if (a == "--qel_pendant_connexions")
             PendantConnexions = true;
+        else if (a == "--qel_un_utilisateur")
+            UnUtilisateur = true;
         else
             argv[n++] = argv[i];
     }

@@ -40,6 +40,7 @@
 //     (the others refused by the sign-in throttle, their sign-ins sent at once): peak 3,354 MB, 429 MB
 //     after. Four rounds would take several times that, which this shared machine was not asked for.
 #include "bench/ServeurBench.h"
+#include "bench/service/CompteServiceBench.h"
 #include "bench/service/StatutProcessus.h"
 #include "dal/engines/MariaDBConnexion.h"
 #include "platform/dotnet/Composant.h"
@@ -114,7 +115,8 @@ int main(int argc, char **argv)
         cnx.Executer(u"DROP DATABASE IF EXISTS "_s + TMariaDBConnexion::Identifiant(Base));
     }
     QTemporaryDir dossier;
-    const TCompteSysteme compte{serveur.Utilisateur, serveur.MotDePasse, {}, Adresse(), Base};
+    const TCompteSysteme compte =
+        CompteServiceBench(serveur.Utilisateur, serveur.MotDePasse, Adresse(), Base);
     {
         TAdministrationClient admin(compte, Adresse(), Base);
         admin.CreerBase();
@@ -214,5 +216,13 @@ int main(int argc, char **argv)
     TMariaDBConnexion cnx;
     cnx.Connecter(serveur);
     cnx.Executer(u"DROP DATABASE IF EXISTS "_s + TMariaDBConnexion::Identifiant(Base));
+    // Every request sent is one the service must refuse, on every connection signed in: anything else is
+    // an error of the run (a refused sign-in measures nothing), and the status says so.
+    const int erreurs = (nbConnexions - connectes) + acceptes.load() + coupes.load();
+    if (erreurs > 0) {
+        std::fprintf(stderr, "ERROR OCCURRED: %d connexions refusées, %d requêtes acceptées, %d coupées\n",
+                     nbConnexions - connectes, acceptes.load(), coupes.load());
+        return 1;
+    }
     return 0;
 }

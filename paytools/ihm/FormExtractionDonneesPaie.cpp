@@ -614,8 +614,14 @@ int TFormRecapExtractionDonneesPaie::AfficherFeuille(const TDemande &Demande)
 void TFormRecapExtractionDonneesPaie::Exporter(const QString &Fichier)
 {
     const QString nom = TExtraction::NomExport(Fichier);
-    FExtraction.ExporterCsv(nom);
-    Avertir(u"Exportation terminée : "_s + nom);
+    try {
+        FExtraction.ExporterCsv(nom);
+    } catch (const std::exception &e) {
+        Avertir(QString::fromUtf8(e.what()));
+        return;
+    }
+    // A file written is news, not a warning.
+    Message(FServices, this, u"Exportation terminée : "_s + nom, false);
 }
 
 QString TFormRecapExtractionDonneesPaie::ExporterExcel()

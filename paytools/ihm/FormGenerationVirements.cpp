@@ -6,6 +6,7 @@
 #include "base/QELFormater.h"
 #include "core/QELPaieDatabase.h"
 #include "dal/QELQuery.h"
+#include "paytools/Etebac.h"
 #include "paytools/ihm/EditionTransfertComptable.h"
 #include "paytools/ihm/FormParametreSEPA.h"
 #include "reports/AppelMoteurEdition.h"
@@ -23,6 +24,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QSet>
 #include <QTableWidget>
@@ -106,6 +108,36 @@ QStringList SalariesNonPayes(TQELPaieDatabase &Dossier, const QList<qint64> &Cho
                                     : u"aucun acompte sur la période"_s);
     }
     return r;
+}
+
+// The width the transfer file gives the transfer's text.
+constexpr int LargeurLibelleVirement = 31;
+
+// The transfer's text, which the bank shows each employee: the establishment's label, followed by the
+// month it pays ("mm/yyyy") when the label does not name it, within the file's width; without label,
+// the kind of payment and the month. A label set once for every month ("Salaire du mois") would
+// otherwise leave the transfer without its month.
+QString LibelleVirement(const QString &Libelle, TModeGenerationVirements Mode, int Mois, int Annee)
+{
+    const QString periode = u"%1/%2"_s.arg(Mois, 2, 10, QLatin1Char('0')).arg(Annee, 4, 10, QLatin1Char('0'));
+    QString texte = Libelle.trimmed();
+    if (texte.isEmpty())
+        return (Mode == tmgvSalaires ? u"Salaire "_s : u"Acompte "_s) + periode;
+    const QString simple = TETEBAC::MajusculesSansAccents(texte);
+    const QString nomMois = TETEBAC::MajusculesSansAccents(
+        QLocale(QLocale::French, QLocale::France).monthName(Mois, QLocale::LongFormat));
+    if (simple.contains(periode) || (simple.contains(nomMois) && simple.contains(QString::number(Annee))))
+        return texte;
+    const qsizetype place = LargeurLibelleVirement - 1 - periode.size();
+    if (texte.size() > place) {
+        // Cut between words: half a word reads as a mistake on the employee's statement.
+        const bool motCoupe = texte.at(place) != u' ';
+        texte.truncate(place);
+        if (const qsizetype blanc = texte.lastIndexOf(u' '); motCoupe && blanc > 0)
+            texte.truncate(blanc);
+        texte = texte.trimmed();
+    }
+    return texte + u' ' + periode;
 }
 
 } // namespace
@@ -399,7 +431,8 @@ void TFormGenerationVirements::InitialiserDateEtLibelle()
     FDateVir->setText(u"%1/%2/%3"_s.arg(jour, 2, 10, QLatin1Char('0'))
                           .arg(FPeriode, 2, 10, QLatin1Char('0'))
                           .arg(FMillesime, 4, 10, QLatin1Char('0')));
-    FEditLib->setText(q->FieldByName(u"ETAB_LIBELLE_VIREMENT"_s)->AsString());
+    FEditLib->setText(LibelleVirement(q->FieldByName(u"ETAB_LIBELLE_VIREMENT"_s)->AsString(), FModeGen,
+                                      FPeriode, FMillesime));
 }
 
 void TFormGenerationVirements::AdapterAuMode()

@@ -68,18 +68,21 @@ TFormParametreSEPA::TFormParametreSEPA(QWidget *Parent)
     FPanelCompta = new QFrame(this);
     FPanelCompta->setObjectName(u"PanelBasComptabilisation"_s);
     auto *compta = new QHBoxLayout(FPanelCompta);
-    compta->addWidget(new QLabel(u"Mode de comptabilisation "_s, FPanelCompta));
+    // The bank's booking of the debit (one debit for the batch or one per transfer), which the message
+    // may ask for: nothing to do with the payroll's accounting entries, which the transfer window posts
+    // on its own, and named so that it cannot be read as them.
+    compta->addWidget(new QLabel(u"Débit du compte par la banque "_s, FPanelCompta));
     FModeCompta_ = new QButtonGroup(this);
     FModeCompta_->setObjectName(u"RadioGroupModeComptabilisation"_s);
     int i = 0;
-    for (const QString &t : {u"Aucun"_s, u"Globale"_s, u"Unitaire"_s}) {
+    for (const QString &t : {u"Selon le contrat"_s, u"Global"_s, u"Unitaire"_s}) {
         auto *b = new QRadioButton(t, FPanelCompta);
         FModeCompta_->addButton(b, i++);
         compta->addWidget(b);
     }
     compta->addWidget(
         Aide(u"ContexteModeComptabilisation"_s,
-             u"Mode de comptabilisation du débit bancaire : un débit global pour l'ensemble du lot (Globale) "
+             u"Débit du compte par la banque : un débit global pour l'ensemble du lot (Global) "
              u"ou un "
              "débit par opération (Unitaire).\nCe choix repose sur un accord avec la banque et est porté par "
              "l'élément facultatif BtchBookg du bloc d'informations de paiement ; un choix contractuel "
@@ -218,7 +221,12 @@ void TFormParametreSEPA::EcrireFormatBanque(const QString &Name, const QString &
 
 void TFormParametreSEPA::SelectionnerFormatBanque(const QString &Name)
 {
-    const int index = VariantesSEPA::Toutes().indexOf(LireFormatBanque(Name));
+    QString variante = LireFormatBanque(Name);
+    // The German message is German banks' own: an account of another country is not offered it from the
+    // list, where an old choice or a copied list may have left it.
+    if (variante == VariantesSEPA::DE_001_002_03 && Name.trimmed().left(2).toUpper() != u"DE"_s)
+        variante = VariantesSEPA::FR_001_001_02;
+    const int index = VariantesSEPA::Toutes().indexOf(variante);
     FComboFormat->setCurrentIndex(index < 0 ? 0 : index);
 }
 

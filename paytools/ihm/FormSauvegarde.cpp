@@ -520,7 +520,13 @@ void TFormRestaure::Valider()
                      true);
     };
     // The extraction folder is private: the dumps hold the whole dossier.
-    switch (restaure.Restaurer(archive, PrivateTemp::Folder(), code, FAdresseIdDossier)) {
+    const TRestaure::TIssue issue =
+        restaure.Restaurer(archive, PrivateTemp::Folder(), code, FAdresseIdDossier);
+    if (FServices.Restaure &&
+        (issue == TRestaure::irRestaure || issue == TRestaure::irRestaureSansAvancement ||
+         issue == TRestaure::irRestaureSansReponse || issue == TRestaure::irRestaureVerrouLaisse))
+        FServices.Restaure(code);
+    switch (issue) {
     case TRestaure::irEnCours:
         Informer(u"Une restauration est déjà en cours !"_s);
         return;

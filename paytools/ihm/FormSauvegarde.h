@@ -35,6 +35,9 @@ struct TServicesSauvegarde
     std::function<bool(const QString &Message)> Question;
     // The password of a protected archive to restore (Ok false: abandoned); unset, a password box.
     std::function<QString(bool &Ok)> DemanderMotDePasse;
+    // Called once a restore has put the archive's data in the dossier, before the user is told: the
+    // program's views show the restored dossier rather than the data it replaced.
+    std::function<void(const QString &CodeDossier)> Restaure;
 };
 
 // "Sauvegarde": a dossier's backup archive written to a folder, sent to the customer support or filed

@@ -102,14 +102,22 @@ TFormTransfertComptable::TFormTransfertComptable(QWidget *Parent)
     apercu->setObjectName(u"ButtonApercu"_s);
     auto *transferer = new QPushButton(u"Transférer"_s, this);
     transferer->setObjectName(u"ButtonTransferer"_s);
+    FAnnulerTransfert = new QPushButton(u"Annuler le transfert"_s, this);
+    FAnnulerTransfert->setObjectName(u"ButtonAnnulerTransfert"_s);
+    FAnnulerTransfert->setToolTip(
+        u"Retire du dossier QEL Compta les écritures transférées des établissements "
+        "et de la période choisis, pour pouvoir les transférer à nouveau."_s);
     auto *fermer = new QPushButton(u"Fermer"_s, this);
     fermer->setObjectName(u"ButtonFermer"_s);
     boutons->addWidget(apercu);
     boutons->addWidget(transferer);
+    boutons->addWidget(FAnnulerTransfert);
     boutons->addWidget(fermer);
     principal->addLayout(boutons);
     connect(apercu, &QPushButton::clicked, this, &TFormTransfertComptable::ButtonApercuClick);
     connect(transferer, &QPushButton::clicked, this, &TFormTransfertComptable::ButtonTransfererClick);
+    connect(FAnnulerTransfert, &QPushButton::clicked, this,
+            &TFormTransfertComptable::ButtonAnnulerTransfertClick);
     connect(fermer, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -207,8 +215,49 @@ bool TFormTransfertComptable::ControlerSelection(int &TypeOD, QList<int> &Etabli
     return true;
 }
 
+QStringList TFormTransfertComptable::BulletinsNonValides(const QList<int> &Etablissements) const
+{
+    QStringList bulletins;
+    if (!FDossier || Etablissements.isEmpty())
+        return bulletins;
+    QStringList ids;
+    for (const int e : Etablissements)
+        ids << QString::number(e);
+    // A payslip counts as validated when its progress row of the month carries the validation's date,
+    // as the accounting link reads it.
+    const auto q = FDossier->CreerQuery(
+        u"SELECT E.ETAB_MATRICULE, B.BUL_DATE_DEB, S.SAL_MATRICULE, S.SAL_NOM_NAISSANCE, S.SAL_NOM_USAGE, "
+        "S.SAL_PRENOM FROM BULLETIN B JOIN CONTRAT C ON C.CTT_ID = B.CTT_ID JOIN ETABLISSEMENT E ON "
+        "E.ETAB_ID = C.ETAB_ID LEFT JOIN SALARIE S ON S.SAL_ID = C.SAL_ID WHERE C.ETAB_ID IN (%1) AND "
+        "B.BUL_DATE_DEB >= :DEBUT AND B.BUL_DATE_DEB <= :FIN AND NOT EXISTS (SELECT 1 FROM "
+        "DONNEES_SUPERVISEUR_BULLETIN D WHERE D.CTT_ID = B.CTT_ID AND D.DSB_PERIODE = LEFT(B.BUL_DATE_DEB, "
+        "6) "
+        "AND COALESCE(D.DSB_DATE_BUL_VALIDATION, '') <> '') ORDER BY B.BUL_DATE_DEB, E.ETAB_MATRICULE, "
+        "S.SAL_MATRICULE, B.BUL_ID"_s.arg(ids.join(u", "_s)),
+        {{u"DEBUT"_s, DateDebut().toString(u"yyyyMMdd"_s)}, {u"FIN"_s, DateFin().toString(u"yyyyMMdd"_s)}});
+    for (; !q->Eof(); q->Next()) {
+        QString nom = q->FieldByName(u"SAL_NOM_USAGE"_s)->AsString().trimmed();
+        if (nom.isEmpty())
+            nom = q->FieldByName(u"SAL_NOM_NAISSANCE"_s)->AsString().trimmed();
+        const QString debut = q->FieldByName(u"BUL_DATE_DEB"_s)->AsString();
+        QStringList parties{q->FieldByName(u"ETAB_MATRICULE"_s)->AsString().trimmed(),
+                            debut.mid(4, 2) + u'/' + debut.left(4),
+                            q->FieldByName(u"SAL_MATRICULE"_s)->AsString().trimmed(), nom,
+                            q->FieldByName(u"SAL_PRENOM"_s)->AsString().trimmed()};
+        parties.removeAll(QString());
+        bulletins << parties.join(u' ');
+    }
+    return bulletins;
+}
+
+bool TFormTransfertComptable::Demander(const QString &Texte)
+{
+    return Question ? Question(Texte)
+                    : QelMessageDlg::Afficher(Texte, mtConfirmation, {mbYes, mbNo}, 0, mrNo, this) == mrYes;
+}
+
 void TFormTransfertComptable::ExecuterTraitement(const QString &Titre, const TTraitement &Traitement,
-                                                 bool Confirmer)
+                                                 const TQuestion &Avant)
 {
     int typeOD = 0;
     QList<int> etabs;
@@ -216,15 +265,9 @@ void TFormTransfertComptable::ExecuterTraitement(const QString &Titre, const TTr
         return;
     const QDate debut = DateDebut();
     const QDate fin = DateFin();
-    // Posted entries go into another product's books: the user says yes first.
-    if (Confirmer) {
-        const QString question = u"Les écritures du %1 au %2 vont être transférées dans le dossier QEL "
-                                 "Compta.\r\nVoulez-vous continuer ?"_s.arg(debut.toString(u"dd/MM/yyyy"_s),
-                                                                            fin.toString(u"dd/MM/yyyy"_s));
-        const bool oui = Question ? Question(question)
-                                  : QelMessageDlg::Afficher(question, mtConfirmation, {mbYes, mbNo}, 0, mrNo,
-                                                            this) == mrYes;
-        if (!oui)
+    if (Avant) {
+        const QString question = Avant(debut, fin, etabs);
+        if (!question.isEmpty() && !Demander(question))
             return;
     }
     TListeRetoursCompta resultats;
@@ -252,12 +295,65 @@ void TFormTransfertComptable::ExecuterTraitement(const QString &Titre, const TTr
     }
 }
 
+namespace {
+
+QString ListeBulletins(const QStringList &Bulletins)
+{
+    return u"\r\n- "_s + Bulletins.join(u"\r\n- "_s);
+}
+
+} // namespace
+
 void TFormTransfertComptable::ButtonApercuClick()
 {
-    ExecuterTraitement(u"Aperçu des écritures comptables"_s, Calculer);
+    // The preview shows what a transfer would post: the payslips not validated are left out, and said.
+    ExecuterTraitement(
+        u"Aperçu des écritures comptables"_s, Calculer,
+        [this](const QDate &, const QDate &, const QList<int> &Etabs) {
+            const QStringList bulletins = BulletinsNonValides(Etabs);
+            if (!bulletins.isEmpty()) {
+                const QString texte =
+                    u"Les bulletins suivants ne sont pas validés : l'aperçu ne les reprend pas, "
+                    "le transfert non plus."_s +
+                    ListeBulletins(bulletins);
+                if (Information)
+                    Information(texte);
+                else if (Message)
+                    Message(texte);
+                else
+                    QelMessageDlg::Afficher(texte, mtInformation, {mbOK}, 0, mrOk, this);
+            }
+            return QString();
+        });
 }
 
 void TFormTransfertComptable::ButtonTransfererClick()
 {
-    ExecuterTraitement(u"Transfert comptable"_s, Transferer, true);
+    // Posted entries go into another product's books: the user says yes first, told of the payslips
+    // that will not be posted because nobody validated them.
+    ExecuterTraitement(
+        u"Transfert comptable"_s, Transferer,
+        [this](const QDate &Debut, const QDate &Fin, const QList<int> &Etabs) {
+            const QStringList bulletins = BulletinsNonValides(Etabs);
+            return u"Les écritures du %1 au %2 vont être transférées dans le dossier QEL "
+                   "Compta.%3\r\nVoulez-vous continuer ?"_s.arg(
+                       Debut.toString(u"dd/MM/yyyy"_s), Fin.toString(u"dd/MM/yyyy"_s),
+                       bulletins.isEmpty()
+                           ? QString()
+                           : u"\r\nLes bulletins suivants ne sont pas validés et ne seront pas "
+                             "transférés :"_s +
+                                 ListeBulletins(bulletins));
+        });
+}
+
+void TFormTransfertComptable::ButtonAnnulerTransfertClick()
+{
+    ExecuterTraitement(
+        u"Annulation du transfert comptable"_s, Annuler,
+        [](const QDate &Debut, const QDate &Fin, const QList<int> &) {
+            return u"Les écritures transférées du %1 au %2 pour les établissements cochés vont "
+                   "être retirées du dossier QEL Compta, pour pouvoir être transférées à "
+                   "nouveau.\r\nVoulez-vous continuer ?"_s.arg(Debut.toString(u"dd/MM/yyyy"_s),
+                                                               Fin.toString(u"dd/MM/yyyy"_s));
+        });
 }

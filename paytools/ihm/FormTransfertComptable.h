@@ -18,8 +18,10 @@ class TQELDataBase;
 class TQELPaieDatabase;
 
 // "Transfert Comptable": the kinds of entries (salaries, contributions), the establishments and a
-// period of a dossier, then a preview of the entries ("Aperçu") or their transfer into the accounting
-// ("Transférer"), both computed by the client component's accounting link and shown by Afficher.
+// period of a dossier, then a preview of the entries ("Aperçu"), their transfer into the accounting
+// ("Transférer") or the taking back of a transfer so that it can be made again ("Annuler le transfert"),
+// all done by the client component's accounting link and shown by Afficher. The link accounts validated
+// payslips only: the others of the choice are named before the preview and in the transfer's question.
 class TFormTransfertComptable : public TQELForm
 {
     Q_OBJECT
@@ -38,6 +40,7 @@ public:
 
     void ButtonApercuClick();
     void ButtonTransfererClick();
+    void ButtonAnnulerTransfertClick();
     void RadioButtonPeriodeClick();
     void MenuItemToutSelectionnerClick();
     void MenuItemToutDeselectionnerClick();
@@ -53,6 +56,10 @@ public:
     QDateEdit *DateTimePickerPerDeb() const { return FPerDeb; }
     QDateEdit *DateTimePickerPerFin() const { return FPerFin; }
     QMenu *PopupMenuEtabs() const { return FMenu; }
+    QPushButton *ButtonAnnulerTransfert() const { return FAnnulerTransfert; }
+    // The payslips of the checked establishments over the period that are not validated, one line each
+    // ("establishment month number name").
+    QStringList BulletinsNonValides(const QList<int> &Etablissements) const;
     // The period handed to the accounting link: from the first day of the start month to the last
     // day of the end month.
     QDate DateDebut() const;
@@ -65,6 +72,7 @@ public:
                                           const QString &DateDeb, const QString &DateFin, int TypeOD)>;
     TTraitement Calculer;
     TTraitement Transferer;
+    TTraitement Annuler;
     // The dossier's current period "yyyyMM".
     std::function<QString(const QString &CodeDossier)> PeriodeEnCours;
     // Shows the results; by default the accounting entries report in the preview.
@@ -75,9 +83,14 @@ public:
     std::function<void(const QString &Texte)> Message;
     // The question asked before posting, true for Yes; by default the message box.
     std::function<bool(const QString &Texte)> Question;
+    // A notice before a preview; by default Message when set, else the information box.
+    std::function<void(const QString &Texte)> Information;
 
 private:
-    void ExecuterTraitement(const QString &Titre, const TTraitement &Traitement, bool Confirmer = false);
+    // Avant: the question asked before the operation, given its period and establishments; empty for none.
+    using TQuestion = std::function<QString(const QDate &Debut, const QDate &Fin, const QList<int> &Etabs)>;
+    void ExecuterTraitement(const QString &Titre, const TTraitement &Traitement, const TQuestion &Avant = {});
+    bool Demander(const QString &Texte);
     void Erreur(const QString &Texte);
 
     QString FCodeDossier;
@@ -93,4 +106,5 @@ private:
     QRadioButton *FManuelle;
     QDateEdit *FPerDeb;
     QDateEdit *FPerFin;
+    QPushButton *FAnnulerTransfert;
 };

@@ -97,7 +97,7 @@ QHash<QString, TMembres> Construire()
         {u"QELVeyClientCOM.QELPaie.LienCompta.QELPaieTransfertCompta"_s,
          u"Connecter Deconnecter ErrMsg ErrMsgComplet"_s,
          u"SetCodeDossier RecupererLongueurDeCompteCompta CalculerEcrituresDeCompta "
-         u"TransfererEcrituresDeCompta "
+         u"TransfererEcrituresDeCompta AnnulerEcrituresDeCompta "
          "AjouterDonneesVirement TransfererEcrituresVirementDeCompta LireEcrituresTraitees"_s,
          {}},
         {u"QELVeyClientCOM.Corvane.QELCorvane"_s,

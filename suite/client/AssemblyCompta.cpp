@@ -211,6 +211,12 @@ void DeclarerService(IRegistreNet &Registre)
                                                                Entier(A, 3));
                      return qint32(Lien(O).Retours.size());
                  });
+    type.Methode(u"AnnulerEcrituresDeCompta"_s, {tableau, TexteNet, TexteNet, EntierNet},
+                 [](TObjetNet &O, std::span<TValeurNet> A) -> TValeurNet {
+                     Lien(O).Retours =
+                         Lien(O).Lien.Annuler(Etablissements(A, 0), Texte(A, 1), Texte(A, 2), Entier(A, 3));
+                     return qint32(Lien(O).Retours.size());
+                 });
     type.Methode(u"AjouterDonneesVirement"_s, {Espace + u"DonneesDeVirementCT"_s},
                  [](TObjetNet &O, std::span<TValeurNet> A) -> TValeurNet {
                      const TRefNet objet = AttendreNet<gnObject>(A[0], u"aDonnee"_s);

@@ -2,6 +2,7 @@
 
 #include "dal/engines/MariaDBConnexion.h"
 #include "suite/client/ConnexionClient.h"
+#include "suite/client/DroitsBases.h"
 
 using namespace Qt::StringLiterals;
 
@@ -32,6 +33,31 @@ bool TAvancementClient::ExigerDossier()
     return true;
 }
 
+std::optional<bool> TAvancementClient::Administrateur()
+{
+    if (!FConnexion.Connecte()) {
+        FConnexion.Refuser(u"Avancement : aucun collaborateur connecté."_s);
+        return std::nullopt;
+    }
+    try {
+        return DroitsBases::Administrateur(FConnexion);
+    } catch (const std::exception &e) {
+        FConnexion.Refuser(u"Avancement : opération refusée."_s, QString::fromUtf8(e.what()));
+        return std::nullopt;
+    }
+}
+
+bool TAvancementClient::ExigerAdministration()
+{
+    const std::optional<bool> administrateur = Administrateur();
+    if (!administrateur)
+        return false;
+    if (!*administrateur)
+        FConnexion.Refuser(u"Avancement : les familles et codes d'avancement de l'installation demandent le "
+                           "droit d'administration."_s);
+    return *administrateur;
+}
+
 bool TAvancementClient::SetCodeDossier(const QString &CodeDossier)
 {
     FDossier.clear();
@@ -44,18 +70,25 @@ bool TAvancementClient::SetCodeDossier(const QString &CodeDossier)
         return false;
     }
     FDossier = CodeDossier;
+    FConnexion.Refuser({});
     return true;
 }
 
 bool TAvancementClient::AjouteCodeFamille(const QString &Code, const QString &Libelle, int Type, int SousType)
 {
-    if (!FConnexion.Connecte() || Code.isEmpty()) {
+    const std::optional<bool> administrateur = Administrateur();
+    if (!administrateur)
+        return false;
+    if (Code.isEmpty()) {
         FConnexion.Refuser(u"Avancement : famille sans code ou aucun collaborateur connecté."_s);
         return false;
     }
     TMariaDBConnexion &cnx = FConnexion.Connexion();
+    // Every program registers the families it records under before its values: a collaborator adds one
+    // the installation lacks, only the administration rewrites one that is there.
     return Executer(
-               u"REPLACE INTO AVC_FAMILLE (AF_CODE, AF_LIBELLE, AF_I_TYPE, AF_I_SOUS_TYPE) VALUES (%1, %2, %3, %4)"_s
+               (*administrateur ? u"REPLACE"_s : u"INSERT IGNORE"_s) +
+               u" INTO AVC_FAMILLE (AF_CODE, AF_LIBELLE, AF_I_TYPE, AF_I_SOUS_TYPE) VALUES (%1, %2, %3, %4)"_s
                    .arg(cnx.Litteral(Code), cnx.Litteral(Libelle))
                    .arg(Type)
                    .arg(SousType)) >= 0;
@@ -65,10 +98,9 @@ bool TAvancementClient::AjouteCode(const QString &CodeFamille, const QString &Co
                                    const QString &Libelle, const QString &Description, bool NicObligatoire,
                                    bool JournalObligatoire)
 {
-    if (!FConnexion.Connecte()) {
-        FConnexion.Refuser(u"Avancement : aucun collaborateur connecté."_s);
+    const std::optional<bool> administrateur = Administrateur();
+    if (!administrateur)
         return false;
-    }
     TMariaDBConnexion &cnx = FConnexion.Connexion();
     TMariaDBResultat famille(
         cnx, u"SELECT 1 FROM AVC_FAMILLE WHERE AF_CODE = %1"_s.arg(cnx.Litteral(CodeFamille)));
@@ -79,7 +111,8 @@ bool TAvancementClient::AjouteCode(const QString &CodeFamille, const QString &Co
         FConnexion.Refuser(u"Avancement : famille %1 inconnue ou code vide."_s.arg(CodeFamille));
         return false;
     }
-    return Executer(u"REPLACE INTO AVC_CODE (AC_CODE_FAMILLE, AC_CODE_PROD, AC_LIBELLE, AC_DESCRIPTION, "
+    return Executer((*administrateur ? u"REPLACE"_s : u"INSERT IGNORE"_s) +
+                    u" INTO AVC_CODE (AC_CODE_FAMILLE, AC_CODE_PROD, AC_LIBELLE, AC_DESCRIPTION, "
                     "AC_B_NIC_OBLIG, AC_B_JOURNAL_OBLIG) VALUES (%1, %2, %3, %4, %5, %6)"_s
                         .arg(cnx.Litteral(CodeFamille), cnx.Litteral(CodeProd), cnx.Litteral(Libelle),
                              cnx.Litteral(Description))
@@ -178,10 +211,8 @@ bool TAvancementClient::SupprimerValeur(const QString &CodeProd)
 
 int TAvancementClient::SupprimerCode(const QString &CodeFamille, const QString &CodeProd)
 {
-    if (!FConnexion.Connecte()) {
-        FConnexion.Refuser(u"Avancement : aucun collaborateur connecté."_s);
+    if (!ExigerAdministration())
         return -1;
-    }
     TMariaDBConnexion &cnx = FConnexion.Connexion();
     return Executer(u"DELETE FROM AVC_CODE WHERE AC_CODE_FAMILLE = %1 AND AC_CODE_PROD = %2"_s.arg(
         cnx.Litteral(CodeFamille), cnx.Litteral(CodeProd)));
@@ -189,10 +220,8 @@ int TAvancementClient::SupprimerCode(const QString &CodeFamille, const QString &
 
 int TAvancementClient::SupprimerCodeFamille(const QString &Code)
 {
-    if (!FConnexion.Connecte()) {
-        FConnexion.Refuser(u"Avancement : aucun collaborateur connecté."_s);
+    if (!ExigerAdministration())
         return -1;
-    }
     TMariaDBConnexion &cnx = FConnexion.Connexion();
     return Executer(u"DELETE FROM AVC_FAMILLE WHERE AF_CODE = %1"_s.arg(cnx.Litteral(Code)));
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class TConnexionClient;
 
 // One production-progress value of a dossier, for a month ("yyyymm") and an establishment (NIC).
@@ -19,8 +21,10 @@ struct TValeurAvancement
 
 // The component's production progress over a signed-in session: families of progress codes, progress
 // codes, and values of one dossier per month and establishment with their recipients and tracking
-// states. The dossier is chosen by SetCodeDossier, under the collaborator's rights. Failures answer
-// false or -1 with the reason in the session's error texts.
+// states. The dossier is chosen by SetCodeDossier, under the collaborator's rights. The families and codes
+// are the installation's, shared by every dossier: a collaborator adds those it lacks, rewriting or
+// deleting one asks the administration right. Failures answer false or -1 with the reason in the
+// session's error texts.
 class TAvancementClient
 {
 public:
@@ -49,6 +53,9 @@ public:
 
 private:
     bool ExigerDossier();
+    // Whether the collaborator holds the administration right; none when that cannot be told (said).
+    std::optional<bool> Administrateur();
+    bool ExigerAdministration();
     int Executer(const QString &Sql);
 
     TConnexionClient &FConnexion;

@@ -520,6 +520,9 @@ struct TLecteurDump::TEtat
             while (Voir() == '-' || Voir() == '+' || Voir() == '.' || Voir() == 'e' || Voir() == 'E' ||
                    (Voir() >= '0' && Voir() <= '9')) {
                 v.Octets += char(Octet());
+                // A number is held by its column's and its row's bounds too, as a string is.
+                if (v.Octets.size() > max)
+                    tropLong();
                 if (v.Octets.size() > kNombreMax)
                     Refuser(u"Nombre trop long"_s);
             }

@@ -38,6 +38,77 @@ QString Compte(const QString &Code, int Longueur)
     return Longueur > 0 && Code.size() < Longueur ? Code.leftJustified(Longueur, u'0') : Code;
 }
 
+// An account without the zeros that pad it: the chart's "421" and the entries' "421000" are one account.
+QString Racine(const QString &Code)
+{
+    qsizetype n = Code.size();
+    while (n > 1 && Code.at(n - 1) == u'0')
+        --n;
+    return Code.left(n);
+}
+
+// The payslip line's amounts: the employee's (its mapping rows make the salary entries) and the
+// employer's (the contribution entries).
+constexpr int ColonneSalariale = 3;
+constexpr int ColonnePatronale = 6;
+
+// What a rubric without a mapping of its own gives, by its kind as the payroll numbers its rubrics.
+enum class TGenreRubrique {
+    Comptee,    // a mapping of its kind (ParDefaut)
+    Portee,     // its amounts are carried by another rubric: none of its own
+    AParametrer // moves the net after the contributions: no side can be guessed, it needs its own rows
+};
+
+TGenreRubrique Genre(int Rubrique)
+{
+    if (Rubrique >= 2000 && Rubrique <= 4999)
+        return TGenreRubrique::Comptee;
+    // Pay lines are in the gross (2000); totals and taxable net (5000s), contribution data (7000s),
+    // the footer, net pay (what the other lines leave on the staff account), counters and year
+    // figures (9000s) are no movement of their own. Rubric 0 is the net pay's transfer, no payslip item.
+    if (Rubrique < 2000 || (Rubrique >= 5000 && Rubrique <= 5999) || (Rubrique >= 7000 && Rubrique <= 7999) ||
+        Rubrique >= 9000)
+        return TGenreRubrique::Portee;
+    return TGenreRubrique::AParametrer;
+}
+
+// The staff account, debited with the employee's amount.
+const TCorrespondance PersonnelD{ColonneSalariale, true, u"421"_s, u"Personnel - Rémunérations dues"_s};
+
+// The net pay's transfer without rows of its own (rubric 0): from the staff account to the bank.
+const QList<TCorrespondance> VirementParDefaut{{1, true, PersonnelD.Compte, PersonnelD.Libelle},
+                                               {1, false, u"512"_s, u"Banque"_s}};
+
+// The mapping of a payslip rubric's kind: the gross to the staff costs against the staff account; each
+// contribution's employee part from the staff account to its body and its employer part to the social
+// charges against its body (social security up to 2999, the other bodies after). Short accounts, padded
+// to the dossier's length.
+QList<TCorrespondance> ParDefaut(int Rubrique)
+{
+    if (Rubrique == 2000)
+        return {{ColonneSalariale, true, u"641"_s, u"Rémunérations du personnel"_s},
+                {ColonneSalariale, false, PersonnelD.Compte, PersonnelD.Libelle}};
+    if (Rubrique < 2001 || Rubrique > 4999)
+        return {};
+    const TCorrespondance organisme =
+        Rubrique <= 2999 ? TCorrespondance{0, false, u"431"_s, u"Sécurité sociale"_s}
+                         : TCorrespondance{0, false, u"437"_s, u"Autres organismes sociaux"_s};
+    return {PersonnelD,
+            {ColonneSalariale, false, organisme.Compte, organisme.Libelle},
+            {ColonnePatronale, true, u"645"_s, u"Charges de sécurité sociale et de prévoyance"_s},
+            {ColonnePatronale, false, organisme.Compte, organisme.Libelle}};
+}
+
+// A payslip is accounted once validated: its progress row of the month carries the validation's date.
+const QString BulletinValide =
+    u"EXISTS (SELECT 1 FROM DONNEES_SUPERVISEUR_BULLETIN D WHERE D.CTT_ID = B.CTT_ID AND D.DSB_PERIODE = "
+    u"LEFT(B.BUL_DATE_DEB, 6) AND COALESCE(D.DSB_DATE_BUL_VALIDATION, '') <> '')"_s;
+
+QString Montant(qint64 Centimes)
+{
+    return QString::number(double(Centimes) / 100.0, 'f', 2);
+}
+
 // The entry being built: lines by account and side, and each rubric's balance.
 struct TCumul
 {
@@ -153,10 +224,8 @@ QList<TLigneEcriture> Lignes(const TCumul &Cumul, int Jour)
     return lignes;
 }
 
-// The payslip line's employer amount: its mapping rows make the contribution entries, every other
-// column the salary entries.
-constexpr int ColonnePatronale = 6;
-
+// The employer's amount's mapping rows make the contribution entries, every other column's the salary
+// entries.
 int TypeDe(const TCorrespondance &C)
 {
     return C.Colonne == ColonnePatronale ? TLienCompta::odCharges : TLienCompta::odSalaires;
@@ -245,6 +314,7 @@ bool TLienCompta::SetCodeDossier(const QString &CodeDossier)
                            QString::fromUtf8(e.what()));
         return false;
     }
+    FConnexion.Refuser({});
     return true;
 }
 
@@ -293,20 +363,29 @@ QList<TRetourEcritures> TLienCompta::Calculer(const QList<int> &Etablissements, 
     const bool typeValide = TypeOD >= odSalaires && TypeOD <= (odSalaires | odCharges);
     const QString journalDossier = Parametre(u"OD_JOURNAL"_s);
     const TVentilation ventilation = TVentilation::Lire(Parametre(u"OD_VENTILATION_SALARIE"_s));
-    // The accounts of the dossier's chart split per employee.
+    // The accounts of the dossier's chart split per employee, without the zeros that pad them.
     QSet<QString> ventiles;
     if (ventilation.Type > 0)
         for (const TEnregistrementClient &l : RequeteLiee::Lignes(
                  *FBase, u"SELECT PLC_CODE FROM PLAN_COMPTABLE WHERE (PLC_I_VENTILATION & 1) = 1"_s))
-            ventiles.insert(l.value(u"PLC_CODE"_s).toString().trimmed());
+            ventiles.insert(Racine(l.value(u"PLC_CODE"_s).toString().trimmed()));
     QMultiMap<int, TCorrespondance> plan;
     for (const TEnregistrementClient &l : RequeteLiee::Lignes(
              *FBase, u"SELECT RUB_ID, CR_I_MONTANT, CR_SENS, CR_COMPTE, CR_LIBELLE FROM COMPTA_RUBRIQUE "
-                     "ORDER BY CR_ID"_s))
+                     "ORDER BY CR_ID DESC"_s))
         plan.insert(l.value(u"RUB_ID"_s).toInt(),
                     {l.value(u"CR_I_MONTANT"_s).toInt(),
                      l.value(u"CR_SENS"_s).toString().trimmed().toUpper() != u"C"_s,
                      l.value(u"CR_COMPTE"_s).toString().trimmed(), l.value(u"CR_LIBELLE"_s).toString()});
+    // A rubric's own rows, else those of its kind.
+    QMap<int, QList<TCorrespondance>> correspondances;
+    const auto lignesDe = [&](int Rubrique) -> const QList<TCorrespondance> & {
+        auto it = correspondances.find(Rubrique);
+        if (it == correspondances.end())
+            it = correspondances.insert(Rubrique, plan.contains(Rubrique) ? plan.values(Rubrique)
+                                                                          : ParDefaut(Rubrique));
+        return *it;
+    };
     for (const int etab : Etablissements) {
         TRetourEcritures retour;
         retour.EtablissementId = etab;
@@ -322,29 +401,56 @@ QList<TRetourEcritures> TLienCompta::Calculer(const QList<int> &Etablissements, 
         if (journal.isEmpty())
             erreurs << u"Journal des opérations diverses non paramétré (ni pour l'établissement, ni "
                        u"OD_JOURNAL pour le dossier)."_s;
-        // One entry per month of the period and kind asked for, from the payslips that start in it.
+        // One entry per month of the period and kind asked for, from the validated payslips that start
+        // in it.
         QMap<std::pair<QString, int>, TCumul> cumuls;
-        for (
-            const TEnregistrementClient &l : RequeteLiee::Lignes(
-                *FBase,
-                u"SELECT B.BUL_DATE_DEB, L.RUB_ID, L.LB_R_MT_1, L.LB_R_MT_2, L.LB_R_MT_3, L.LB_R_MT_4, "
-                u"L.LB_R_MT_5, "
-                "L.LB_R_MT_6, L.LB_R_MT_7, L.LB_R_MT_8, L.LB_R_MT_9, L.LB_R_MT_10, S.SAL_MATRICULE, "
-                "S.SAL_NOM_USAGE, S.SAL_NOM_NAISSANCE, S.SAL_PRENOM FROM LIGNE_BULLETIN L "
-                "JOIN BULLETIN B ON B.BUL_ID = L.BUL_ID JOIN CONTRAT C ON C.CTT_ID = B.CTT_ID "
-                "LEFT JOIN SALARIE S ON S.SAL_ID = C.SAL_ID "
-                "WHERE C.ETAB_ID = ? AND B.BUL_DATE_DEB >= ? AND B.BUL_DATE_DEB <= ? ORDER BY B.BUL_ID, L.RUB_ID"_s,
-                {etab, DateDeb, DateFin})) {
+        // The rubrics without an account that carry an amount, by month and rubric: label, employee's
+        // and employer's amounts.
+        struct TSansCompte
+        {
+            QString Libelle;
+            qint64 Salarial = 0;
+            qint64 Patronal = 0;
+        };
+        QMap<std::pair<QString, int>, TSansCompte> sansCompte;
+        // Each split account of an entry and the employees' whole suffixes it received: a length too short
+        // for the suffix must not give two employees one account.
+        QMap<std::pair<QString, int>, QMap<QString, QMap<QString, QString>>> comptesVentiles;
+        for (const TEnregistrementClient &l : RequeteLiee::Lignes(
+                 *FBase,
+                 u"SELECT B.BUL_DATE_DEB, L.RUB_ID, L.LB_LIBELLE, L.LB_R_MT_1, L.LB_R_MT_2, L.LB_R_MT_3, "
+                 u"L.LB_R_MT_4, L.LB_R_MT_5, L.LB_R_MT_6, L.LB_R_MT_7, L.LB_R_MT_8, L.LB_R_MT_9, "
+                 u"L.LB_R_MT_10, S.SAL_MATRICULE, S.SAL_NOM_USAGE, S.SAL_NOM_NAISSANCE, S.SAL_PRENOM FROM "
+                 u"LIGNE_BULLETIN L JOIN BULLETIN B ON B.BUL_ID = L.BUL_ID JOIN CONTRAT C ON C.CTT_ID = "
+                 u"B.CTT_ID LEFT JOIN SALARIE S ON S.SAL_ID = C.SAL_ID WHERE C.ETAB_ID = ? AND "
+                 u"B.BUL_DATE_DEB >= ? AND B.BUL_DATE_DEB <= ? AND "_s +
+                     BulletinValide + u" ORDER BY B.BUL_ID, L.RUB_ID"_s,
+                 {etab, DateDeb, DateFin})) {
             const int rubrique = l.value(u"RUB_ID"_s).toInt();
             const QString mois = l.value(u"BUL_DATE_DEB"_s).toString().left(6);
-            for (auto it = plan.constFind(rubrique); it != plan.cend() && it.key() == rubrique; ++it) {
-                if (it->Colonne < 1 || it->Colonne > 10) {
+            const QList<TCorrespondance> &lignesRubrique = lignesDe(rubrique);
+            if (lignesRubrique.isEmpty()) {
+                if (Genre(rubrique) != TGenreRubrique::AParametrer)
+                    continue;
+                const qint64 salarial = Centimes(l.value(u"LB_R_MT_3"_s).toDouble());
+                const qint64 patronal = Centimes(l.value(u"LB_R_MT_6"_s).toDouble());
+                if (salarial == 0 && patronal == 0)
+                    continue;
+                TSansCompte &s = sansCompte[{mois, rubrique}];
+                if (s.Libelle.isEmpty())
+                    s.Libelle = l.value(u"LB_LIBELLE"_s).toString().trimmed();
+                s.Salarial += salarial;
+                s.Patronal += patronal;
+                continue;
+            }
+            for (const TCorrespondance &c : lignesRubrique) {
+                if (c.Colonne < 1 || c.Colonne > 10) {
                     erreurs << u"La rubrique %1 renvoie à une colonne de montant inconnue (%2)."_s
                                    .arg(rubrique)
-                                   .arg(it->Colonne);
+                                   .arg(c.Colonne);
                     continue;
                 }
-                const int type = TypeDe(*it);
+                const int type = TypeDe(c);
                 if ((TypeOD & type) == 0)
                     continue;
                 TCumul &cumul = cumuls[{mois, type}];
@@ -359,32 +465,60 @@ QList<TRetourEcritures> TLienCompta::Calculer(const QList<int> &Etablissements, 
                     cumul.Ecriture.TypeOD = type;
                     cumul.Ecriture.DossierCompta = parametres.DossierCompta;
                 }
-                const double montant = l.value(u"LB_R_MT_%1"_s.arg(it->Colonne)).toDouble();
-                if (ventiles.contains(it->Compte)) {
+                const double montant = l.value(u"LB_R_MT_%1"_s.arg(c.Colonne)).toDouble();
+                const QString racine = Racine(c.Compte);
+                if (ventiles.contains(racine)) {
                     const QString suffixe = Suffixe(ventilation, l);
                     QString nom = l.value(u"SAL_NOM_USAGE"_s).toString().trimmed();
                     if (nom.isEmpty())
                         nom = l.value(u"SAL_NOM_NAISSANCE"_s).toString().trimmed();
                     const QString salarie = (nom + u' ' + l.value(u"SAL_PRENOM"_s).toString()).trimmed();
-                    Ajouter(cumul, rubrique, *it, montant, CompteVentile(it->Compte, suffixe, LongueurCompte),
-                            salarie.isEmpty() ? it->Libelle : it->Libelle + u" "_s + salarie);
+                    const QString compte = CompteVentile(racine, suffixe, LongueurCompte);
+                    comptesVentiles[{mois, type}][compte].insert(suffixe, salarie);
+                    Ajouter(cumul, rubrique, c, montant, compte,
+                            salarie.isEmpty() ? c.Libelle : c.Libelle + u" "_s + salarie);
                 } else
-                    Ajouter(cumul, rubrique, *it, montant, LongueurCompte);
+                    Ajouter(cumul, rubrique, c, montant, LongueurCompte);
             }
         }
-        for (TCumul &cumul : cumuls) {
-            QStringList desequilibres;
-            for (auto it = cumul.Rubriques.cbegin(); it != cumul.Rubriques.cend(); ++it)
-                if (it.value().first != it.value().second)
-                    desequilibres
-                        << u"La rubrique %1 déséquilibre l'écriture %2 de l'établissement %3 : débit %4, "
-                           u"crédit %5."_s.arg(it.key())
-                               .arg(cumul.Ecriture.Libelle)
-                               .arg(etab)
-                               .arg(double(it.value().first) / 100.0, 0, 'f', 2)
-                               .arg(double(it.value().second) / 100.0, 0, 'f', 2);
-            if (!desequilibres.isEmpty()) {
-                erreurs << desequilibres;
+        for (auto it = sansCompte.cbegin(); it != sansCompte.cend(); ++it) {
+            const QString &mois = it.key().first;
+            // The month's entry of each kind the rubric's amounts belong to is not made.
+            bool bloque = false;
+            for (const auto &[montant, type] :
+                 {std::pair{it->Salarial, int(odSalaires)}, std::pair{it->Patronal, int(odCharges)}})
+                if (montant != 0 && (TypeOD & type) != 0) {
+                    cumuls.remove({mois, type});
+                    bloque = true;
+                }
+            if (!bloque)
+                continue;
+            erreurs << u"La rubrique %1%2 des bulletins de %3/%4 n'a pas de compte : montant salarial %5, "
+                       u"patronal %6, non comptabilisés. Donnez-lui ses comptes avant le transfert."_s
+                           .arg(it.key().second)
+                           .arg(it->Libelle.isEmpty() ? QString() : u" (%1)"_s.arg(it->Libelle),
+                                mois.mid(4, 2), mois.left(4), Montant(it->Salarial), Montant(it->Patronal));
+        }
+        for (auto it = cumuls.begin(); it != cumuls.end(); ++it) {
+            TCumul &cumul = *it;
+            QStringList refus;
+            for (auto r = cumul.Rubriques.cbegin(); r != cumul.Rubriques.cend(); ++r)
+                if (r.value().first != r.value().second)
+                    refus << u"La rubrique %1 déséquilibre l'écriture %2 de l'établissement %3 : débit %4, "
+                             u"crédit %5."_s.arg(r.key())
+                                 .arg(cumul.Ecriture.Libelle)
+                                 .arg(etab)
+                                 .arg(Montant(r.value().first), Montant(r.value().second));
+            const auto ventilations = comptesVentiles.value(it.key());
+            for (auto v = ventilations.cbegin(); v != ventilations.cend(); ++v)
+                if (v->size() > 1)
+                    refus << u"La ventilation par salarié de l'écriture %1 donne le même compte %2 à %3 : la "
+                             u"longueur des comptes (%4) ne laisse pas la place du suffixe. Allongez les "
+                             u"comptes ou raccourcissez le suffixe (Ventilation par salarié...)."_s
+                                 .arg(cumul.Ecriture.Libelle, v.key(), QStringList(v->values()).join(u", "_s))
+                                 .arg(LongueurCompte);
+            if (!refus.isEmpty()) {
+                erreurs << refus;
                 continue;
             }
             if (cumul.Montants.isEmpty())
@@ -465,7 +599,8 @@ bool TLienCompta::Ecrire(QList<TRetourEcritures> &Retours, bool UneFois)
                     r.Ecritures.clear();
                     AjouterMessage(
                         r, u"Aucune écriture transférée : une partie de la sélection a déjà été "
-                           u"transférée ; décochez ce qui l'a été ou choisissez une autre période."_s);
+                           u"transférée ; décochez ce qui l'a été, choisissez une autre période ou reprenez "
+                           u"ce transfert (« Annuler le transfert ») pour le refaire."_s);
                 }
                 FConnexion.Refuser(u"Transfert comptable refusé : écritures déjà transférées."_s);
                 return false;
@@ -516,6 +651,87 @@ QList<TRetourEcritures> TLienCompta::Transferer(const QList<int> &Etablissements
     return retours;
 }
 
+QList<TRetourEcritures> TLienCompta::Annuler(const QList<int> &Etablissements, const QString &DateDeb,
+                                             const QString &DateFin, int TypeOD)
+{
+    QList<TRetourEcritures> retours;
+    if (!ExigerBase())
+        return retours;
+    const QDate debut = QDate::fromString(DateDeb, u"yyyyMMdd"_s);
+    const QDate fin = QDate::fromString(DateFin, u"yyyyMMdd"_s);
+    const bool typeValide = TypeOD >= odSalaires && TypeOD <= (odSalaires | odCharges);
+    QString refus;
+    if (!typeValide)
+        refus =
+            u"Type d'écritures inconnu (%1) : 1 pour les OD de salaires, 2 pour les OD de charges, 3 pour "
+            u"les deux."_s.arg(TypeOD);
+    else if (!debut.isValid() || !fin.isValid() || fin < debut)
+        refus = u"Période invalide : du %1 au %2."_s.arg(DateDeb, DateFin);
+    for (const int etab : Etablissements) {
+        TRetourEcritures r;
+        r.EtablissementId = etab;
+        r.MessagesErreurs = refus;
+        retours << r;
+    }
+    if (!refus.isEmpty())
+        return retours;
+    try {
+        FBase->DebutTransaction();
+        for (TRetourEcritures &r : retours) {
+            const TEtabCompta parametres = TEtabCompta::Lire(*FBase, r.EtablissementId);
+            // The payroll entries only (kinds above 0): the net pay's transfers stay.
+            for (const TEnregistrementClient &e : RequeteLiee::Lignes(
+                     *FBase,
+                     u"SELECT EC_ID, EC_JOURNAL, EC_LIBELLE, EC_I_ANNEE, EC_I_MOIS, EC_I_TYPE_OD FROM "
+                     "ECRITURE_COMPTA WHERE ETAB_ID = ? AND EC_I_TYPE_OD > 0 AND (EC_I_TYPE_OD & ?) <> 0 AND "
+                     "EC_I_ANNEE * 100 + EC_I_MOIS BETWEEN ? AND ? ORDER BY EC_ID FOR UPDATE"_s,
+                     {r.EtablissementId, TypeOD, debut.year() * 100 + debut.month(),
+                      fin.year() * 100 + fin.month()})) {
+                const qint64 id = e.value(u"EC_ID"_s).toLongLong();
+                TEcriture ecriture;
+                ecriture.EtablissementId = r.EtablissementId;
+                ecriture.EtablissementMatricule = parametres.Matricule;
+                ecriture.Journal = e.value(u"EC_JOURNAL"_s).toString();
+                ecriture.Libelle = e.value(u"EC_LIBELLE"_s).toString();
+                ecriture.Annee = e.value(u"EC_I_ANNEE"_s).toInt();
+                ecriture.Mois = e.value(u"EC_I_MOIS"_s).toInt();
+                ecriture.TypeOD = e.value(u"EC_I_TYPE_OD"_s).toInt();
+                for (const TEnregistrementClient &l : RequeteLiee::Lignes(
+                         *FBase,
+                         u"SELECT LEC_I_JOUR, LEC_COMPTE, LEC_COMPTE_LIBELLE, LEC_LIBELLE, LEC_R_DEBIT, "
+                         "LEC_R_CREDIT FROM LIGNE_ECRITURE_COMPTA WHERE EC_ID = ? ORDER BY LEC_ID"_s,
+                         {id}))
+                    ecriture.Lignes << TLigneEcriture{
+                        l.value(u"LEC_COMPTE"_s).toString(),  l.value(u"LEC_COMPTE_LIBELLE"_s).toString(),
+                        l.value(u"LEC_LIBELLE"_s).toString(), l.value(u"LEC_I_JOUR"_s).toInt(),
+                        l.value(u"LEC_R_DEBIT"_s).toDouble(), l.value(u"LEC_R_CREDIT"_s).toDouble()};
+                RequeteLiee::Executer(*FBase, u"DELETE FROM LIGNE_ECRITURE_COMPTA WHERE EC_ID = ?"_s, {id});
+                RequeteLiee::Executer(*FBase, u"DELETE FROM ECRITURE_COMPTA WHERE EC_ID = ?"_s, {id});
+                r.Ecritures << ecriture;
+            }
+            if (r.Ecritures.isEmpty())
+                r.MessagesErreurs =
+                    u"Aucune écriture transférée du %1 au %2 à annuler pour l'établissement %3."_s.arg(
+                        debut.toString(u"dd/MM/yyyy"_s), fin.toString(u"dd/MM/yyyy"_s),
+                        parametres.Matricule.isEmpty() ? QString::number(r.EtablissementId)
+                                                       : parametres.Matricule);
+        }
+        FBase->Valider();
+    } catch (const std::exception &e) {
+        try {
+            if (FBase->TransactionEnCours())
+                FBase->Annuler();
+        } catch (const std::exception &) {
+        }
+        for (TRetourEcritures &r : retours) {
+            r.MessagesErreurs = u"Aucune écriture annulée : %1"_s.arg(QString::fromUtf8(e.what()));
+            r.Ecritures.clear();
+        }
+        FConnexion.Refuser(u"Annulation du transfert comptable interrompue."_s, QString::fromUtf8(e.what()));
+    }
+    return retours;
+}
+
 QList<TRetourEcritures> TLienCompta::TransfererVirements()
 {
     QList<TRetourEcritures> retours;
@@ -526,16 +742,20 @@ QList<TRetourEcritures> TLienCompta::TransfererVirements()
     const int longueur = LongueurDeCompte();
     TCorrespondance net;
     TCorrespondance banque;
-    for (
-        const TEnregistrementClient &l : RequeteLiee::Lignes(
-            *FBase,
-            u"SELECT CR_SENS, CR_COMPTE, CR_LIBELLE FROM COMPTA_RUBRIQUE WHERE RUB_ID = 0 ORDER BY CR_ID"_s)) {
+    const QList<TEnregistrementClient> lignesVirement = RequeteLiee::Lignes(
+        *FBase,
+        u"SELECT CR_SENS, CR_COMPTE, CR_LIBELLE FROM COMPTA_RUBRIQUE WHERE RUB_ID = 0 ORDER BY CR_ID"_s);
+    for (const TEnregistrementClient &l : lignesVirement) {
         TCorrespondance &cible =
             l.value(u"CR_SENS"_s).toString().trimmed().toUpper() == u"C"_s ? banque : net;
         if (cible.Compte.isEmpty())
             cible = {0, &cible == &net, l.value(u"CR_COMPTE"_s).toString().trimmed(),
                      l.value(u"CR_LIBELLE"_s).toString()};
     }
+    // Without rows of its own the transfer takes the mapping of its kind: the staff account to the bank.
+    if (lignesVirement.isEmpty())
+        for (const TCorrespondance &c : VirementParDefaut)
+            (c.Debit ? net : banque) = {0, c.Debit, c.Compte, c.Libelle};
     QMap<int, TRetourEcritures> parEtab;
     QMap<std::pair<int, QString>, TCumul> cumuls;
     QMap<int, TEtabCompta> etabs;

@@ -64,16 +64,21 @@ struct TDonneeVirement
 // employer's amount, LB_R_MT_6). Each month gives one entry per kind asked for. A rubric's mapping is a
 // double entry of its own within each kind: its debits must equal its credits within each entry, to the
 // cent, or the entry is not made and the rubric is named in the establishment's messages. Rubrics without
-// mapping are not accounted. An account of the dossier's chart marked split per employee (PLAN_COMPTABLE,
-// bit 1 of PLC_I_VENTILATION) takes the employee's suffix of OD_VENTILATION_SALARIE ("kind;name
+// mapping of their own take the mapping of their kind (the README's table); a rubric that has neither
+// and carries an amount makes its month's entries fail, the rubric named, so that nothing is left out in
+// silence. Only validated payslips are accounted. An account of the dossier's chart marked split per
+// employee (PLAN_COMPTABLE, bit 1 of PLC_I_VENTILATION; the chart's "421" is the entries' "421000", codes
+// being padded with zeros) takes the employee's suffix of OD_VENTILATION_SALARIE ("kind;name
 // length;first-name length": 1 employee number, 2 name, 3 name and first name; letters and digits in
-// capitals): the account padded with zeros so that the suffix ends it at the account length, the suffix
-// cut when the room is short. Entries go to the establishment's journal (ETAB_JNL_OD), else to the
+// capitals): the chart's account padded with zeros so that the suffix ends it at the account length, the
+// suffix cut when the room is short, unless the cut gives two employees one account, which makes the
+// entry fail with the reason. Entries go to the establishment's journal (ETAB_JNL_OD), else to the
 // dossier's OD_JOURNAL (PARAM_DOSSIER); transfers of net pay to ETAB_JNL_VIREMENT, else VIR_JOURNAL, with
 // the double entry of rubric 0's mapping (its debit row the net-pay account, its credit row the bank
 // account). Each written entry records the establishment's accounting dossier (ADR_ID_COMPTA). Writing
 // puts every entry in one transaction, all or nothing, and a payroll entry whose establishment, month and
-// kind were already written, whatever the journal, is refused with the date of the first transfer.
+// kind were already written, whatever the journal, is refused with the date of the first transfer, until
+// Annuler takes it back.
 class TLienCompta
 {
 public:
@@ -101,6 +106,11 @@ public:
                                      const QString &DateFin, int TypeOD, int LongueurCompte);
     QList<TRetourEcritures> Transferer(const QList<int> &Etablissements, const QString &DateDeb,
                                        const QString &DateFin, int TypeOD);
+    // Takes back, in one transaction, the payroll entries written for the establishments over the months
+    // of the period and the kinds asked for (an entry written with both kinds goes whole), so that they
+    // can be transferred again; one result per establishment holding the entries taken back.
+    QList<TRetourEcritures> Annuler(const QList<int> &Etablissements, const QString &DateDeb,
+                                    const QString &DateFin, int TypeOD);
     void AjouterDonneesVirement(const TDonneeVirement &Donnee) { FVirements << Donnee; }
     QList<TRetourEcritures> TransfererVirements();
 

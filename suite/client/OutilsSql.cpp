@@ -766,6 +766,10 @@ bool TOutilsSql::Sauvegarde(const QString &NomBase, const QString &Repertoire, c
         QFile::remove(partiel);
         return Echec(u"Sauvegarde de la base %1 : fichier %2 impossible à écrire."_s.arg(NomBase, chemin));
     }
+    // A success answers no error: the caller reads errmsg after a failure only, and a refusal of an
+    // earlier call must not read as this one's.
+    FErrMsg.clear();
+    FErrMsgComplet.clear();
     return true;
 }
 

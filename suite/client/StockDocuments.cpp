@@ -195,6 +195,7 @@ bool TStockDocuments::SetCodeDossier(const QString &CodeDossier)
     } catch (const std::exception &) {
         // The sweep only tidies up; a dossier folder that cannot be read shows at the first filing.
     }
+    FConnexion.Refuser({});
     return true;
 }
 

@@ -148,6 +148,24 @@ TEST_F(Devalidation, RetourPeriodePrecedente)
     EXPECT_EQ(etat.at(12), u"AVANCEMENT 77:202401:1:1:à voir,78:202401:1:1:autre"_s);
 }
 
+// The period's payslips were filed and the store is not signed in to take their documents out: the
+// reset is done and says that they stay there. Without filed payslips nothing is said (above).
+TEST_F(Devalidation, DocumentsRestesDansLaGedDits)
+{
+    Dossier(u"UPDATE BULLETIN SET BUL_DAA_ID_BUL_CLARIFIE = 501 WHERE BUL_ID = 1"_s);
+    QString message;
+    try {
+        TDevalidationPeriode::ReinitialiserPeriode(code, 77, u"202401"_s);
+    } catch (const EQELException &e) {
+        message = e.Message();
+    }
+    EXPECT_TRUE(
+        message.contains(u"La période est réinitialisée, mais les documents des bulletins de la période "
+                         "janvier 2024 restent dans la GED, qui n'est pas connectée"_s))
+        << message.toStdString();
+    EXPECT_EQ(Etat().at(1), u"BULLETIN 2"_s);
+}
+
 // The restart on a typed period checks the text before anything goes; then every calculated datum of
 // the dossier goes, its own tracking tables included, and the period is its only progress row.
 TEST_F(Devalidation, ChangementDePeriode)

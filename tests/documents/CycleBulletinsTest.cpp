@@ -12,6 +12,8 @@
 #include "core/GestionDSD.h"
 #include "core/ParamDossier.h"
 #include "core/ServeurQELPaie.h"
+#include "dal/QELDAL.h"
+#include "dal/QELDataBase.h"
 #include "dal/QELQuery.h"
 #include "documents/ClientGed.h"
 #include "documents/DocumentsSortie.h"
@@ -101,6 +103,8 @@ public:
     {
         if (++Classements == Refus)
             throw Exception(u"La GED refuse le document."_s);
+        if (Classements == Action && AuClassement)
+            AuClassement();
         return F.FichierDansGED(C, Fi, N, Nom, O, P, Cr);
     }
     QString AjouterDocumentManuel(const QString &C, const QString &Fi, const QString &Nom, const QString &O,
@@ -128,6 +132,8 @@ public:
     {
         return F.BulletinsEtab(C, P, E);
     }
+    QStringList DocumentsBulletins(const QString &C) override { return F.DocumentsBulletins(C); }
+    QList<TRecapitulatif> RecapitulatifsEtab(const QString &C) override { return F.RecapitulatifsEtab(C); }
     QString CodeCabinet() override { return F.CodeCabinet(); }
     bool DossierLieCabinet(QString &C, qint64 &A) override { return F.DossierLieCabinet(C, A); }
     QString IdModeleDossier(const QString &C, const QString &I) override { return F.IdModeleDossier(C, I); }
@@ -143,6 +149,8 @@ public:
     IClientGed &F;
     int Classements = 0;
     int Refus = 0;
+    int Action = 0;
+    std::function<void()> AuClassement;
     std::function<void()> AvantDiffusion;
 };
 
@@ -1721,6 +1729,93 @@ TEST_F(CycleBulletins, ApresUneRestaurationChaqueBulletinValideRetrouveSesDocume
     EXPECT_EQ(Chercher({{u"PERIODE"_s, u"06/2024"_s}}), recapitulatifs());
     EXPECT_EQ(recapitulatifs().size(), 1);
     EXPECT_EQ(ETAT_CONTRAT_B(), etatB);
+}
+
+// A restore of an archive made before the month's validation: the payslip it brings back is calculated,
+// while the store holds the documents and the summary of the validation it took away. They leave the
+// store, but for those a validation under way listed; the month validated again has one document of
+// each kind per payslip and one summary.
+TEST_F(CycleBulletins, UneRestaurationAnterieureALaValidationRetireSesDocuments)
+{
+    Plan(u"PEBU"_s);
+    TParamDossier(FDonnees.Dossier.get()).SetTypeEditionBulletin(u"2"_s);
+    const int etab = int(FDonnees.Etab), ctt = int(FDonnees.ContratB);
+    const TCopieTables archive(FDonnees.Bases.Dossier.Parametres(),
+                               {u"CONTRAT"_s, u"BULLETIN"_s, u"DONNEES_SUPERVISEUR_BULLETIN"_s,
+                                u"DONNEES_SUPERVISEUR_DSN"_s, u"EVENEMENT_TRAITE"_s, u"RTT_SUIVI"_s},
+                               u"AVANT"_s);
+    const auto juin = [&](const QString &Type) {
+        return Chercher({{u"PERIODE"_s, u"06/2024"_s}, {u"TYPEDOC"_s, Type}});
+    };
+    TGestionBulletin::ValiderContrat(C, Adresse, etab, ctt, u"202406"_s, false);
+    const QStringList valides = Chercher({{u"PERIODE"_s, u"06/2024"_s}});
+    ASSERT_EQ(valides.size(), 3);
+
+    archive.Remettre();
+    ASSERT_EQ(ETAT_CONTRAT_B().left(5), u"40|4|"_s);
+    // A validation under way listed the first one: it stays while listed.
+    Dos(u"INSERT INTO PARAM_DOSSIER (PD_CLE, PD_VALEUR) VALUES ('GED_DU_essai', '%1')"_s.arg(
+        valides.first()));
+    EXPECT_EQ(TGestionBulletin::ReclasserDocumentsManquants(C, Adresse), QStringList());
+    EXPECT_EQ(Chercher({{u"PERIODE"_s, u"06/2024"_s}}), QStringList{valides.first()});
+    Dos(u"DELETE FROM PARAM_DOSSIER WHERE PD_CLE = 'GED_DU_essai'"_s);
+    EXPECT_EQ(TGestionBulletin::ReclasserDocumentsManquants(C, Adresse), QStringList());
+    EXPECT_TRUE(Chercher({{u"PERIODE"_s, u"06/2024"_s}}).isEmpty());
+
+    TGestionBulletin::ValiderContrat(C, Adresse, etab, ctt, u"202406"_s, false);
+    EXPECT_EQ(ETAT_CONTRAT_B().left(5), u"100|5"_s);
+    for (const QString &type : {u"BULLETIN"_s, u"BULLETIN DETAILLE"_s, u"BULLETINS ETAB"_s})
+        EXPECT_EQ(juin(type).size(), 1) << qPrintable(type);
+    EXPECT_EQ(
+        Lire(u"SELECT CONCAT(DAA_ID, ',', BUL_DAA_ID_BUL_CLARIFIE) FROM BULLETIN WHERE BUL_ID = %1"_s.arg(
+            FBulletin)),
+        juin(u"BULLETIN"_s).first() + u',' + juin(u"BULLETIN DETAILLE"_s).first());
+}
+
+// While a validation files its documents, each one it filed is listed in the dossier (committed, read
+// by another session) under the run's lock, which the dossier base's engine counts: a run killed while
+// filing leaves them all to the next run, and a replaced session never drops the lock in silence.
+// The head office's monthly DSN held back is said with the validation's report, not in a message box
+// that the wait window's thread cannot show.
+TEST_F(CycleBulletins, UneValidationListeChaqueDocumentClasseSousSonVerrou)
+{
+    Plan(u"PEBU"_s);
+    TParamDossier(FDonnees.Dossier.get()).SetTypeEditionBulletin(u"2"_s);
+    const int etab = int(FDonnees.Etab), ctt = int(FDonnees.ContratB);
+    TGedDefaillante ged(*FGed);
+    C.Modeles.Ged = &ged;
+    auto autre = DonneesDemo::TDonnees::Ouvrir(FDonnees.Bases.Dossier, u"DB_PAIE.STRUCT"_s);
+    QString liste, tenu;
+    int verrous = -1;
+    ged.Action = 2;
+    ged.AuClassement = [&] {
+        auto q = autre->CreerQuery(
+            u"SELECT PD_CLE, PD_VALEUR, IS_USED_LOCK(PD_CLE) FROM PARAM_DOSSIER WHERE PD_CLE LIKE 'GED\\_DU\\_%'"_s);
+        if (!q->IsEmpty()) {
+            liste = q->Fields(1)->AsString();
+            tenu = q->Fields(2)->AsString();
+        }
+        verrous = FDonnees.Dossier->Base()->Moteur()->VerrousSession();
+    };
+    QStringList messages;
+    Hooks::DefinirMessageOK([&](const QString &Texte, TMsgDlgType) { messages << Texte; });
+    const auto retour = qScopeGuard([] { Hooks::DefinirMessageOK({}); });
+
+    const QString note = TGestionBulletin::ValiderContrat(C, Adresse, etab, ctt, u"202406"_s, true);
+    // The second filing finds the first document listed, alone.
+    const QStringList pointes =
+        Lire(u"SELECT CONCAT(DAA_ID, ',', BUL_DAA_ID_BUL_CLARIFIE) FROM BULLETIN WHERE BUL_ID = %1"_s.arg(
+                 FBulletin))
+            .split(u',');
+    EXPECT_TRUE(pointes.contains(liste)) << qPrintable(liste);
+    EXPECT_FALSE(tenu.isEmpty());
+    EXPECT_EQ(verrous, 1);
+    EXPECT_EQ(FDonnees.Dossier->Base()->Moteur()->VerrousSession(), 0);
+    EXPECT_EQ(Lire(u"SELECT COUNT(*) FROM PARAM_DOSSIER WHERE PD_CLE LIKE 'GED\\_DU\\_%'"_s), u"0"_s);
+    EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages.join(u'\n'));
+    EXPECT_TRUE(note.contains(
+        u"L'ensemble des établissements doivent être calculés pour calculer l'établissement siège"_s))
+        << qPrintable(note);
 }
 
 TEST_F(CycleBulletins, ValiderDepuisLApercuClasseEtMarqueLeBulletin)

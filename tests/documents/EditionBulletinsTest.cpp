@@ -19,6 +19,7 @@
 #include "tests/reports/FiguresEnregistrees.h"
 #include "tests/support/CheminsEssai.h"
 #include "tools/demo/BulletinsDemo.h"
+#include "tools/demo/EditionsDemo.h"
 #include "tools/modele/Description.h"
 
 #include <gtest/gtest.h>
@@ -643,6 +644,120 @@ TEST_F(EditionBulletins, ToutLeTexteImprimeCommeEnregistre)
         }
     }
     DonneesEditions::ComparerAuFichier(enregistre, u"bulletins_textes.txt"_s);
+}
+
+namespace {
+
+// A payslip of January 2025 made as the demo installation makes its payslips: its pay line and gross,
+// its contribution lines (the URSSAF's old-age insurance on the gross and up to the ceiling, a special
+// scheme's health insurance, the supplementary pension, the provident and health insurers), the general
+// reduction, then its totals and net; printed through the installation's payslip template.
+class BulletinDeLaDemo : public DonneesDemo::AvecDonneesDemo
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        AvecDonneesDemo::SetUpTestSuite();
+        if (!FDonnees)
+            return;
+        QELParametre::Initialiser({u"FICHIER_CONFIG="_s + D().Bases.FichierConfig()});
+        TServeurQELPaie::Liberer();
+        LibererConfigSuperviseur();
+        D().Bases.Configurer(*GetServeurQELPaie());
+        FEtats = std::make_unique<QTemporaryDir>();
+        DescriptionModele::EcrireModele(CheminEssai("SOURCE_DIR") + u"/tools/modele/demo/bulletin.txt"_s,
+                                        FEtats->filePath(u"Bulletin.mqt"_s));
+        TMariaDBConnexion commune;
+        commune.Connecter(D().Bases.Commun.Parametres());
+        EditionsDemo::PeuplerCommune(commune);
+        EditionsDemo::PeuplerCommunePaie(commune);
+        EditionsDemo::PeuplerCommuneReduction(commune);
+        TMariaDBConnexion dossier;
+        dossier.Connecter(D().Bases.Dossier.Parametres());
+        dossier.Executer(u"INSERT INTO BULLETIN (CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN) VALUES (%1, '20250101', "
+                         "'20250131')"_s.arg(D().ContratA));
+        FBulletin = dossier.DernierIdInsere();
+        dossier.Executer(u"INSERT INTO DONNEES_SUPERVISEUR_BULLETIN (DSB_PERIODE, CTT_ID, BUL_ID, "
+                         "DSB_I_BUL_ETAT) VALUES ('202501', %1, %2, 4)"_s.arg(D().ContratA)
+                             .arg(FBulletin));
+        // In the demo seed's order.
+        BulletinsDemo::PeuplerDossier(dossier);
+        EditionsDemo::PeuplerDossier(dossier);
+        EditionsDemo::PeuplerSecuriteSociale(dossier);
+        EditionsDemo::PeuplerReduction(dossier);
+        EditionsDemo::PeuplerPaie(dossier);
+    }
+    static void TearDownTestSuite()
+    {
+        TServeurQELPaie::Liberer();
+        LibererConfigSuperviseur();
+        QELParametre::Initialiser({});
+        FEtats.reset();
+        AvecDonneesDemo::TearDownTestSuite();
+    }
+    void TearDown() override
+    {
+        if (FDonnees)
+            TParamDossier(D().Dossier.get()).SetTypeEditionBulletin(QString());
+    }
+
+    static inline std::unique_ptr<QTemporaryDir> FEtats;
+    static inline qint64 FBulletin = 0;
+    QTemporaryDir FSortie;
+};
+
+} // namespace
+
+// Both documents of the payslip name every contribution with its employee's and employer's amounts,
+// the general reduction taken off (a negative employer's amount, as the total adds it) and the total
+// of contributions, as the payroll base holds them; the simplified one under its headings, none of
+// them left under the heading of the lines without a category.
+TEST_F(BulletinDeLaDemo, ChaqueCotisationEtLesTotauxSontNommes)
+{
+    TMariaDBConnexion dossier;
+    dossier.Connecter(D().Bases.Dossier.Parametres());
+    // The fixture's payslip carries what the payslip carried: every contribution, the reduction.
+    TMariaDBResultat lignes(
+        dossier,
+        u"SELECT COUNT(*), SUM(RUB_ID = 2561 AND LB_R_MT_6 < 0), SUM(RUB_ID = 4915) FROM "
+        "LIGNE_BULLETIN WHERE BUL_ID = %1 AND RUB_ID BETWEEN 2001 AND 5000"_s.arg(FBulletin),
+        true);
+    ASSERT_TRUE(lignes.Suivant());
+    EXPECT_EQ(lignes.Texte(0), u"8"_s);
+    EXPECT_EQ(lignes.Texte(1), u"1"_s);
+    EXPECT_EQ(lignes.Texte(2), u"1"_s);
+
+    TParamDossier(D().Dossier.get()).SetTypeEditionBulletin(u"2"_s);
+    auto g = TGestionEditionBulletin::GenererBulletins(
+        [&] {
+            TContexteEditionBulletin c;
+            c.Modeles.CodeDossier = D().Bases.CodeDossier();
+            c.Modeles.BaseDossier = D().Dossier.get();
+            c.Modeles.BaseSuperviseur = D().Superviseur.get();
+            c.Modeles.RepEtat = FEtats->path();
+            c.BaseCommune = D().Commune.get();
+            return c;
+        }(),
+        0, int(D().Etab), u"202501"_s, int(D().ContratA), 0);
+    const auto fichiers = g->ImprimerPDFBulletins(FSortie.path());
+    ASSERT_EQ(fichiers.size(), 2);
+    for (const auto &f : fichiers) {
+        SCOPED_TRACE(f.Nom.toStdString());
+        const QString texte = PagesPDF(QDir(FSortie.path()).filePath(f.Nom)).join(u'\n');
+        const QStringList manquantes = BulletinsDemo::LignesNonNommees(dossier, FBulletin, texte);
+        EXPECT_TRUE(manquantes.isEmpty()) << manquantes.join(u'\n').toStdString() << "\n"
+                                          << texte.toStdString();
+        if (f.Clarifie) {
+            for (const QString &rubrique :
+                 {u"RETRAITE"_s, u"Sécurité Sociale plafonnée"_s, u"Sécurité Sociale déplafonnée"_s,
+                  u"Sécurité sociale - Maladie Maternité Invalidité Décès"_s,
+                  u"EXONERATIONS, ECRETEMENTS ET ALLEGEMENTS DE COTIS"_s,
+                  u"TOTAL DES COTISATIONS ET CONTRIBUTIONS"_s})
+                EXPECT_TRUE(texte.contains(rubrique)) << rubrique.toStdString() << "\n"
+                                                      << texte.toStdString();
+            EXPECT_FALSE(texte.contains(u"AUTRES RUBRIQUES NON AFFECTÉES"_s));
+        }
+    }
 }
 
 TEST(CommentaireBulletin, LignesDeSoixanteCaracteres)

@@ -52,8 +52,9 @@ protected:
 };
 
 // Three establishments give three files, each its header, details and total, byte for byte: the emitter
-// cut to six characters, a long name cut at 24, only a to z in capitals, amounts rounded per line and a
-// total that is the sum of the lines; employee 5 (no BIC) is left out; the paid payslips are marked.
+// cut to six characters, a long name cut at 24, wholly in capitals without accents, amounts rounded per
+// line and a total that is the sum of the lines; employee 5 (no BIC) is left out; the paid payslips are
+// marked.
 TEST_F(Etebac, TroisEtablissementsOctetPourOctet)
 {
     const TestSupport::TUmask umask(022);
@@ -205,6 +206,31 @@ TEST(EtebacMontants, ChampEnCentimes)
     for (const auto &c : cas)
         EXPECT_EQ(TETEBAC::FormaterMontant(Currency::FromRaw(c.Brut)), QString::fromLatin1(c.Attendu))
             << c.Brut;
+}
+
+// The beneficiary's name is written in capitals, accented letters as their plain capitals: the bank's
+// files have no lower-case accented letter left over between capitals ("FOURNIER LeA").
+TEST(EtebacNoms, BeneficiaireEnMajusculesSansAccents)
+{
+    const struct
+    {
+        const char16_t *Nom, *Prenom, *Attendu;
+    } cas[] = {
+        {u"FOURNIER", u"Léa", u"FOURNIER LEA"},
+        {u"LAMBERT", u"Chloé", u"LAMBERT CHLOE"},
+        {u"Çelik", u"Noël", u"CELIK NOEL"},
+        {u"Lœuf", u"Anaïs", u"LOEUF ANAIS"},
+        {u"d'Hérouville", u"Ève-Marie", u"D'HEROUVILLE EVE-MARIE"},
+    };
+    for (const auto &c : cas) {
+        TLigneVirement l;
+        l.sal_nom = QString::fromUtf16(c.Nom);
+        l.sal_prenom = QString::fromUtf16(c.Prenom);
+        l.sal_iban = u"FR7630003012340005000123471"_s;
+        const QString detail =
+            TETEBAC::AjouterEnregistrementDestinataire(u"123456"_s, l, u"28122"_s, u"Salaire"_s);
+        EXPECT_EQ(detail.mid(30, 24).trimmed(), QString::fromUtf16(c.Attendu)) << detail.toStdString();
+    }
 }
 
 TEST(EtebacComptes, IbanEtBic)

@@ -1,12 +1,14 @@
 // The payroll data extraction on the demo's payroll history (one establishment, one employee with two
 // contracts over 2024): its rows and columns, its grouping columns, its CSV export against a golden
 // file, and the settings file ".Peb".
+#include "base/QELZip.h"
 #include "paytools/ExtractionDonneesPaie.h"
 #include "tests/documents/DonneesDemoEssai.h"
 #include "tests/support/CheminsEssai.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -89,7 +91,8 @@ TEST_F(Extraction, RuptureParMoisEtExportCsv)
 {
     TExtraction e(*D().Dossier, D().Commune->Base());
     e.Extraire(Demande(true));
-    // The matricules come first; one row per contract and month, months without payslip included.
+    // The matricules come first; one row per contract and month of its dates, months without payslip
+    // included: the contract begun in February has no row in January.
     QStringList noms;
     for (int i = 0; i < e.Resultat()->FieldCount(); ++i)
         noms << e.Resultat()->Fields(i)->FieldName();
@@ -97,7 +100,7 @@ TEST_F(Extraction, RuptureParMoisEtExportCsv)
                                  u"SAL_NOM_NAISSANCE"_s, u"CTT_DATE_ENTREE"_s, u"100_LB_R_MT_3"_s,
                                  u"SAL_I_NB_ENFANTS"_s, u"CTT_R_COEFF"_s}));
     EXPECT_EQ(e.Resultat()->FieldByName(u"100_LB_R_MT_3"_s)->DisplayLabel(), u"Salaire de base"_s);
-    EXPECT_EQ(e.Resultat()->RecordCount(), 6);
+    EXPECT_EQ(e.Resultat()->RecordCount(), 5);
     const QString csv = FDossier.filePath(TExtraction::NomExport(u"extraction"_s));
     EXPECT_TRUE(csv.endsWith(u"extraction_ExportQELPaie.csv"_s));
     const TestSupport::TUmask umask(022);
@@ -112,6 +115,28 @@ TEST_F(Extraction, RuptureParMoisEtExportCsv)
     e.ExporterXlsx(xlsx);
     EXPECT_TRUE(Lire(xlsx).startsWith("PK"));
     EXPECT_EQ(TestSupport::ModeFichier(xlsx), 0600);
+    // In the workbook the entry date is a date (a serial number with a date format) and the amounts
+    // numbers with their cents shown, not texts.
+    const QString dossier = FDossier.filePath(u"classeur"_s);
+    ASSERT_TRUE(QELZip::ExtraireArchive(xlsx, dossier, QString(), true));
+    const QString feuille = QString::fromUtf8(Lire(dossier + u"/xl/worksheets/sheet1.xml"_s));
+    const QString styles = QString::fromUtf8(Lire(dossier + u"/xl/styles.xml"_s));
+    const auto lire = [&feuille](const QString &Ref) {
+        return QRegularExpression(u"<c r=\""_s + Ref + u"\"( s=\"(\\d+)\")?( t=\"\\w+\")?><v>([^<]*)</v>"_s)
+            .match(feuille);
+    };
+    // 1 January 2020 is day 43831 of the spreadsheets' calendar.
+    const QRegularExpressionMatch entree = lire(u"E2"_s);
+    ASSERT_TRUE(entree.hasMatch()) << feuille.toStdString();
+    EXPECT_TRUE(entree.captured(3).isEmpty()) << "a text, not a date";
+    EXPECT_EQ(entree.captured(4).toDouble(), 43831);
+    EXPECT_FALSE(entree.captured(2).isEmpty()) << "no date format";
+    const QRegularExpressionMatch salaire = lire(u"F2"_s);
+    ASSERT_TRUE(salaire.hasMatch()) << feuille.toStdString();
+    EXPECT_EQ(salaire.captured(4).toDouble(), 2000);
+    EXPECT_FALSE(salaire.captured(2).isEmpty()) << "no number format";
+    EXPECT_TRUE(styles.contains(u"dd/mm/yyyy"_s)) << styles.toStdString();
+    EXPECT_TRUE(styles.contains(u"#,##0.00"_s)) << styles.toStdString();
 }
 
 TEST_F(Extraction, SansRuptureEtBornesSansDossier)
@@ -189,13 +214,14 @@ TEST_F(Extraction, ColonnesDeRegroupement)
     TExtraction e(*D().Dossier, D().Commune->Base());
     e.Extraire(demande);
     TDataSet *r = e.Resultat();
-    ASSERT_EQ(r->RecordCount(), 6);
+    // Three months of contract A, February and March of contract B, begun in February.
+    ASSERT_EQ(r->RecordCount(), 5);
     EXPECT_EQ(r->FieldByName(u"R[BASE2]"_s)->DataType(), ftCurrency);
     for (r->First(); !r->Eof(); r->Next()) {
         const QString ligne = r->FieldByName(u"DATE_PERIODE"_s)->AsString() + u' ' +
                               r->FieldByName(u"CTT_DATE_ENTREE"_s)->AsString();
         const bool contratB = r->FieldByName(u"CTT_DATE_ENTREE"_s)->AsString() == u"20240201"_s;
-        // The window shows the date as a date; the value, which the files exported keep, stays.
+        // The window shows the date as a date; the value stays the stored text.
         if (contratB)
             EXPECT_EQ(r->FieldByName(u"CTT_DATE_ENTREE"_s)->DisplayText(), u"01/02/2024"_s);
         EXPECT_DOUBLE_EQ(r->FieldByName(u"R[BASE2]"_s)->AsFloat(),
@@ -235,7 +261,7 @@ TEST_F(ExtractionContratTermine, UnContratHorsDesMoisSansBulletinNestPasExtrait)
     e.Extraire(Demande(false));
     EXPECT_EQ(Entrees(e), u"20200101 20240201"_s);
     e.Extraire(Demande(true));
-    EXPECT_EQ(e.Resultat()->RecordCount(), 6);
+    EXPECT_EQ(e.Resultat()->RecordCount(), 5);
     EXPECT_FALSE(Entrees(e).contains(u"20190901"_s));
 
     // December 2023: the ended contract with its payslip, the contract then running, not the one of

@@ -129,6 +129,11 @@ TEST_F(Compta, TransfertPeriodesEtEtablissements)
 
 TEST_F(Compta, TransfertChoixControlesEtResultats)
 {
+    // Two of December's payslips are not validated: the accounting link leaves them out, the dialog says so.
+    Sql(Paie, u"UPDATE DONNEES_SUPERVISEUR_BULLETIN SET DSB_DATE_BUL_VALIDATION = '20270105120000' WHERE "
+              "CTT_ID NOT IN (2, 6)"_s);
+    const QString nonValides =
+        u"\r\n- 12/2026 Martin-Lefèvre Jean-Christophe Alexandre\r\n- 12/2026 Müller Jörg"_s;
     TFormTransfertComptable f;
     f.PeriodeEnCours = [](const QString &) { return u"202612"_s; };
     f.Message = [this](const QString &T) { Messages << T; };
@@ -172,7 +177,9 @@ TEST_F(Compta, TransfertChoixControlesEtResultats)
     EXPECT_EQ(bornes, u"20261201-20261231"_s);
     EXPECT_EQ(typeRecu, TFormTransfertComptable::odCharges);
     EXPECT_EQ(affiches, QStringList{u"Aperçu des écritures comptables 20261201-20261231 (0)"_s});
-    EXPECT_TRUE(Messages.isEmpty());
+    EXPECT_EQ(Messages, QStringList{u"Les bulletins suivants ne sont pas validés : l'aperçu ne les reprend "
+                                    "pas, le transfert non plus."_s +
+                                    nonValides});
 
     // The transfer posts into the accounting product: it is asked first, and No posts nothing.
     QStringList questions;
@@ -187,8 +194,17 @@ TEST_F(Compta, TransfertChoixControlesEtResultats)
         return reponse;
     };
     f.ButtonTransfererClick();
-    EXPECT_EQ(questions, QStringList{u"Les écritures du 01/12/2026 au 31/12/2026 vont être transférées dans "
-                                     "le dossier QEL Compta.\r\nVoulez-vous continuer ?"_s});
+    // Validated, every payslip goes without a word.
+    Sql(Paie, u"UPDATE DONNEES_SUPERVISEUR_BULLETIN SET DSB_DATE_BUL_VALIDATION = '20270105120000'"_s);
+    f.ButtonTransfererClick();
+    const QString question =
+        u"Les écritures du 01/12/2026 au 31/12/2026 vont être transférées dans le dossier "
+        "QEL Compta.%1\r\nVoulez-vous continuer ?"_s;
+    EXPECT_EQ(questions,
+              (QStringList{question.arg(u"\r\nLes bulletins suivants ne sont pas validés et ne seront pas "
+                                        "transférés :"_s +
+                                        nonValides),
+                           question.arg(QString())}));
     EXPECT_EQ(transferts, 0);
     EXPECT_EQ(affiches.size(), 1);
     oui = true;
@@ -203,6 +219,32 @@ TEST_F(Compta, TransfertChoixControlesEtResultats)
     f.ButtonTransfererClick();
     EXPECT_EQ(Messages, QStringList{u"Echec de connexion"_s});
     EXPECT_EQ(affiches.size(), 2);
+
+    // A transfer is taken back after its own question, for the same choice.
+    int annulations = 0;
+    f.Annuler = [&](const QString &, const QList<int> &E, const QString &D, const QString &F, int T) {
+        ++annulations;
+        etabsRecus = E;
+        bornes = D + u'-' + F;
+        typeRecu = T;
+        return reponse;
+    };
+    questions.clear();
+    oui = false;
+    f.ButtonAnnulerTransfert()->click();
+    EXPECT_EQ(annulations, 0);
+    oui = true;
+    f.ButtonAnnulerTransfert()->click();
+    EXPECT_EQ(annulations, 1);
+    EXPECT_EQ(etabsRecus, (QList<int>{1, 3}));
+    EXPECT_EQ(bornes, u"20261201-20261231"_s);
+    EXPECT_EQ(typeRecu, TFormTransfertComptable::odCharges);
+    EXPECT_EQ(questions.value(0),
+              u"Les écritures transférées du 01/12/2026 au 31/12/2026 pour les "
+              "établissements cochés vont être retirées du dossier QEL Compta, pour pouvoir "
+              "être transférées à nouveau.\r\nVoulez-vous continuer ?"_s);
+    EXPECT_EQ(questions.size(), 2);
+    EXPECT_EQ(affiches.last(), u"Annulation du transfert comptable 20261201-20261231 (0)"_s);
 }
 
 // --- Split dialog ---

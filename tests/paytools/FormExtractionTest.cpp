@@ -184,3 +184,43 @@ TEST_F(FormExtraction, ExcelEnregistreOuLUtilisateurChoisitEtLeDit)
     }
     EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files), (QStringList{u"a.xlsx"_s, u"b.xlsx"_s}));
 }
+
+// "Exporter" says the file is written as news, not as a warning; a file that cannot be written is the
+// warning, with its reason.
+TEST_F(FormExtraction, ExportCsvTermineEstUneInformation)
+{
+    QTemporaryDir dossier;
+    QString choisi;
+    QList<bool> avertissements;
+    TServicesExtraction services = Services();
+    services.Message = [&](const QString &Texte, bool Avertissement) {
+        FMessages << Texte;
+        avertissements << Avertissement;
+    };
+    services.FichierAEnregistrer = [&](const QString &, const QString &) { return choisi; };
+    TFormRecapExtractionDonneesPaie f(*D().Dossier, services);
+    TDemande d;
+    d.PremierEtab = d.DernierEtab = u"E1"_s;
+    d.PremierSalarie = d.DernierSalarie = u"00042"_s;
+    d.MoisDeb = d.MoisFin = 1;
+    d.AnneeDeb = d.AnneeFin = 2024;
+    f.Preparer(d);
+    struct Cas
+    {
+        QString Choisi;
+        QString Debut;
+        bool Avertissement;
+    };
+    for (const Cas &c : std::initializer_list<Cas>{
+             {dossier.filePath(u"e.csv"_s), u"Exportation terminée : "_s, false},
+             {dossier.filePath(u"absent/e.csv"_s), u"Impossible d'écrire le fichier "_s, true},
+         }) {
+        choisi = c.Choisi;
+        FMessages.clear();
+        avertissements.clear();
+        f.findChild<QPushButton *>(u"BoutonExporter"_s)->click();
+        ASSERT_EQ(FMessages.size(), 1) << c.Choisi.toStdString();
+        EXPECT_TRUE(FMessages[0].startsWith(c.Debut)) << FMessages[0].toStdString();
+        EXPECT_EQ(avertissements, QList<bool>{c.Avertissement}) << FMessages[0].toStdString();
+    }
+}

@@ -19,8 +19,10 @@
 #include <QDir>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -272,6 +274,34 @@ TEST_F(FenetreVirements, RunsSansEffet)
     EXPECT_EQ(QDir(Travail.path()).entryList(QDir::Files), QStringList());
 }
 
+// The transfer's text names the month it pays: an establishment's label that does not name it gets the
+// period after it, within the 31 characters the file gives it (a word cut short is left out); without
+// label, the kind of payment.
+TEST_F(FenetreVirements, LeLibelleDuVirementNommeLeMois)
+{
+    const struct
+    {
+        QString Libelle;
+        TModeGenerationVirements Mode;
+        QString Attendu;
+    } cas[] = {
+        {u"Salaire décembre 2026"_s, tmgvSalaires, u"Salaire décembre 2026"_s},
+        {u"SALAIRE DECEMBRE 2026"_s, tmgvSalaires, u"SALAIRE DECEMBRE 2026"_s},
+        {u"Paie 12/2026"_s, tmgvSalaires, u"Paie 12/2026"_s},
+        {u"Salaire du mois"_s, tmgvSalaires, u"Salaire du mois 12/2026"_s},
+        {u"Salaire novembre 2026"_s, tmgvSalaires, u"Salaire novembre 2026 12/2026"_s},
+        {QString(), tmgvSalaires, u"Salaire 12/2026"_s},
+        {QString(), tmgvAcomptes, u"Acompte 12/2026"_s},
+        {u"Rémunérations du mois en cours"_s, tmgvSalaires, u"Rémunérations du mois 12/2026"_s},
+    };
+    for (const auto &c : cas) {
+        Sql(u"UPDATE ETABLISSEMENT SET ETAB_LIBELLE_VIREMENT = '%1' WHERE ETAB_ID = 1"_s.arg(c.Libelle));
+        ASSERT_TRUE(Preparer(c.Mode));
+        EXPECT_EQ(Form.EditLib()->text(), c.Attendu) << c.Libelle.toStdString();
+        EXPECT_LE(Form.EditLib()->text().size(), 31);
+    }
+}
+
 TEST_F(FenetreVirements, Acomptes)
 {
     ASSERT_TRUE(Preparer(tmgvAcomptes));
@@ -415,6 +445,49 @@ TEST_F(FenetreVirements, BoutonFiltres)
     EXPECT_TRUE(ouvert);
     EXPECT_EQ(Form.FormFiltre(), nullptr);
     EXPECT_EQ(Form.ParamsFiltre(), nullptr);
+}
+
+// A French account is not offered the German variant another bank's choice left in the list, and the
+// bank's debit booking is not called the accounting mode, which the transfer's own entries are.
+TEST(ParametreSEPA, VarianteDuPaysDuCompteEtLibelleDuDebit)
+{
+    QTemporaryDir dir;
+    {
+        QFile liste(dir.path() + u"/Sepa.qel"_s);
+        ASSERT_TRUE(liste.open(QIODevice::WriteOnly));
+        liste.write("FR7630003012340005000123471 - SOGEFRPP=DE_001.002.03\n"
+                    "FR7618206000420004000123456 - AGRIFRPP882=FR_001.001.03\n"
+                    "DE89370400440532013000 - COBADEFFXXX=DE_001.002.03\n"
+                    "GB29NWBK60161331926819 - NWBKGB2L=GB_001.001.02\n");
+    }
+    const struct
+    {
+        QString Compte;
+        QString Variante;
+    } cas[] = {
+        {u"FR7630003012340005000123471 - SOGEFRPP"_s, VariantesSEPA::FR_001_001_02},
+        {u"FR7618206000420004000123456 - AGRIFRPP882"_s, VariantesSEPA::FR_001_001_03},
+        {u"DE89370400440532013000 - COBADEFFXXX"_s, VariantesSEPA::DE_001_002_03},
+        {u"GB29NWBK60161331926819 - NWBKGB2L"_s, VariantesSEPA::GB_001_001_02},
+    };
+    for (const auto &c : cas) {
+        TFormParametreSEPA form;
+        form.FIbanSwift = c.Compte;
+        form.FCheminFicBanque = dir.path();
+        form.Preparer();
+        EXPECT_EQ(VariantesSEPA::Toutes().value(form.ComboBoxFormat()->currentIndex()), c.Variante)
+            << c.Compte.toStdString();
+        form.XPBitBtnAnnulerClick();
+    }
+    TFormParametreSEPA form;
+    QStringList libelles;
+    for (const QLabel *l : form.findChildren<QLabel *>())
+        libelles << l->text();
+    EXPECT_FALSE(libelles.contains(u"Mode de comptabilisation "_s));
+    QStringList choix;
+    for (const QRadioButton *b : form.findChildren<QRadioButton *>())
+        choix << b->text();
+    EXPECT_FALSE(choix.contains(u"Aucun"_s)) << choix.join(u", "_s).toStdString();
 }
 
 TEST(ParametreSEPA, Reglages)

@@ -395,6 +395,58 @@ TEST_F(SauvegardeTest, AllerRetourExactEtRestaurationSousUnAutreCode)
         QStringList{u"0"_s});
 }
 
+// Another company's backup restored under a dossier: the first question names what replaces what (names
+// and SIRENs), a second one asks again; refused at either, the dossier is as it was. Restored, the debts
+// the archive's base owed its own dossier (a progress change, a declaration's deletion) are owed to the
+// dossier it was restored into, whose progress rows and declarations they must reach.
+TEST_F(SauvegardeTest, UneAutreEntrepriseRestaureeEstNommeeEtDemandeeDeuxFois)
+{
+    FAdmin.Executer(u"INSERT INTO %1.PARAM_DOSSIER (PD_CLE, PD_VALEUR) VALUES ('AVANCEMENT_DU', "
+                    "'CALCUL_BULLETINS;11;202602'), ('DSN_SUPPR_DU_7', '11;202602')"_s.arg(
+                        SauvegardeDossier::BasePaie(FCodeA)));
+    const QString archive = Sauvegarder(FCodeA, 11);
+    const QString paieB = SauvegardeDossier::BasePaie(FCodeB);
+    FAdmin.Executer(u"UPDATE %1.ETABLISSEMENT SET ETAB_SIREN = '552102776'"_s.arg(paieB));
+    const QStringList avant = Etat(FCodeB, 22);
+    const auto environnement = [&] {
+        TEnvironnementSauvegarde env = FOuvertes->Environnement();
+        env.NomDossier = [&](const QString &Code) {
+            return Code == FCodeA ? u"Pharmacie des Lilas"_s : u"Studio Graphique"_s;
+        };
+        return env;
+    };
+    QTemporaryDir travail;
+    QStringList questions;
+    for (const int oui : {0, 1, 2}) {
+        TRestaure restaure(environnement());
+        questions.clear();
+        restaure.Question = [&](const QString &Q) {
+            questions << Q;
+            return questions.size() <= oui;
+        };
+        EXPECT_EQ(restaure.Restaurer(archive, travail.path(), FCodeB, u"22"_s),
+                  oui < 2 ? TRestaure::irAbandonne : TRestaure::irRestaure);
+        EXPECT_EQ(questions.size(), oui + 1 > 2 ? 2 : oui + 1);
+        if (oui < 2)
+            EXPECT_EQ(Etat(FCodeB, 22), avant) << oui;
+    }
+    ASSERT_EQ(questions.size(), 2);
+    EXPECT_TRUE(questions.at(0).startsWith(u"Le nom du dossier sélectionné %1 sur le tableau de bord et le "
+                                           "nom du dossier à importer %2 ne sont pas identiques. \r\n"
+                                           "Les données de paie et de DSN du dossier %1 (Studio Graphique, "
+                                           "SIREN 552102776) seront remplacées par celles du dossier %2 "
+                                           "(Pharmacie des Lilas, SIREN 552100554)."_s.arg(FCodeB, FCodeA)))
+        << qPrintable(questions.at(0));
+    EXPECT_TRUE(
+        questions.at(1).startsWith(u"La sauvegarde est celle d'une autre entreprise : le dossier %1 a "
+                                   "le SIREN 552102776, la sauvegarde le SIREN 552100554."_s.arg(FCodeB)))
+        << qPrintable(questions.at(1));
+    EXPECT_EQ(Identite(FCodeB), (QStringList{u"1|22|"_s + FCodeB, u"2|0|ATELIER"_s}));
+    EXPECT_EQ(Lignes(FAdmin, u"SELECT CONCAT(PD_CLE, '=', PD_VALEUR) FROM %1.PARAM_DOSSIER WHERE PD_CLE IN "
+                             "('AVANCEMENT_DU', 'DSN_SUPPR_DU_7') ORDER BY 1"_s.arg(paieB)),
+              (QStringList{u"AVANCEMENT_DU=CALCUL_BULLETINS;22;202602"_s, u"DSN_SUPPR_DU_7=22;202602"_s}));
+}
+
 // The company establishment with a code of its own (not the dossier's): the restore replaces the open
 // dossier only once confirmed, and the code stays, under the same dossier code and under another one.
 TEST_F(SauvegardeTest, RestaurationConfirmeeGardeLeCodeEtablissement)
@@ -920,12 +972,18 @@ TEST_F(SauvegardeTest, LaRestaurationReclasseLesDocumentsDesBulletinsValidesOuNo
     services.Environnement = environnement;
     services.Question = [](const QString &) { return true; };
     services.Message = [&](const QString &Texte, bool Avertir) { messages.append({Texte, Avertir}); };
+    // The program's views follow the restored dossier before the user reads the end message.
+    QStringList restaures;
+    services.Restaure = [&](const QString &Code) {
+        restaures << Code + u'/' + QString::number(messages.size());
+    };
     {
         TFormRestaure fenetre(services, {{FCodeA, u"11"_s}, {FCodeB, u"22"_s}});
         fenetre.Preparer(u"22"_s);
         fenetre.EditChemin()->setText(archiveB);
         fenetre.Valider();
     }
+    EXPECT_EQ(restaures, QStringList{FCodeB + u"/0"_s});
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages.first().first,
               u"Restauration du dossier effectuée !\r\n\r\nCes bulletins validés n'ont pas leur "

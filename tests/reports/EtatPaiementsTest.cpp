@@ -5,6 +5,7 @@
 #include "tests/reports/DonneesPaieEssai.h"
 #include "tests/support/Fichiers.h"
 
+#include <QDate>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -68,19 +69,94 @@ TEST_F(EtatPaiements, OneRowPerContractWithItsNetPayOfThePeriod)
     EXPECT_THROW(g.Charger(), ERienAImprimerException);
 }
 
-TEST_F(EtatPaiements, TheExportLeavesTheTechnicalColumnsOut)
+// The export carries what the report prints: each row's net pay (split by month over several months),
+// dates as the report shows them, and the rows of the report in its order.
+TEST_F(EtatPaiements, TheExportCarriesTheNetPayTheReportPrints)
 {
     using namespace TMoteurEditions;
-    auto p = Params();
-    p->SetFormat(TParamsEditionGen::fExportCSV);
-    p->SetCheminExport(FDossier.path());
-    GenererEditions({eEtatPaiements}, *p, {}, {}, nullptr);
-    QFile csv(FDossier.filePath(u"Etat des paiements (D01 02.2024).csv"_s));
-    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
-    const QStringList lignes = TestSupport::TexteCsv(csv.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
-    ASSERT_EQ(lignes.size(), 4);
-    EXPECT_EQ(lignes[0],
-              u"Matricule étab.;Libellé étab.;Matricule salarié;Nom salarié;Nom usage salarié;Prénom "
-              "salarié;IBAN salarié;BIC salarié;Réglement salarié;Date entrée;Date entrée;Date sortie;"
-              "Date début bulletin;Date fin bulletin"_s);
+    struct TCas
+    {
+        TDateTime Deb, Fin;
+        QString Fichier;
+        QStringList Mois;
+    };
+    const TCas cas[] = {
+        {EncodeDate(2024, 2, 1), EncodeDate(2024, 2, 29), u"Etat des paiements (D01 02.2024).csv"_s, {}},
+        {EncodeDate(2024, 1, 1),
+         EncodeDate(2024, 3, 31),
+         u"Etat des paiements (D01 01-03.2024).csv"_s,
+         {u"01/2024"_s, u"02/2024"_s, u"03/2024"_s}},
+    };
+    for (const TCas &c : cas) {
+        SCOPED_TRACE(c.Fichier.toStdString());
+        auto p = Params(0, c.Deb, c.Fin);
+        p->SetFormat(TParamsEditionGen::fExportCSV);
+        p->SetCheminExport(FDossier.path());
+        GenererEditions({eEtatPaiements}, *p, {}, {}, nullptr);
+        QFile csv(FDossier.filePath(c.Fichier));
+        ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+        const QStringList lignes = TestSupport::TexteCsv(csv.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
+        QStringList entetes{u"Matricule étab."_s,     u"Libellé étab."_s,     u"Matricule salarié"_s,
+                            u"Nom salarié"_s,         u"Nom usage salarié"_s, u"Prénom salarié"_s,
+                            u"IBAN salarié"_s,        u"BIC salarié"_s,       u"Réglement salarié"_s,
+                            u"Date entrée"_s,         u"Date entrée"_s,       u"Date sortie"_s,
+                            u"Date début bulletin"_s, u"Date fin bulletin"_s};
+        for (const QString &m : c.Mois)
+            entetes << u"Net à payer "_s + m;
+        entetes << u"Net à payer"_s;
+        ASSERT_FALSE(lignes.isEmpty());
+        EXPECT_EQ(lignes[0], entetes.join(u';'));
+
+        // The same rows as the report, each with the net it prints; the months add up to it.
+        TFormEtatPaiements f;
+        auto q = Params(0, c.Deb, c.Fin);
+        f.Initialiser(q.get(), {}, nullptr);
+        f.Charger();
+        TDataSet &t = *f.GetKbmMemTable();
+        ASSERT_EQ(lignes.size(), t.RecordCount() + 1);
+        const auto nombre = [](const QString &Texte) {
+            return QString(Texte).replace(u',', u'.').toDouble();
+        };
+        int ligne = 1;
+        bool plusieursMois = false;
+        for (t.First(); !t.Eof(); t.Next(), ++ligne) {
+            const QStringList v = lignes[ligne].split(u';');
+            ASSERT_EQ(v.size(), entetes.size()) << lignes[ligne].toStdString();
+            EXPECT_NEAR(nombre(v.last()), t.FieldByName(u"EED_NET_A_PAYER"_s)->AsFloat(), 1e-6);
+            double mois = 0;
+            int nonNuls = 0;
+            for (int m = 0; m < c.Mois.size(); ++m) {
+                const double n = nombre(v[14 + m]);
+                mois += n;
+                nonNuls += n != 0;
+            }
+            plusieursMois = plusieursMois || nonNuls > 1;
+            if (!c.Mois.isEmpty()) {
+                EXPECT_NEAR(mois, nombre(v.last()), 1e-6) << lignes[ligne].toStdString();
+            }
+            // Dates as the report prints them; the row spans its payslips.
+            const QString entree =
+                QDate::fromString(t.FieldByName(u"EED_ACT_ENT"_s)->AsString(), u"yyyyMMdd"_s)
+                    .toString(u"dd/MM/yyyy"_s);
+            EXPECT_EQ(v[9], entree);
+            EXPECT_TRUE(QDate::fromString(v[12], u"dd/MM/yyyy"_s).isValid()) << v[12].toStdString();
+            EXPECT_TRUE(QDate::fromString(v[13], u"dd/MM/yyyy"_s).isValid()) << v[13].toStdString();
+            EXPECT_LE(QDate::fromString(v[12], u"dd/MM/yyyy"_s), QDate::fromString(v[13], u"dd/MM/yyyy"_s));
+        }
+        // The quarter's rows hold contracts paid in several of its months.
+        EXPECT_EQ(plusieursMois, !c.Mois.isEmpty());
+    }
+}
+
+// The heading names the period asked, not the month of the row that starts a page.
+TEST_F(EtatPaiements, TheHeadingNamesThePeriodAsked)
+{
+    auto p = Params(0, EncodeDate(2024, 1, 1), EncodeDate(2024, 3, 31));
+    TFormEtatPaiements f;
+    f.Initialiser(p.get(), {}, nullptr);
+    f.Charger();
+    f.Imprimer();
+    const QString texte = f.Rapport().Texte();
+    EXPECT_TRUE(texte.contains(u" De janvier 2024 à mars 2024"_s)) << texte.toStdString();
+    EXPECT_FALSE(texte.contains(u"Mois de"_s)) << texte.toStdString();
 }

@@ -88,11 +88,12 @@ TEST_F(JournalSalaire, EachContractsCellsAreItsPrintableLinesOfThePeriod)
         EXPECT_NEAR(cell(3, 13), SommeSQL(ctt, u"LB_R_MT_3"_s, 5000, 5000), 1e-6) << ctt;
         EXPECT_NEAR(cell(4, 9), SommeSQL(ctt, u"LB_R_MT_6"_s, 4500, 4899), 1e-6) << ctt;
         EXPECT_NE(cell(1, 2), 0);
-        // The bases line's health column prints the contribution's employee amount (one rubrique in the
-        // range here); every deduction of the demo's payslips has its column, so that the employee's
-        // line adds up to "Total Retenues".
-        EXPECT_NEAR(cell(2, 9), SommeSQL(ctt, u"LB_R_MT_3"_s, 4800, 4899), 1e-6) << ctt;
+        // The bases line's health column holds the contribution's base (one rubrique in the range here),
+        // its amount stays on the deductions line; every deduction of the demo's payslips has its column,
+        // so that the employee's line adds up to "Total Retenues".
+        EXPECT_NEAR(cell(2, 9), SommeSQL(ctt, u"LB_R_MT_1"_s, 4800, 4899), 1e-6) << ctt;
         EXPECT_NE(cell(2, 9), 0) << ctt;
+        EXPECT_NE(cell(2, 9), cell(3, 9)) << ctt;
         EXPECT_NE(cell(3, 4), 0) << ctt;
         double retenues = 0;
         for (int c = 1; c <= 12; ++c)
@@ -229,6 +230,8 @@ TEST_F(JournalSalaire, TheEngineExportsOneLinePerContractUnderTheHeadings)
               QStringList({u"Matricule étab."_s, u"Etablissement"_s, u"Matricule"_s, u"Nom"_s, u"Num. Sécu"_s,
                            u"Date d'entrée"_s, u"Date de sortie"_s, u"Heures"_s}));
     EXPECT_TRUE(entetes.contains(u"Bases Brut SS"_s));
+    EXPECT_TRUE(entetes.contains(u"Bases Prev. C"_s));
+    EXPECT_FALSE(lignes[0].contains(u"  "_s)) << lignes[0].toStdString();
     EXPECT_TRUE(entetes.contains(u"Retenues patronales Total Retenues"_s));
     EXPECT_TRUE(lignes[1].startsWith(u"E1;Siège;00042;DUPONT Jean;1 80 03 75 123 456;01/01/2020;;"_s));
 }

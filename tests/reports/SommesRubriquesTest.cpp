@@ -120,6 +120,7 @@ TEST(GrilleJournal, CellsOfAContractFromItsLines)
         {2000, 151.67, 0, 2360},
         {2100, 2360, 0, -160, 0, 300},
         {2200, 3864, 0, -40, 0, 330},
+        {2561, 2360, 0, 0, 0, -383.95},
         {3100, 2360, 0, -90, 0, 140},
         {3500, 2360, 0, -25, 0, 40},
         {3600, 3864, 0, -5, 0, 8},
@@ -167,10 +168,11 @@ TEST(GrilleJournal, CellsOfAContractFromItsLines)
     EXPECT_EQ(cell(4, 2), 330);
     EXPECT_EQ(cell(4, 4), 140);
     EXPECT_EQ(cell(4, 11), 0.5);
-    // The provident columns: on the bases line the first provident line's employee amount, not its base
-    // nor the sum of the range; the deductions lines sum the range.
-    EXPECT_EQ(cell(2, 6), -25);
-    EXPECT_EQ(cell(2, 9), -33);
+    // The bases line holds bases: the provident columns' first line's base, and the reductions' base,
+    // never an employee's or an employer's amount; the deductions lines sum the range's amounts.
+    EXPECT_EQ(cell(2, 6), 2360);
+    EXPECT_EQ(cell(2, 9), 2360);
+    EXPECT_EQ(cell(2, 13), 2360);
     EXPECT_EQ(cell(3, 6), -30);
     EXPECT_EQ(cell(4, 6), 48);
     EXPECT_EQ(cell(3, 9), -33);
@@ -181,6 +183,10 @@ TEST(GrilleJournal, CellsOfAContractFromItsLines)
     for (const auto &ligne : vide)
         for (Currency c : ligne)
             EXPECT_EQ(c, Currency());
-    EXPECT_EQ(EnteteCelluleJournal(2, 9), u"Prev.  C"_s);
+    // Headings with single spaces: the export's header is made from them.
+    for (int ligne = 1; ligne <= 4; ++ligne)
+        for (int c = 1; c <= 13; ++c)
+            EXPECT_FALSE(EnteteCelluleJournal(ligne, c).contains(u"  "_s)) << ligne << " " << c;
+    EXPECT_EQ(EnteteCelluleJournal(2, 9), u"Prev. C"_s);
     EXPECT_EQ(LegendeLigneJournal(3), u"Retenues salariales"_s);
 }

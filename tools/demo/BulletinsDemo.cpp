@@ -3,7 +3,12 @@
 #include "dal/engines/MariaDBConnexion.h"
 
 #include <QDate>
+#include <QList>
+#include <QRegularExpression>
 #include <QVariant>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -82,6 +87,79 @@ qint64 BulletinDeLignes(TMariaDBConnexion &C, qint64 Contrat, const QString &Per
                             "DSB_I_BUL_ETAT) VALUES (?, ?, ?, 4)"_s);
     dsb.Executer({Periode, Contrat, id});
     return id;
+}
+
+namespace {
+
+// The amounts of a printed line, as the payslip prints them ("1 950,00", "-383,95", "8,5500"), in
+// cents, and the text before the first of them.
+struct TLigneImprimee
+{
+    QString Nom;
+    QList<qint64> Centimes;
+};
+
+TLigneImprimee LireLigne(QString Ligne)
+{
+    // The thousands separator may come out as a no-break or a narrow no-break space.
+    Ligne.replace(QChar(0x00A0), u' ').replace(QChar(0x202F), u' ');
+    static const QRegularExpression montant(u"(?<![\\d,])-?\\d{1,3}(?: \\d{3})*,\\d{2,4}(?![\\d])"_s);
+    TLigneImprimee l;
+    auto it = montant.globalMatch(Ligne);
+    bool premier = true;
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        if (premier)
+            l.Nom = Ligne.left(m.capturedStart()).trimmed();
+        premier = false;
+        QString nombre = m.captured();
+        nombre.remove(u' ').replace(u',', u'.');
+        l.Centimes << std::llround(nombre.toDouble() * 100);
+    }
+    if (premier)
+        l.Nom = Ligne.trimmed();
+    return l;
+}
+
+} // namespace
+
+QStringList LignesNonNommees(const QList<TLigneCotisation> &Lignes, const QString &Texte)
+{
+    QList<TLigneImprimee> imprimees;
+    for (const QString &ligne : Texte.split(u'\n'))
+        imprimees << LireLigne(ligne);
+    QStringList manquantes;
+    for (const TLigneCotisation &l : Lignes) {
+        const qint64 salarie = std::llround(l.Salarie * 100);
+        const qint64 employeur = std::llround(l.Employeur * 100);
+        if (salarie == 0 && employeur == 0)
+            continue;
+        const bool nommee = std::any_of(imprimees.cbegin(), imprimees.cend(), [&](const TLigneImprimee &i) {
+            return !i.Nom.isEmpty() && !i.Nom.startsWith(u"AUTRES RUBRIQUES NON AFFECT"_s) &&
+                   (salarie == 0 || i.Centimes.contains(salarie)) &&
+                   (employeur == 0 || i.Centimes.contains(employeur));
+        });
+        if (!nommee)
+            manquantes << u"rubrique %1 (%2) : %3 / %4 sans libellé sur le bulletin"_s.arg(
+                QString::number(l.Rubrique), l.Libelle, QString::number(l.Salarie, 'f', 2),
+                QString::number(l.Employeur, 'f', 2));
+    }
+    return manquantes;
+}
+
+QStringList LignesNonNommees(TMariaDBConnexion &Dossier, qint64 Bulletin, const QString &Texte)
+{
+    QList<TLigneCotisation> lignes;
+    TMariaDBResultat r(
+        Dossier,
+        u"SELECT RUB_ID, COALESCE(LB_LIBELLE, ''), COALESCE(LB_R_MT_3, 0), COALESCE(LB_R_MT_6, "
+        "0) FROM LIGNE_BULLETIN WHERE BUL_ID = %1 AND RUB_ID BETWEEN 2001 AND 5000 ORDER BY "
+        "RUB_ID, LB_ID"_s.arg(Bulletin),
+        true);
+    while (r.Suivant())
+        lignes << TLigneCotisation{r.Texte(0).toInt(), r.Texte(1), r.Texte(2).toDouble(),
+                                   r.Texte(3).toDouble()};
+    return LignesNonNommees(lignes, Texte);
 }
 
 } // namespace BulletinsDemo

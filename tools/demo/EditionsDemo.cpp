@@ -1,6 +1,7 @@
 #include "tools/demo/EditionsDemo.h"
 
 #include "dal/engines/MariaDBConnexion.h"
+#include "suite/production/CategoriesClarifiees.h"
 #include "suite/production/ReductionGenerale.h"
 
 #include <QHash>
@@ -107,11 +108,13 @@ void PeuplerDossier(TMariaDBConnexion &C)
     // The special scheme: the contract paid in the latest month that has the most payslips, so that
     // every month's charges table of the dossier has that scheme's line when the month has a payslip
     // of it.
+    // A special scheme's health insurance: printed, on the simplified payslip, under the social
+    // security's health line.
     lignes(
         4915, u"Régime particulier"_s, 0.75, 2.1, u"0"_s,
         u"b.CTT_ID = (SELECT r.CTT_ID FROM BULLETIN r GROUP BY r.CTT_ID ORDER BY MAX(r.BUL_DATE_DEB) DESC, "
         "COUNT(*) DESC, r.CTT_ID LIMIT 1)"_s,
-        327);
+        CategoriesClarifiees::SecuriteSociale);
 }
 
 void PeuplerIdentite(TMariaDBConnexion &C)
@@ -126,11 +129,13 @@ void PeuplerIdentite(TMariaDBConnexion &C)
 
 void PeuplerSecuriteSociale(TMariaDBConnexion &C)
 {
-    // The URSSAF's old-age insurance: on the whole gross, and on the gross up to the monthly ceiling.
+    // The URSSAF's old-age insurance: on the whole gross, and on the gross up to the monthly ceiling,
+    // each under its own line of the simplified payslip's pension heading.
     LignesCotisation(C, RubriqueSSDeplafonnee, u"Sécurité sociale déplafonnée"_s, 0.4, 2.02, u"0"_s,
-                     u"1 = 1"_s, 327, BrutDemo);
+                     u"1 = 1"_s, CategoriesClarifiees::SSDeplafonnee, BrutDemo);
     LignesCotisation(C, RubriqueSSPlafonnee, u"Sécurité sociale plafonnée"_s, 6.9, 8.55, u"0"_s, u"1 = 1"_s,
-                     327, u"LEAST(%1, %2)"_s.arg(BrutDemo, QString::number(PlafondMensuelSS)));
+                     CategoriesClarifiees::SSPlafonnee,
+                     u"LEAST(%1, %2)"_s.arg(BrutDemo, QString::number(PlafondMensuelSS)));
 }
 
 void PeuplerCommunePaie(TMariaDBConnexion &C)
@@ -168,17 +173,20 @@ void PeuplerPaie(TMariaDBConnexion &C)
     const QString santeEmployeur = u"(SELECT COALESCE(SUM(m.LB_R_MT_6), 0) FROM LIGNE_BULLETIN m WHERE "
                                    "m.BUL_ID = b.BUL_ID AND m.RUB_ID = 4850)"_s;
     const auto lignes = [&](int Rubrique, const QString &Libelle, const QString &Colonnes,
-                            const QString &Valeurs, const QString &Condition) {
-        C.Executer(u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, %3) SELECT b.BUL_ID, %1, '%2', "
-                   "%4 FROM BULLETIN b WHERE %5 AND NOT EXISTS (SELECT 1 FROM LIGNE_BULLETIN l WHERE "
-                   "l.BUL_ID = b.BUL_ID AND l.RUB_ID = %1)"_s.arg(QString::number(Rubrique), Libelle,
-                                                                  Colonnes, Valeurs, Condition));
+                            const QString &Valeurs, const QString &Condition, int Categorie = 0) {
+        C.Executer(u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_I_CODE_CLARIFIE, %3) SELECT "
+                   "b.BUL_ID, %1, '%2', %6, %4 FROM BULLETIN b WHERE %5 AND NOT EXISTS (SELECT 1 FROM "
+                   "LIGNE_BULLETIN l WHERE l.BUL_ID = b.BUL_ID AND l.RUB_ID = %1)"_s.arg(
+                       QString::number(Rubrique), Libelle, Colonnes, Valeurs, Condition,
+                       QString::number(Categorie)));
     };
     const QString salaire = u"(1800 + 150 * MOD(b.CTT_ID, 7))"_s;
     lignes(100, u"Salaire de base"_s, u"LB_R_MT_1, LB_R_MT_2, LB_R_MT_3"_s,
            u"151.67, ROUND(%1 / 151.67, 4), %1"_s.arg(salaire), u"1 = 1"_s);
+    // The totals print on the simplified payslip too, as its total of contributions.
     lignes(5000, u"Total des retenues"_s, u"LB_R_MT_3, LB_R_MT_6"_s,
-           cotisations(u"LB_R_MT_3"_s) + u", "_s + cotisations(u"LB_R_MT_6"_s), u"1 = 1"_s);
+           cotisations(u"LB_R_MT_3"_s) + u", "_s + cotisations(u"LB_R_MT_6"_s), u"1 = 1"_s,
+           CategoriesClarifiees::TotalCotisations);
     const QString net = u"ROUND(%1 - %2, 2)"_s.arg(brut, cotisations(u"LB_R_MT_3"_s));
     const QString imposable = u"ROUND(%1 + %2, 2)"_s.arg(net, santeEmployeur);
     lignes(5100, u"Net imposable"_s, u"LB_R_MT_3"_s, imposable, u"1 = 1"_s);
@@ -282,9 +290,11 @@ void PeuplerReduction(TMariaDBConnexion &C)
         "AS SMIC FROM BULLETIN b WHERE NOT EXISTS (SELECT 1 "
         "FROM LIGNE_BULLETIN l WHERE l.BUL_ID = b.BUL_ID AND l.RUB_ID = 2561)) x WHERE x.BRUT > 0"_s.arg(
             QString::number(CoefficientMaximal), brut, QString::number(SmicHoraire), heures));
-    C.Executer(u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_1, LB_R_MT_5, LB_R_MT_6, "
-               "LB_R_MT_8) SELECT BUL_ID, 2561, 'Réduction générale', BRUT, -ROUND(COEFF * 100, 2), "
-               "-ROUND(BRUT * COEFF, 2), COEFF FROM DEMO_REDUCTION"_s);
+    // The simplified payslip prints it among the allowances of contributions.
+    C.Executer(u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_I_CODE_CLARIFIE, LB_R_MT_1, "
+               "LB_R_MT_5, LB_R_MT_6, LB_R_MT_8) SELECT BUL_ID, 2561, 'Réduction générale', %1, BRUT, "
+               "-ROUND(COEFF * 100, 2), -ROUND(BRUT * COEFF, 2), COEFF FROM DEMO_REDUCTION"_s.arg(
+                   CategoriesClarifiees::Allegements));
     PlafonnerReductions(C);
     C.Executer(u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_6, LB_R_MT_9) SELECT "
                "BUL_ID, 7561, 'Base réduction', SMIC, BRUT FROM DEMO_REDUCTION"_s);

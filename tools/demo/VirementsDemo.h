@@ -34,9 +34,10 @@ inline constexpr TBanque Banques[] = {
     {u"Société Générale Paris Opéra", u"30003", u"01234", u"SOGEFRPP"},
     {u"Caisse d'Épargne Île-de-France", u"17515", u"90000", u"CEPAFRPP751"},
 };
-// The variants the demo's banks use, in turn (the public treasury's needs its own accounts).
-inline const QStringList Variantes{u"FR_001.001.03"_s, u"FR_001.001.02"_s, u"DE_001.002.03"_s,
-                                   u"GB_001.001.02"_s};
+// The variants the demo's banks use, in turn: every bank of the demo is French, and a French bank takes
+// the French messages (the German and British ones are for banks of those countries; the public
+// treasury's needs its own accounts).
+inline const QStringList Variantes{u"FR_001.001.03"_s, u"FR_001.001.02"_s};
 
 // A French IBAN with its RIB and ISO 7064 keys.
 inline QString Iban(const QString &Banque, const QString &Guichet, qint64 Compte)

@@ -8,7 +8,8 @@
 //   cloture-periode .......................... ParcoursCloture.cpp     a month closed
 //   mois-apres-cloture ....................... ParcoursCloture.cpp     the next month, to its own close
 //                                              (its validation: ParcoursValidation.cpp, its declarations:
-//                                              ParcoursDsn.cpp, its backup: ParcoursSauvegarde.cpp)
+//                                              ParcoursDsn.cpp, its backup: ParcoursSauvegarde.cpp; each
+//                                              close's accounting: ParcoursComptabilite.cpp)
 //   sortie-bulletin .......................... ParcoursValidation.cpp  a payslip written to a PDF file
 //   sauvegarde ............................... ParcoursSauvegarde.cpp  backed up, restored over itself
 //   fin-de-session, quitter .................. ParcoursVues.cpp        left with a preview open

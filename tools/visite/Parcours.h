@@ -7,7 +7,8 @@
 // opened by a right click and its "Visualiser bulletin", "Valider bulletin" and "Dévalider
 // bulletin" clicked where the menu offers them, every declaration of the month opened from the DSN
 // grid's menu, controlled, every node of its tree selected. Then every entry of the "Éditions" and
-// "Exportation" menus of the first dossier, a dossier's month closed by "Validation de la période"
+// "Exportation" menus of the first dossier (the payments state and the pay journal also exported as CSV,
+// their figures checked against their preview's), a dossier's month closed by "Validation de la période"
 // once its declarations are recorded as accepted (the next month then current in the bases and on the
 // screens), that next month worked through to its own close (its payslips asked for by "Recalculer
 // bulletin" and calculated by a pass of the production stand-in, whose command QEL_PARCOURS_PRODUCTION

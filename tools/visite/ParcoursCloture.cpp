@@ -66,7 +66,8 @@ QAbstractButton *BoutonValidationPeriode(TFrameSuperviseurDossier &Vue)
 
 // The dossier's month closed as the user closes it: the command greyed at first says what it waits
 // for; each generated declaration recorded as accepted from the DSN grid's menu ("Modifier l'état de la
-// déclaration...", "Acceptée"); then "Validation de la période" clicked, its questions answered. The next
+// déclaration...", "Acceptée"); its entries posted to the accounting (PosterMoisCompta); then "Validation
+// de la période" clicked, its questions answered. The next
 // month must then be the dossier's current one in the payroll bases (its progress row, a tracking row per
 // contract present, the contracts' states reset) and on the screens (the dashboard, the first screen).
 void CloturerPeriode(TFenetreSuperviseur &F, const QString &Code, QStringList &Fautes)
@@ -92,6 +93,8 @@ void CloturerPeriode(TFenetreSuperviseur &F, const QString &Code, QStringList &F
                             bouton->isEnabled() ? u"active"_s : u"grisée"_s, bouton->toolTip());
 
     AccepterDeclarations(vue, qui, Fautes);
+    // The month's entries posted into the accounting before it closes.
+    PosterMoisCompta(F, vue, periode, Fautes);
 
     // The month closed.
     bouton = BoutonValidationPeriode(vue);

@@ -93,6 +93,13 @@ QStringList &ReponsesParDefaut()
     return debuts;
 }
 
+// The starts of the questions a step has the journey answer No, as a user who only looks.
+QStringList &ReponsesNon()
+{
+    static QStringList debuts;
+    return debuts;
+}
+
 namespace {
 
 void RepondreBoite(QMessageBox &Boite)
@@ -101,8 +108,13 @@ void RepondreBoite(QMessageBox &Boite)
     // A question is answered yes, as a user going on with the month's work; any other box OK.
     QAbstractButton *choix = nullptr;
     const QString texte = Boite.text();
-    if (std::none_of(ReponsesParDefaut().cbegin(), ReponsesParDefaut().cend(),
-                     [&texte](const QString &Debut) { return texte.startsWith(Debut); }))
+    if (std::any_of(ReponsesNon().cbegin(), ReponsesNon().cend(),
+                    [&texte](const QString &Debut) { return texte.startsWith(Debut); }))
+        for (QAbstractButton *b : Boite.buttons())
+            if (!choix && b->property("ResultatModal").toInt() == mrNo)
+                choix = b;
+    if (!choix && std::none_of(ReponsesParDefaut().cbegin(), ReponsesParDefaut().cend(),
+                               [&texte](const QString &Debut) { return texte.startsWith(Debut); }))
         for (QAbstractButton *b : Boite.buttons()) {
             const int r = b->property("ResultatModal").toInt();
             if (!choix && (r == mrOk || r == mrYes))
@@ -332,11 +344,13 @@ QPair<int, QString> EtatSuivi(const QString &Code, const QString &Periode, qint6
     return {q->Fields(0)->AsInteger(), q->Fields(1)->AsString()};
 }
 
-// The text of a PDF file the program wrote, as pdftotext reads it; empty when it cannot be read.
-QString TextePdf(const QString &Fichier)
+// The text of a PDF file the program wrote, as pdftotext reads it (with Disposition, each printed line
+// kept as one line, its columns in place); empty when it cannot be read.
+QString TextePdf(const QString &Fichier, bool Disposition)
 {
     QProcess pdftotext;
-    pdftotext.start(u"pdftotext"_s, {Fichier, u"-"_s});
+    pdftotext.start(u"pdftotext"_s,
+                    Disposition ? QStringList{u"-layout"_s, Fichier, u"-"_s} : QStringList{Fichier, u"-"_s});
     if (!pdftotext.waitForFinished(60000) || pdftotext.exitCode() != 0)
         return {};
     return QString::fromUtf8(pdftotext.readAllStandardOutput());

@@ -9,6 +9,7 @@
 #include "app/windows/FrameSuperviseurDossier.h"
 #include "dal/QELQuery.h"
 #include "paytools/ihm/FormExtractionDonneesPaie.h"
+#include "reports/GenererEdition.h"
 #include "reports/ihm/FormsEditions.h"
 #include "ui/buttons/XPBitBtn.h"
 #include "ui/grids/FormChoixListe.h"
@@ -16,10 +17,16 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDate>
+#include <QDateEdit>
+#include <QFile>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <array>
@@ -381,6 +388,185 @@ void ParcourirEditions(TFrameSuperviseurDossier &Vue, QStringList &Fautes)
     Traitants().clear();
 }
 
+// A CSV line of the reports' exports: ";" between values, a value holding one quoted.
+QStringList ValeursCsv(const QString &Ligne)
+{
+    QStringList valeurs;
+    QString v;
+    bool guillemets = false;
+    for (qsizetype i = 0; i < Ligne.size(); ++i) {
+        const QChar c = Ligne.at(i);
+        if (c == u'"' && guillemets && i + 1 < Ligne.size() && Ligne.at(i + 1) == u'"') {
+            v += c;
+            ++i;
+        } else if (c == u'"') {
+            guillemets = !guillemets;
+        } else if (c == u';' && !guillemets) {
+            valeurs << v;
+            v.clear();
+        } else
+            v += c;
+    }
+    return valeurs << v;
+}
+
+double NombreCsv(const QString &Texte)
+{
+    return QString(Texte).remove(u' ').replace(u',', u'.').toDouble();
+}
+
+// A report of the "Éditions" menu over the last three months, as a user asks it in its dialog ("3
+// derniers mois"), first in the preview, then exported as CSV: the preview's text and the CSV's lines.
+struct TEditionEtExport
+{
+    QString Apercu;
+    QStringList Lignes;
+    QDate Debut, Fin;
+};
+
+TEditionEtExport ApercuEtExport(TFrameSuperviseurDossier &Vue, const QString &Titre, QStringList &Fautes)
+{
+    TEditionEtExport r;
+    QAction *entree = EntreeMenu(*Vue.MenuEditions(), Titre);
+    if (!entree) {
+        Fautes << u"%1 : pas d'entrée « %2 » dans le menu « Éditions »"_s.arg(Vue.CodeDossier(), Titre);
+        return r;
+    }
+    QTemporaryDir dossier;
+    const auto choisir = DialoguesEditions::ChoisirDossier();
+    DialoguesEditions::ChoisirDossier() = [&dossier](QWidget *) { return dossier.path(); };
+    const auto retablir = qScopeGuard([&] {
+        DialoguesEditions::ChoisirDossier() = choisir;
+        Traitants().clear();
+    });
+    for (const bool csv : {false, true}) {
+        Traitants() << TTraitant{"TFormParamsEdition", [&r, csv](QWidget *W) {
+                                     auto &f = *static_cast<TFormParamsEdition *>(W);
+                                     f.RadioPeriode(2)->setChecked(true);
+                                     f.RadioButtonPerClick();
+                                     r.Debut = f.DateTimePickerPerDeb->date();
+                                     r.Fin = f.DateTimePickerPerFin->date();
+                                     (csv ? f.FormatCSV : f.FormatApercu)->setChecked(true);
+                                     f.ButtonValiderClick();
+                                 }};
+        const qsizetype vues = EditionsVues().size();
+        TGenererEditionGen::FichiersCSVEcrits().clear();
+        entree->trigger();
+        Attendre();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w != Vue.window() && !w->inherits("QMenu"))
+                w->close();
+        Attendre();
+        if (!csv) {
+            for (qsizetype i = vues; i < EditionsVues().size(); ++i)
+                r.Apercu += SansMilliers(EditionsVues().at(i).Texte);
+            continue;
+        }
+        const QStringList fichiers = TGenererEditionGen::FichiersCSVEcrits();
+        QFile f(fichiers.value(0));
+        if (fichiers.size() != 1 || !f.open(QIODevice::ReadOnly)) {
+            Fautes << u"%1, « %2 » : l'export CSV n'a écrit aucun fichier"_s.arg(Vue.CodeDossier(), Titre);
+            return r;
+        }
+        QString texte = QString::fromUtf8(f.readAll());
+        if (texte.startsWith(QChar(0xFEFF)))
+            texte.remove(0, 1);
+        r.Lignes = texte.split(u"\r\n"_s, Qt::SkipEmptyParts);
+    }
+    if (r.Apercu.isEmpty())
+        Fautes << u"%1, « %2 » : l'aperçu n'a rien montré"_s.arg(Vue.CodeDossier(), Titre);
+    return r;
+}
+
+// The net paid over a period, from the payroll base: item 9950's seventh amount.
+double NetPayeBase(const QString &Code, const QDate &Debut, const QDate &Fin)
+{
+    const auto q = Base(Code).CreerQuery(
+        u"SELECT COALESCE(SUM(l.LB_R_MT_7), 0) FROM BULLETIN b INNER JOIN LIGNE_BULLETIN l ON l.BUL_ID = "
+        "b.BUL_ID AND l.RUB_ID = 9950 WHERE b.BUL_DATE_DEB >= :D AND b.BUL_DATE_FIN <= :F"_s,
+        {{u"D"_s, Debut.toString(u"yyyyMMdd"_s)},
+         {u"F"_s, QDate(Fin.year(), Fin.month(), Fin.daysInMonth()).toString(u"yyyyMMdd"_s)}});
+    return q->Fields(0)->AsFloat();
+}
+
+// The CSV exports carry the figures their preview prints. The payments state over three months: each
+// row's net pay is printed in the preview, its months add up to it, the rows to the base's net paid,
+// and the heading names the three months; the pay journal: every figure of a row is printed in the
+// preview, its net paid adds up to the base's, its header as the preview's headings.
+void VerifierExportsCsv(TFrameSuperviseurDossier &Vue, QStringList &Fautes)
+{
+    const QString code = Vue.CodeDossier();
+    const qsizetype fautes = Fautes.size();
+    const QLocale fr(QLocale::French, QLocale::France);
+    {
+        const QString titre = u"Etat des paiements"_s;
+        const TEditionEtExport e = ApercuEtExport(Vue, titre, Fautes);
+        const QString qui = u"%1, « %2 » du %3 au %4"_s.arg(code, titre, e.Debut.toString(u"dd/MM/yyyy"_s),
+                                                            e.Fin.toString(u"dd/MM/yyyy"_s));
+        const QString periode =
+            u" De "_s + fr.toString(e.Debut, u"MMMM yyyy"_s) + u" à "_s + fr.toString(e.Fin, u"MMMM yyyy"_s);
+        if (!e.Apercu.isEmpty() && !e.Apercu.contains(periode))
+            Fautes << qui + u" : l'en-tête ne nomme pas la période (« %1 » attendu)"_s.arg(periode.trimmed());
+        const QStringList entete = ValeursCsv(e.Lignes.value(0));
+        if (!e.Lignes.isEmpty() && entete.value(entete.size() - 1) != u"Net à payer"_s)
+            Fautes << qui + u" : l'export n'a pas de colonne « Net à payer » (%1)"_s.arg(e.Lignes.value(0));
+        const qsizetype premierMois = entete.indexOf(u"Net à payer "_s + e.Debut.toString(u"MM/yyyy"_s));
+        double total = 0;
+        for (qsizetype i = 1; i < e.Lignes.size() && entete.last() == u"Net à payer"_s; ++i) {
+            const QStringList v = ValeursCsv(e.Lignes.at(i));
+            const double net = NombreCsv(v.value(v.size() - 1));
+            total += net;
+            if (!e.Apercu.contains(TexteMontant(net)))
+                Fautes << qui + u", ligne %1 : net à payer %2 non imprimé dans l'aperçu"_s.arg(i).arg(
+                                    TexteMontant(net));
+            if (premierMois < 0)
+                continue;
+            double mois = 0;
+            for (qsizetype c = premierMois; c < v.size() - 1; ++c)
+                mois += NombreCsv(v.at(c));
+            if (std::abs(mois - net) >= 0.005)
+                Fautes << qui + u", ligne %1 : les mois font %2, le net à payer %3"_s.arg(i).arg(
+                                    TexteMontant(mois), TexteMontant(net));
+        }
+        if (premierMois < 0 && e.Debut.month() != e.Fin.month())
+            Fautes << qui + u" : l'export n'a pas de colonne par mois"_s;
+        const double base = NetPayeBase(code, e.Debut, e.Fin);
+        if (std::abs(total - base) >= 0.005)
+            Fautes << qui + u" : l'export fait %1 de net à payer, les bulletins %2"_s.arg(TexteMontant(total),
+                                                                                          TexteMontant(base));
+    }
+    {
+        const QString titre = u"Journal des salaires"_s;
+        const TEditionEtExport e = ApercuEtExport(Vue, titre, Fautes);
+        const QString qui = u"%1, « %2 » du %3 au %4"_s.arg(code, titre, e.Debut.toString(u"dd/MM/yyyy"_s),
+                                                            e.Fin.toString(u"dd/MM/yyyy"_s));
+        const QStringList entete = ValeursCsv(e.Lignes.value(0));
+        if (e.Lignes.value(0).contains(u"  "_s))
+            Fautes << qui + u" : l'en-tête de l'export a des doubles espaces"_s;
+        // The cells follow the identity: establishment, name, number, dates.
+        const qsizetype premiereCellule = entete.indexOf(u"Heures"_s);
+        const qsizetype net = entete.indexOf(u"Net à Payer"_s);
+        double total = 0;
+        for (qsizetype i = 1; i < e.Lignes.size() && premiereCellule > 0; ++i) {
+            const QStringList v = ValeursCsv(e.Lignes.at(i));
+            total += NombreCsv(v.value(net));
+            for (qsizetype c = premiereCellule; c < v.size(); ++c)
+                if (const double x = NombreCsv(v.at(c)); x != 0 && !e.Apercu.contains(TexteMontant(x)))
+                    Fautes << qui + u", ligne %1 : « %2 » %3 non imprimé dans l'aperçu"_s.arg(i).arg(
+                                        entete.value(c), TexteMontant(x));
+        }
+        if (premiereCellule <= 0 || net < 0)
+            Fautes << qui + u" : l'export n'a pas les colonnes de l'aperçu (%1)"_s.arg(e.Lignes.value(0));
+        const double base = NetPayeBase(code, e.Debut, e.Fin);
+        if (std::abs(total - base) >= 0.005)
+            Fautes << qui + u" : l'export fait %1 de net à payer, les bulletins %2"_s.arg(TexteMontant(total),
+                                                                                          TexteMontant(base));
+    }
+    if (Fautes.size() == fautes)
+        Journal(code + u" : les exports CSV de l'état des paiements et du journal des salaires portent les "
+                       "chiffres de leur aperçu"_s);
+}
+
 } // namespace
 
 // "Rémunération annuelle" of the displayed year, as a user runs it from the "Éditions" menu, the first
@@ -480,6 +666,7 @@ void EtapeEditionsExportation(TFenetreSuperviseur &F, QStringList &Fautes)
     const QString code = F.Source().Dossiers(false).value(0).Code;
     TFrameSuperviseurDossier &vue = TableauBord(F, code);
     ParcourirEditions(vue, Fautes);
+    VerifierExportsCsv(vue, Fautes);
     const QString colonne = u"9950_LB_R_MT_3"_s;
     bool extrait = false;
     // The extraction's bounds as the window proposes them (every establishment and employee, the

@@ -55,6 +55,7 @@ QList<TTraitant> &Traitants();
 
 void Cliquer(QAbstractButton *Bouton);
 QStringList &ReponsesParDefaut();
+QStringList &ReponsesNon();
 void SurveillerDialogues();
 QStringList Erreurs();
 bool Explique(qsizetype Vus);
@@ -76,7 +77,7 @@ QAction *EntreeMenuDsn(TGrilleDsn &Grille, const QString &Colonne, qint64 Id, co
                        QMenu *&Menu);
 int LigneContrat(TGrilleSalaries &Grille, qint64 Ctt);
 void Taper(QLineEdit &Chemin, const QString &Texte, QStringList &Fautes);
-QString TextePdf(const QString &Fichier);
+QString TextePdf(const QString &Fichier, bool Disposition = false);
 
 // The visible windows of that class closed, as the user closes them before going on.
 template<class TFenetre>
@@ -142,6 +143,13 @@ void EtapeSortieBulletin(TFenetreSuperviseur &F, QStringList &Fautes);
 bool PasseProduction(const QString &Code, QStringList &Fautes);
 void EtapeCloturePeriode(TFenetreSuperviseur &F, QStringList &Fautes);
 void EtapeMoisApresCloture(TFenetreSuperviseur &F, QStringList &Fautes);
+
+// ---------------------------------------------------------------------------------------------------
+// The accounting (ParcoursComptabilite.cpp): the month shown posted from "Transfert comptable..." (a dossier
+// posted before gets the split per employee first) and the entries checked against the payroll base.
+
+void PosterMoisCompta(TFenetreSuperviseur &F, TFrameSuperviseurDossier &Vue, const QString &Periode,
+                      QStringList &Fautes);
 
 // ---------------------------------------------------------------------------------------------------
 // The declarations (ParcoursDsn.cpp).

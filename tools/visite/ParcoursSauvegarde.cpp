@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 
@@ -106,6 +107,9 @@ void SauvegarderRestaurer(TFenetreSuperviseur &F, const QString &Code, QStringLi
         Fautes << u"la restauration a rendu %1 au lieu de %2"_s.arg(apres, avant);
 }
 
+void RestaurerArchiveAvantValidation(TFenetreSuperviseur &F, TFrameSuperviseurDossier &Vue, qint64 Ctt,
+                                     QStringList &Fautes);
+
 // An archive of the dossier taken while the month's last payslip is validated, the payslip taken back
 // (Alt+D takes its documents out of the store), then the archive restored: the base validates the
 // payslip again while the store lost its documents, which the restore files back. It must say it is
@@ -142,6 +146,51 @@ void RestaurerArchiveAvantDevalidation(TFenetreSuperviseur &F, TFrameSuperviseur
         Fautes << qui + u" : la restauration finit par « %1 »"_s.arg(textes.last());
     if (EtatSuivi(code, periode, ctt).second.isEmpty())
         Fautes << contrat + u" : le bulletin validé de l'archive ne l'est plus après la restauration"_s;
+    VerifierGed(code, periode, Fautes);
+    VerifierFichiersGed(code, Fautes);
+    RestaurerArchiveAvantValidation(F, Vue, ctt, Fautes);
+}
+
+// The payslip taken back (Alt+D), an archive taken then, the payslip validated again (Alt+V files its
+// documents and the establishment's summary), then the archive restored: the base holds the payslip
+// calculated, and the restore takes the documents of the validation it took away out of the store.
+// Validated once more, the month holds one document of each kind per payslip and one summary per
+// establishment.
+void RestaurerArchiveAvantValidation(TFenetreSuperviseur &F, TFrameSuperviseurDossier &Vue, qint64 Ctt,
+                                     QStringList &Fautes)
+{
+    const QString code = Vue.CodeDossier(), periode = Vue.PeriodeAffichee();
+    const QString qui = u"%1 %2"_s.arg(code, periode);
+    const QString contrat = u"%1, contrat %2"_s.arg(qui).arg(Ctt);
+    TGrilleSalaries &g = *Vue.GrilleSalaries();
+    // The month's declaration is accepted: the validations keep it (Enter answers No).
+    ReponsesParDefaut() << u"La DSN mensuelle étant acceptée"_s;
+    const auto oubli = qScopeGuard([] { ReponsesParDefaut().clear(); });
+    const auto toucher = [&](Qt::Key Touche, bool Valide, const QString &Faute) {
+        ToucheContrat(F, g, LigneContrat(g, Ctt), Touche);
+        if (EtatSuivi(code, periode, Ctt).second.isEmpty() == Valide) {
+            Fautes << contrat + Faute;
+            return false;
+        }
+        return true;
+    };
+    if (!toucher(Qt::Key_D, false, u" : Alt+D n'a pas dévalidé le bulletin avant la sauvegarde"_s))
+        return;
+    const QString archive =
+        QDir(qEnvironmentVariable("QEL_PARCOURS_SAUVEGARDE")).filePath(code + u"-avant-validation.aps"_s);
+    if (!Sauvegarder(Vue, archive, Fautes) ||
+        !toucher(Qt::Key_V, true, u" : Alt+V n'a pas validé le bulletin après la sauvegarde"_s))
+        return;
+    const QStringList textes = Restaurer(Vue, archive, Fautes);
+    if (!textes.isEmpty() && textes.last() != u"Restauration du dossier effectuée !"_s)
+        Fautes << qui + u" : la restauration avant validation finit par « %1 »"_s.arg(textes.last());
+    if (!EtatSuivi(code, periode, Ctt).second.isEmpty())
+        Fautes << contrat +
+                      u" : le bulletin est validé après la restauration d'une archive où il ne l'était pas"_s;
+    // Nothing left in the store of the validation the restore took away.
+    VerifierRetiresGed(code, periode, Ctt, contrat + u" après la restauration"_s, Fautes);
+    if (!toucher(Qt::Key_V, true, u" : Alt+V n'a pas validé le bulletin après la restauration"_s))
+        return;
     VerifierGed(code, periode, Fautes);
     VerifierFichiersGed(code, Fautes);
 }

@@ -12,6 +12,7 @@
 #include "bridge/client/proxies/QELVeyClientCOM.h"
 #include "dal/QELQuery.h"
 #include "documents/FormPrevisuBulletin.h"
+#include "tools/demo/BulletinsDemo.h"
 #include "tools/visite/CaptureEcran.h"
 #include "ui/buttons/XPBitBtn.h"
 
@@ -123,6 +124,55 @@ QStringList Avertissements(qsizetype Vus)
     return textes;
 }
 
+// Each validated payslip of the month as the store hands its documents back (simplified and detailed):
+// every contribution and the total of contributions (item 5000, which each payslip must have) named on
+// it with their amounts, as the payroll base holds them; VerifierGed counts the documents.
+void VerifierBulletinsNommes(const QString &Code, const QString &Periode, QStringList &Fautes)
+{
+    int lus = 0;
+    for (auto q = Base(Code).CreerQuery(
+             u"SELECT b.BUL_ID, b.CTT_ID, b.DAA_ID, b.BUL_DAA_ID_BUL_CLARIFIE FROM BULLETIN b JOIN "
+             "DONNEES_SUPERVISEUR_BULLETIN d ON d.BUL_ID = b.BUL_ID WHERE d.DSB_PERIODE = :P AND "
+             "COALESCE(d.DSB_DATE_BUL_VALIDATION, '') <> '' ORDER BY b.BUL_ID"_s,
+             {{u"P"_s, Periode}});
+         !q->Eof(); q->Next()) {
+        const QString qui = u"%1 %2, contrat %3"_s.arg(Code, Periode, q->Fields(1)->AsString());
+        QList<BulletinsDemo::TLigneCotisation> lignes;
+        for (auto l = Base(Code).CreerQuery(
+                 u"SELECT RUB_ID, COALESCE(LB_LIBELLE, ''), COALESCE(LB_R_MT_3, 0), COALESCE(LB_R_MT_6, 0) "
+                 "FROM LIGNE_BULLETIN WHERE BUL_ID = :B AND RUB_ID BETWEEN 2001 AND 5000 ORDER BY RUB_ID, "
+                 "LB_ID"_s,
+                 {{u"B"_s, q->Fields(0)->AsLargeInt()}});
+             !l->Eof(); l->Next())
+            lignes << BulletinsDemo::TLigneCotisation{l->Fields(0)->AsInteger(), l->Fields(1)->AsString(),
+                                                      l->Fields(2)->AsFloat(), l->Fields(3)->AsFloat()};
+        if (std::none_of(lignes.cbegin(), lignes.cend(),
+                         [](const BulletinsDemo::TLigneCotisation &l) { return l.Rubrique == 5000; }))
+            Fautes << qui + u" : le bulletin n'a pas de total des cotisations (rubrique 5000)"_s;
+        for (int i : {2, 3}) {
+            if (q->Fields(i)->IsNull() || q->Fields(i)->AsLargeInt() <= 0)
+                continue;
+            NET::QELVeyClientCOM::TQELDocument document;
+            document.DaaId = q->Fields(i)->AsString();
+            const QString copie = Vey().RecupererFichierGED(document, Code);
+            if (copie.isEmpty()) {
+                Fautes << qui + u" : le fichier du document %1 n'est pas dans la GED"_s.arg(document.DaaId);
+                continue;
+            }
+            const QString texte = TextePdf(copie, true);
+            QFile::remove(copie);
+            ++lus;
+            if (texte.isEmpty())
+                Fautes << qui + u", document %1 : texte illisible"_s.arg(document.DaaId);
+            for (const QString &m : BulletinsDemo::LignesNonNommees(lignes, texte))
+                Fautes << qui + u", document %1 : %2"_s.arg(document.DaaId, m);
+        }
+    }
+    Journal(u"%1 %2 : %3 document(s) de bulletins validés relus, lignes de cotisations et totaux nommés"_s
+                .arg(Code, Periode)
+                .arg(lus));
+}
+
 } // namespace
 
 // The month's payslips validated as a user does it: the first contract's by Alt+V, then each
@@ -175,6 +225,7 @@ void ValiderMois(TFenetreSuperviseur &F, TFrameSuperviseurDossier &Vue, QStringL
                                 .arg(s.EtatBulletin)
                                 .arg(s.EtatContrat);
     VerifierGed(code, periode, Fautes);
+    VerifierBulletinsNommes(code, periode, Fautes);
     if (const int remplacements = DeclarationsRemplacement(code, periode); remplacements > 0)
         Fautes << qui + u" : %1 déclaration(s) « annule et remplace » faite(s) par la validation"_s.arg(
                             remplacements);

@@ -89,7 +89,9 @@ TFormSelectionMultiEnreg::TFormSelectionMultiEnreg(QWidget *Parent)
         {goFixedVertLine, goFixedHorzLine, goVertLine, goColSizing, goEditing, goRowSelect});
     QELStringGrid->SetFixedCols(0);
     QELStringGrid->SetFixedRows(1);
-    QELStringGrid->SetDefaultRowHeight(17);
+    // Rows as high as their text in the window's font, with a little room: a fixed height cut the
+    // letters under larger fonts.
+    QELStringGrid->SetDefaultRowHeight(std::max(17, QELStringGrid->fontMetrics().height() + 4));
     QELStringGrid->SetTriActif(true);
     QELStringGrid->Colonnes().Add()->SetNature(ncCoche);
     QELStringGrid->SetColCount(1);
@@ -156,6 +158,7 @@ void TFormSelectionMultiEnreg::Charger()
     QStringList exclus = FValeurFiltre.split(u';');
     std::sort(exclus.begin(), exclus.end());
 
+    MemoFiltre->clear();
     ChangerMode(FRechAvance);
     if (FRechAvance)
         MemoFiltre->setFocus();
@@ -165,6 +168,11 @@ void TFormSelectionMultiEnreg::Charger()
     setWindowTitle(FTitreFenetre.isEmpty() ? u"Sélection"_s : FTitreFenetre);
     PanelSelection->setVisible(FBoutonSelection);
 
+    // The last search's text and verdict go with it.
+    FCopieRecherche = true;
+    EditRecherche->clear();
+    FCopieRecherche = false;
+    LabelAucunResultat->hide();
     TQELStringGrid &grille = *QELStringGrid;
     grille.EffacerFiltre();
     grille.Degrouper();
@@ -202,8 +210,10 @@ void TFormSelectionMultiEnreg::Charger()
         }
         donnees->Next();
     }
-    if (lignes.empty())
+    if (lignes.empty()) {
+        LabelAucunResultat->show();
         return;
+    }
     grille.SetRowCount(int(lignes.size()) + 1);
     for (size_t i = 0; i < lignes.size(); ++i)
         grille.SetLigneCellules(int(i) + 1, lignes[i]);
@@ -211,7 +221,18 @@ void TFormSelectionMultiEnreg::Charger()
         grille.TrierGrille(FColonneFocus, u">"_s);
     else
         grille.TrierGrille(1, {});
+    // The window opens on its first row with an empty search: the row it starts on is no search of the
+    // user's, and its text left in the box read as one.
+    FCopieRecherche = true;
     grille.SetRow(grille.FixedRows());
+    EditRecherche->clear();
+    FCopieRecherche = false;
+}
+
+int TFormSelectionMultiEnreg::ColonneRecherche() const
+{
+    // The first column the user sees: the identifiers' one, hidden, is searched by no one.
+    return FCacherColID && QELStringGrid->ColCount() > 2 ? 2 : 1;
 }
 
 void TFormSelectionMultiEnreg::RechercheRapide()
@@ -221,7 +242,7 @@ void TFormSelectionMultiEnreg::RechercheRapide()
     const QString cherche = MajusculesAscii(EditRecherche->text().trimmed());
     TQELStringGrid &grille = *QELStringGrid;
     for (int r = grille.FixedRows(); r < grille.RowCount(); ++r)
-        if (MajusculesAscii(grille.Cells(1, r)).left(cherche.size()) == cherche) {
+        if (MajusculesAscii(grille.Cells(ColonneRecherche(), r)).left(cherche.size()) == cherche) {
             grille.SetRow(r);
             return;
         }
@@ -240,7 +261,7 @@ void TFormSelectionMultiEnreg::LigneChoisie(int ARow)
         return;
     // The copy must not send the quick search to another row with the same beginning.
     FCopieRecherche = true;
-    EditRecherche->setText(QELStringGrid->Cells(1, ARow));
+    EditRecherche->setText(QELStringGrid->Cells(ColonneRecherche(), ARow));
     FCopieRecherche = false;
 }
 

@@ -59,6 +59,8 @@ public:
     TXPBitBtn *BoutonAnnuler = nullptr;
 
 private:
+    // The column the quick search looks in and the chosen row's text comes from.
+    int ColonneRecherche() const;
     void RechercheRapide();
     void Filtrer();
     void LigneChoisie(int ARow);

@@ -124,6 +124,9 @@ public:
     // cannot be read.
     QStringList RecupererBulletinsEtab(const QString &CodeDossier, const QString &Periode,
                                        const QString &idEtab);
+    // The ids of the dossier's documents of that type (criterion TYPEDOC), every period; raises when
+    // the store is not signed in or cannot be read.
+    QStringList RecupererDocumentsType(const QString &CodeDossier, const QString &TypeDoc);
     NET::QELVeyClientCOM::TQELDocument RecupererModeleCabinet(qint64 AdrIdDossierLieCabinet,
                                                               const QString &IdentifiantModele);
     NET::QELVeyClientCOM::TQELDocument RecupererModeleDossier(const QString &CodeDossier,
@@ -154,6 +157,12 @@ public:
                                                    const QList<int> &EtablissementsIds,
                                                    const QString &DateDeb, const QString &DateFin,
                                                    int TypeOD);
+    // Takes back the payroll entries posted for the establishments over the period's months, so that
+    // they can be posted again: the entries taken back, per establishment.
+    TListeRetoursCompta AnnulerTransfertEcritureComptaQEL(const QString &AdrCode,
+                                                          const QList<int> &EtablissementsIds,
+                                                          const QString &DateDeb, const QString &DateFin,
+                                                          int TypeOD);
     TListeRetoursCompta TransfererEcritureVirementComptaQEL(
         const QString &AdrCode,
         const QList<std::shared_ptr<NET::QELVeyClientCOM::DonneesDeVirementCT>> &Donnees);
@@ -218,7 +227,8 @@ private:
     QStringList RecupererDaaIdsCRMsDepuisDSN(const QString &CodeDossier, qint64 IdDsn);
     std::shared_ptr<NET::QELVeyClientCOM::QELPaieTransfertCompta> LienCompta(const QString &AdrCode);
     TListeRetoursCompta EcrituresTraitees(NET::QELVeyClientCOM::QELPaieTransfertCompta &Lien, qint32 Nombre);
-    TListeRetoursCompta EcrituresCompta(bool Transfert, const QString &AdrCode,
+    enum class TOperationCompta { Calcul, Transfert, Annulation };
+    TListeRetoursCompta EcrituresCompta(TOperationCompta Operation, const QString &AdrCode,
                                         const QList<int> &EtablissementsIds, const QString &DateDeb,
                                         const QString &DateFin, int TypeOD);
     // Exiger: raises when documents of the filter are still there afterwards (the store's failures are

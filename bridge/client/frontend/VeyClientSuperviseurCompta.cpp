@@ -1,5 +1,5 @@
-// The front end's accounting link: entries computed or posted for some establishments over a period,
-// and the entries of salary transfers.
+// The front end's accounting link: entries computed, posted or taken back for some establishments over a
+// period, and the entries of salary transfers.
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
 
 #include "base/Exception.h"
@@ -31,7 +31,7 @@ TVeyClientSuperviseur::EcrituresTraitees(QELPaieTransfertCompta &Lien, qint32 No
 }
 
 TVeyClientSuperviseur::TListeRetoursCompta
-TVeyClientSuperviseur::EcrituresCompta(bool Transfert, const QString &AdrCode,
+TVeyClientSuperviseur::EcrituresCompta(TOperationCompta Operation, const QString &AdrCode,
                                        const QList<int> &EtablissementsIds, const QString &DateDeb,
                                        const QString &DateFin, int TypeOD)
 {
@@ -40,8 +40,10 @@ TVeyClientSuperviseur::EcrituresCompta(bool Transfert, const QString &AdrCode,
     for (qsizetype i = 0; i < EtablissementsIds.size(); ++i)
         ids->SetMethod(qint32(i), EtablissementsIds.at(i));
     qint32 n = 0;
-    if (Transfert) {
+    if (Operation == TOperationCompta::Transfert) {
         n = lien->TransfererEcrituresDeCompta(ids.get(), DateDeb, DateFin, TypeOD);
+    } else if (Operation == TOperationCompta::Annulation) {
+        n = lien->AnnulerEcrituresDeCompta(ids.get(), DateDeb, DateFin, TypeOD);
     } else {
         // The component gives the dossier's own length, or a negative value when it has none: then
         // accounts go as they are.
@@ -55,14 +57,22 @@ TVeyClientSuperviseur::TListeRetoursCompta
 TVeyClientSuperviseur::CalculerEcritureCompta(const QString &AdrCode, const QList<int> &EtablissementsIds,
                                               const QString &DateDeb, const QString &DateFin, int TypeOD)
 {
-    return EcrituresCompta(false, AdrCode, EtablissementsIds, DateDeb, DateFin, TypeOD);
+    return EcrituresCompta(TOperationCompta::Calcul, AdrCode, EtablissementsIds, DateDeb, DateFin, TypeOD);
 }
 
 TVeyClientSuperviseur::TListeRetoursCompta
 TVeyClientSuperviseur::TransfertEcritureComptaQEL(const QString &AdrCode, const QList<int> &EtablissementsIds,
                                                   const QString &DateDeb, const QString &DateFin, int TypeOD)
 {
-    return EcrituresCompta(true, AdrCode, EtablissementsIds, DateDeb, DateFin, TypeOD);
+    return EcrituresCompta(TOperationCompta::Transfert, AdrCode, EtablissementsIds, DateDeb, DateFin, TypeOD);
+}
+
+TVeyClientSuperviseur::TListeRetoursCompta TVeyClientSuperviseur::AnnulerTransfertEcritureComptaQEL(
+    const QString &AdrCode, const QList<int> &EtablissementsIds, const QString &DateDeb,
+    const QString &DateFin, int TypeOD)
+{
+    return EcrituresCompta(TOperationCompta::Annulation, AdrCode, EtablissementsIds, DateDeb, DateFin,
+                           TypeOD);
 }
 
 TVeyClientSuperviseur::TListeRetoursCompta TVeyClientSuperviseur::TransfererEcritureVirementComptaQEL(

@@ -294,6 +294,14 @@ QStringList TVeyClientSuperviseur::RecupererBulletinsEtab(const QString &CodeDos
                                                         QString());
 }
 
+QStringList TVeyClientSuperviseur::RecupererDocumentsType(const QString &CodeDossier, const QString &TypeDoc)
+{
+    if (!FConnecterGED)
+        throw Exception(u"La GED n'est pas disponible."_s);
+    FConnexionGED->DefinirCodeDossier(CodeDossier);
+    return FConnexionGED->GetDocumentsAvecFiltreCritere(Filtre({{u"TYPEDOC"_s, TypeDoc}}).get(), QString());
+}
+
 TQELDocument TVeyClientSuperviseur::RecupererModeleCabinet(qint64 AdrIdDossierLieCabinet,
                                                            const QString &IdentifiantModele)
 {

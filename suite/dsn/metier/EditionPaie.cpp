@@ -379,14 +379,19 @@ void RemunerationAnnuelle(TEditionPaie &E, TArguments A)
     TDocumentPdf document(u"Rémunérations annuelles %1"_s.arg(annee));
     EnteteEtablissement(E, document, etab);
     const QString anneeTexte = u"%1"_s.arg(annee, 4, 10, QChar(u'0'));
-    // The establishment's monthly declarations of the year, each month once: a month declared again
-    // (replaced, linked to the declaration it replaces or not, or cancelled) counts from its latest
-    // declaration alone, which is made after the ones it supersedes; a cancellation declares no
-    // payment, so its month is left out.
+    // The establishment's monthly declarations of the year, once per month, scope and fraction: an
+    // establishment under two regimes declares each month in two scopes, and a scope may be split into
+    // fractions, each declaring other employees. A month declared again (replaced, linked to the
+    // declaration it replaces or not, or cancelled) counts from one declaration alone: the latest
+    // accepted (state 40), which holds until its replacement is accepted too; without one, the latest
+    // generated or on its way, then the latest still being built (10), a refused one (30) last. A
+    // cancellation declares no payment, so its month is left out.
     const QString declarations =
         u"d.`EtablissementId` = %1 AND LEFT(d.`DateMois`, 4) = '%2' AND d.`Nature` = '01' AND d.`Id` = "
-        "(SELECT MAX(dr.`Id`) FROM `DSN` dr WHERE dr.`EtablissementId` = d.`EtablissementId` AND "
-        "dr.`DateMois` = d.`DateMois` AND dr.`Nature` = '01')"_s.arg(etab)
+        "(SELECT dr.`Id` FROM `DSN` dr WHERE dr.`EtablissementId` = d.`EtablissementId` AND "
+        "dr.`DateMois` = d.`DateMois` AND dr.`Nature` = '01' AND COALESCE(dr.`Champ`, '') = "
+        "COALESCE(d.`Champ`, '') AND dr.`Fraction` = d.`Fraction` ORDER BY CASE dr.`Etat` WHEN 40 THEN 3 "
+        "WHEN 30 THEN 0 WHEN 10 THEN 1 ELSE 2 END DESC, dr.`Id` DESC LIMIT 1)"_s.arg(etab)
             .arg(anneeTexte);
     // The employee's record, else as the year's last declaration of the establishment declares him: a
     // declaration built from the payroll refers to its employees and contracts by their payroll ids,

@@ -331,6 +331,51 @@ TEST(GestionDsnComRemuneration, AnEmployeeWhoseReportFailsIsNamed)
     }
 }
 
+// An accepted declaration replaced by one still being built that leaves an employee out: the report
+// still counts the accepted figures, so that employee still gets his report, after those the
+// replacement declares.
+TEST(GestionDsnComRemuneration, AnEmployeeLeftOutOfAPendingReplacementKeepsHisReport)
+{
+    auto service = std::make_unique<ServiceRemunerationEnPanne>();
+    TEtablissement etab;
+    etab.SetCode(u"E1"_s);
+    service->Stocker(etab);
+    const auto declarer = [&](int Etat, qint64 Liee, const QList<std::pair<qint64, QString>> &Declares) {
+        TDsnDossier d;
+        d.SetNature(u"01"_s);
+        d.SetEtat(Etat);
+        d.SetDsnLieeId(Liee);
+        d.SetDateMois(DateSerial::EncodeDate(2026, 3, 1));
+        d.SetEtablissementId(etab.Id());
+        service->Stocker(d);
+        for (const auto &[id, nom] : Declares) {
+            TDeclarationSalarie s;
+            s.SetDsnId(d.Id());
+            s.SetSalarieId(id);
+            s.SetNomFam(nom);
+            service->Stocker(s);
+        }
+        return d.Id();
+    };
+    declarer(10, declarer(40, 0, {{1, u"DURAND"_s}, {3, u"FAURE"_s}}), {{1, u"DURAND"_s}});
+    TInternalGestionDsnCom com;
+    com.CreerEnvironnement = [&service](qint64 AdrId, const QString &, const QString &, const QString &) {
+        return std::make_unique<TEnvironnementDossier>(
+            AdrId, std::move(service),
+            std::make_unique<TClientEditionDsn>(u"D1"_s, u"202603"_s, nullptr, nullptr));
+    };
+    QStringList rapports;
+    com.AfficherEditions = [&](const QList<TParamEdition> &E, bool, TClientEditionDsn &) {
+        for (const TParamEdition &e : E)
+            rapports << e.Criteres.section(u';', 1);
+    };
+    QStringList avertissements;
+    com.Avertir = [&](const QString &M) { avertissements << M; };
+    com.AfficherRemunerationAnnuelle(u"s"_s, u"D1"_s, u"202603"_s, 5, 2026);
+    EXPECT_EQ(rapports, (QStringList{u"SAL_ID=1"_s, u"SAL_ID=3"_s}));
+    EXPECT_TRUE(avertissements.isEmpty()) << avertissements.join(u'\n').toStdString();
+}
+
 // Two establishments of one company share its corporate name: the chooser names each by its own name
 // too, and the one chosen is the one reported on.
 TEST_F(GestionDsnCom, AnnualRemunerationNamesEachEstablishmentInItsChoice)

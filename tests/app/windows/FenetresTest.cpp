@@ -424,6 +424,31 @@ TEST(FormSuperviseurCabinet, F5OnTheFirstScreenCountsEveryListedDossierAgain)
     EXPECT_EQ(source.Vues.first()->Rafraichissements, 1);
 }
 
+// A dossier whose data a restore replaced: counted again, the first screen reloaded and its open
+// dashboard back at its current period with the window's title, without F5; a dossier not open is only
+// counted, and a count that fails is said once the views are reloaded.
+TEST(FormSuperviseurCabinet, ADossierReplacedUnderItsViewsShowsItsNewData)
+{
+    TSourceEssai source;
+    TFormSuperviseurCabinet fenetre(source);
+    fenetre.OuvrirDossier(u"D1"_s);
+    fenetre.OuvrirDossier(u"D2"_s);
+    TVueEssai *d1 = source.Vues.at(0);
+    const int rafraichissements = d1->Rafraichissements;
+
+    fenetre.MontrerDossierRemplace(u"D1"_s, 11);
+    EXPECT_EQ(source.Recomptes, QStringList{u"D1/11"_s});
+    EXPECT_EQ(d1->Retours, 1);
+    EXPECT_EQ(d1->Rafraichissements, rafraichissements + 1);
+    EXPECT_EQ(source.Vues.at(1)->Retours, 0);
+
+    fenetre.MontrerDossierRemplace(u"D5"_s, 15);
+    EXPECT_EQ(source.Recomptes, QStringList({u"D1/11"_s, u"D5/15"_s}));
+    source.Refuse = u"D2"_s;
+    EXPECT_THROW(fenetre.MontrerDossierRemplace(u"D2"_s, 12), Exception);
+    EXPECT_EQ(source.Vues.at(1)->Retours, 1);
+}
+
 // The selector at the foot of the side panel reaches the user menu (zoom and light/dark theme), the
 // online help, the support request and the about box; a help not installed and a support service
 // missing are said in French, not kept silent.

@@ -426,6 +426,75 @@ TEST_F(EditionsDsn, AnnualRemunerationCountsEachMonthOnceFromItsLatestDeclaratio
         EXPECT_FALSE(texte.contains(a)) << a.toStdString() << " in\n" << texte.toStdString();
 }
 
+// An establishment under two regimes declares each month once per scope, and may split a scope's
+// declaration into fractions: each counts, whichever was made last. Within one month, scope and
+// fraction, an accepted declaration holds until its replacement is accepted too: a replacement still
+// being built, or refused, leaves the accepted figures in place.
+TEST_F(EditionsDsn, AnnualRemunerationCountsEveryScopeAndFractionAndTheAcceptedDeclaration)
+{
+    const auto declarer = [&](int Mois, const QString &Champ, int Fraction, int Etat, qint64 Liee) {
+        TDsnDossier d;
+        d.SetNature(u"01"_s);
+        d.SetTypeDsn(Liee ? u"03"_s : u"01"_s);
+        d.SetChamp(Champ);
+        d.SetFraction(Fraction);
+        d.SetEtat(Etat);
+        d.SetDateMois(Jour(2024, Mois, 1));
+        d.SetEtablissementId(etab.Id());
+        d.SetDsnLieeId(Liee);
+        service->Stocker(d);
+        return d.Id();
+    };
+    // Another employee of the establishment, declared from the payroll (payroll id 9004).
+    const auto declarerAutre = [&](qint64 DsnId, TDateTime Date, double NetVerse) {
+        TDeclarationSalarie autre;
+        autre.SetDsnId(DsnId);
+        autre.SetSalarieId(9004);
+        autre.SetNomFam(u"FAURE"_s);
+        service->Stocker(autre);
+        TDeclarationContrat contrat;
+        contrat.SetDsnId(DsnId);
+        contrat.SetSalarieId(9004);
+        contrat.SetContratId(9014);
+        service->Stocker(contrat);
+        TVersement versement;
+        versement.SetDsnId(DsnId);
+        versement.SetContratId(9014);
+        versement.SetDate(Date);
+        versement.SetNetVerseCalc(NetVerse);
+        service->Stocker(versement);
+    };
+    constexpr int Construite = 10, Refusee = 30, Acceptee = 40;
+    // April: ROUX in the general scheme's declaration, then the agricultural scheme's, without him.
+    DeclarerDeLaPaie(declarer(4, u"03"_s, 11, Acceptee, 0), Jour(2024, 4, 30), 1234.56, 1000.01, 950.01);
+    declarerAutre(declarer(4, u"02"_s, 11, Acceptee, 0), Jour(2024, 4, 30), 999.01);
+    // May: ROUX in the first of two fractions, the second made later without him.
+    DeclarerDeLaPaie(declarer(5, u"03"_s, 12, Acceptee, 0), Jour(2024, 5, 31), 1333.33, 1000.03, 950.03);
+    declarerAutre(declarer(5, u"03"_s, 22, Acceptee, 0), Jour(2024, 5, 31), 999.03);
+    // June, July, August: an accepted declaration replaced by one still being built, by one refused,
+    // and by one accepted.
+    const struct
+    {
+        int Mois, EtatRemplacante;
+        double Acceptee, Remplacante;
+    } remplacements[] = {
+        {6, Construite, 1555.55, 1666.66}, {7, Refusee, 1777.77, 1888.88}, {8, Acceptee, 1999.99, 2111.11}};
+    for (const auto &r : remplacements) {
+        const qint64 acceptee = declarer(r.Mois, u"03"_s, 11, Acceptee, 0);
+        DeclarerDeLaPaie(acceptee, Jour(2024, r.Mois, 28), r.Acceptee, 1100, 1050);
+        DeclarerDeLaPaie(declarer(r.Mois, u"03"_s, 11, r.EtatRemplacante, acceptee), Jour(2024, r.Mois, 28),
+                         r.Remplacante, 1200, 1150);
+    }
+
+    const QString texte = TextePdf(service->CreerEditionRemunerationAnnuelle(etab, 9003, 2024));
+    for (const QString &p :
+         {u"ROUX Léa"_s, u"04/2024 30/04/2024 1234,56"_s, u"05/2024 31/05/2024 1333,33"_s,
+          u"06/2024 28/06/2024 1555,55"_s, u"07/2024 28/07/2024 1777,77"_s, u"08/2024 28/08/2024 2111,11"_s})
+        EXPECT_EQ(texte.count(p), 1) << p.toStdString() << " not once in\n" << texte.toStdString();
+    for (const QString &a : {u"999,0"_s, u"1666,66"_s, u"1888,88"_s, u"1999,99"_s})
+        EXPECT_FALSE(texte.contains(a)) << a.toStdString() << " in\n" << texte.toStdString();
+}
+
 TEST_F(EditionsDsn, AnEmptySelectionGivesAReportSayingSo)
 {
     for (const QString &chemin : {service->CreerEditionTotalCotisations(

@@ -210,8 +210,12 @@ TEST_F(AssemblyClientTest, OutilsSqlParLePont)
     auto sauvegarde = QELFiltreSauvegarde::Create();
     sauvegarde->SetnomBase(FBase.Nom());
     sauvegarde->Setrepertoire(FDossier.path());
+    sauvegarde->Setfichier(u"../dossier.sql"_s);
+    EXPECT_FALSE(outils->Sauvegarde(sauvegarde.get()));
+    EXPECT_FALSE(outils->errmsg().isEmpty());
     sauvegarde->Setfichier(u"dossier.sql"_s);
     ASSERT_TRUE(outils->Sauvegarde(sauvegarde.get())) << outils->errmsgcomplet().toStdString();
+    EXPECT_TRUE(outils->errmsg().isEmpty()) << outils->errmsg().toStdString();
     // Only a dossier's bases restore, from their structure: the component's tables are none of them.
     auto restauration = QELFiltreRestauration::Create();
     restauration->Setfichier(FDossier.filePath(u"dossier.sql"_s));
@@ -237,12 +241,37 @@ TEST_F(AssemblyClientTest, AvancementDeProductionParLePont)
     EXPECT_FALSE(avancement->SetCodeDossier(u"D2"_s));
     EXPECT_EQ(avancement->errmsg(), u"Dossier D2 inconnu ou non autorisé."_s);
     ASSERT_TRUE(avancement->SetCodeDossier(u"D1"_s));
+    EXPECT_TRUE(avancement->errmsg().isEmpty()) << avancement->errmsg().toStdString();
 
     auto famille = AvancementCodeFamille::Create();
     famille->SetCode(u"PAIE"_s);
     famille->SetLibelle(u"Paie"_s);
     famille->SetTypeNET(1);
     famille->SetSousType(2);
+    // The families and codes are the installation's: a collaborator without the administration right adds
+    // those it lacks, as every program registers its own before recording, but neither rewrites nor
+    // deletes one that is there.
+    TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
+    admin.Connexion().Executer(u"INSERT INTO %1.AVC_FAMILLE (AF_CODE, AF_LIBELLE, AF_I_TYPE, AF_I_SOUS_TYPE) "
+                               "VALUES ('AUTRE', 'Autre', 1, 1)"_s.arg(FBase.Nom()));
+    const auto libelleAutre = [&] {
+        TMariaDBResultat r(
+            admin.Connexion(),
+            u"SELECT AF_LIBELLE FROM %1.AVC_FAMILLE WHERE AF_CODE = 'AUTRE'"_s.arg(FBase.Nom()));
+        const QString libelle = r.Suivant() ? r.Texte(0) : QString();
+        while (r.Suivant()) {
+        }
+        return libelle;
+    };
+    auto autre = AvancementCodeFamille::Create();
+    autre->SetCode(u"AUTRE"_s);
+    autre->SetLibelle(u"Réécrite"_s);
+    avancement->AjouteCodeFamille(autre.get());
+    EXPECT_EQ(libelleAutre(), u"Autre"_s);
+    EXPECT_EQ(avancement->SupprimerCodeFamille(autre.get()), -1);
+    EXPECT_TRUE(avancement->errmsg().contains(u"droit d'administration"_s))
+        << avancement->errmsg().toStdString();
+    EXPECT_EQ(libelleAutre(), u"Autre"_s);
     ASSERT_TRUE(avancement->AjouteCodeFamille(famille.get())) << avancement->errmsgcomplet().toStdString();
     auto code = AvancementCode::Create();
     code->SetCodeFamille(u"PAIE"_s);
@@ -251,6 +280,9 @@ TEST_F(AssemblyClientTest, AvancementDeProductionParLePont)
     code->SetNicObligatoire(true);
     code->SetJournalObligatoire(false);
     ASSERT_TRUE(avancement->AjouteCode(code.get())) << avancement->errmsgcomplet().toStdString();
+    admin.DonnerDroitAdministration(u"A"_s);
+    avancement->AjouteCodeFamille(autre.get());
+    EXPECT_EQ(libelleAutre(), u"Réécrite"_s);
     code->SetCodeFamille(u"ABSENTE"_s);
     EXPECT_FALSE(avancement->AjouteCode(code.get()));
 
@@ -273,7 +305,6 @@ TEST_F(AssemblyClientTest, AvancementDeProductionParLePont)
     EXPECT_EQ(avancement->setAcs(u"DSN-1"_s, u"URSSAF"_s, 2, u"reçu"_s), 1);
     EXPECT_EQ(avancement->setArs(u"DSN-1"_s, u"URSSAF"_s, 2, u"reçu"_s), 0); // no recipient of that kind
 
-    TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
     const auto compter = [&](const QString &Sql) {
         TMariaDBResultat r(admin.Connexion(), Sql.arg(FBase.Nom()));
         r.Suivant();
@@ -295,6 +326,9 @@ TEST_F(AssemblyClientTest, AvancementDeProductionParLePont)
     code->SetCodeFamille(u"PAIE"_s);
     EXPECT_EQ(avancement->SupprimerCode(code.get()), 1);
     EXPECT_EQ(avancement->SupprimerCodeFamille(famille.get()), 1);
+    admin.RetirerDroitAdministration(u"A"_s);
+    EXPECT_EQ(avancement->SupprimerCodeFamille(autre.get()), -1);
+    EXPECT_EQ(compter(u"SELECT COUNT(*) FROM %1.AVC_FAMILLE WHERE AF_CODE = 'AUTRE'"_s), 1);
 }
 
 TEST_F(AssemblyClientTest, PortefeuilleEtEnvironnements)

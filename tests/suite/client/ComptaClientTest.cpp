@@ -38,7 +38,7 @@ std::array<QStringList, 3> Sections(const QString &Chemin, const QStringList &Ta
 }
 
 // A dossier of its own with its payroll base: the payroll columns the accounting link reads and the
-// link's own tables, a small payroll of February 2024 over two establishments.
+// link's own tables, a small validated payroll of February 2024 over two establishments.
 class ComptaClientTest : public AvecAssemblyClient
 {
 protected:
@@ -77,6 +77,10 @@ protected:
               u"INSERT INTO BULLETIN VALUES (100, 10, '20240201', '20240229'), (101, 11, '20240201', "
               u"'20240229'), "
               "(102, 10, '20240101', '20240131'), (200, 20, '20240201', '20240229')"_s,
+              // Every payslip validated: the link accounts no other.
+              u"INSERT INTO DONNEES_SUPERVISEUR_BULLETIN VALUES ('202402', 10, '20240305101500'), "
+              "('202402', 11, '20240305101500'), ('202401', 10, '20240205101500'), "
+              "('202402', 20, '20240305101500')"_s,
               // Gross pay, an employee and employer contribution, a leave counter, and January's payslip.
               u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_R_MT_3, LB_R_MT_6, LB_R_MT_1) VALUES "
               "(100, 2000, 2000.00, 0, 0), (101, 2000, 1500.10, 0, 0), (100, 3000, 200.05, 400.00, 2000), "
@@ -344,7 +348,11 @@ TEST_F(ComptaClientTest, LaSessionDeLaBaseDuDossierPerdueEstRemplacee)
     TConnexionClient cnx(CheminCompte());
     ASSERT_TRUE(cnx.Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
     TLienCompta lien(cnx);
+    // A dossier chosen after a refused one answers no error: the refusal was the other call's.
+    EXPECT_FALSE(lien.SetCodeDossier(u"ABSENT"_s));
+    EXPECT_FALSE(cnx.ErrMsg().isEmpty());
     ASSERT_TRUE(lien.SetCodeDossier(FCode)) << cnx.ErrMsgComplet().toStdString();
+    EXPECT_TRUE(cnx.ErrMsg().isEmpty()) << cnx.ErrMsg().toStdString();
     {
         PanneEssai::TComptage coupure(PanneEssai::TGenre::Coupure, 1, u"paie_"_s + FCode);
         EXPECT_ANY_THROW(lien.LongueurDeCompte());
@@ -503,6 +511,7 @@ TEST_F(ComptaClientTest, ComptabiliteDeLaDemo)
 {
     DemoCompta::Preparer(FPaie);
     FPaie.Executer(u"INSERT INTO BULLETIN VALUES (300, 10, '20240301', '20240331')"_s);
+    FPaie.Executer(u"INSERT INTO DONNEES_SUPERVISEUR_BULLETIN VALUES ('202403', 10, '20240405101500')"_s);
     FPaie.Executer(u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_R_MT_3, LB_R_MT_6, LB_R_MT_7) VALUES "
                    "(300, 100, 2000.00, 0, 0), (300, 2000, 2000.00, 0, 0), (300, 3110, 63.00, 94.40, 0), "
                    "(300, 4850, 22.00, 22.00, 0), (300, 9950, 0, 0, 1915.00)"_s);
@@ -528,4 +537,227 @@ TEST_F(ComptaClientTest, ComptabiliteDeLaDemo)
                                "LIGNE_ECRITURE_COMPTA GROUP BY LEC_COMPTE ORDER BY LEC_COMPTE"_s),
               (QStringList{u"421000|0.00"_s, u"437000|-201.40"_s, u"512000|-1915.00"_s, u"641000|2000.00"_s,
                            u"645000|116.40"_s}));
+}
+
+// A rubric without rows of its own takes those of its kind: the contributions their bodies (social
+// security up to 2999) and the employer's charges, a negative amount (the general reduction) on the
+// other side; data and totals are no movement. A rubric of no kind that carries an amount has no account:
+// the entries its amounts belong to are not made and the rubric is named, until it is given its rows.
+TEST_F(ComptaClientTest, RubriquesSansCompteParGenreOuNommees)
+{
+    FPaie.Executer(u"DELETE FROM COMPTA_RUBRIQUE WHERE RUB_ID IN (3000, 0)"_s);
+    FPaie.Executer(u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_3, LB_R_MT_6) VALUES "
+                   "(100, 2100, 'Sécurité sociale', 100.00, 200.00), (100, 2561, 'Réduction générale', 0, "
+                   "-50.00), (101, 7561, 'Base réduction', 0, 1800.00), (101, 9950, 'Net à payer', 0, 0), "
+                   "(100, 1610, 'Congés payés', 75.00, 0)"_s);
+    const QString salaires = u"Salaires 02/2024 (OD): 421000 C 3500.10, 421000 D 300.05, 431000 C 100.00, "
+                             u"437000 C 200.05, 641000 D 3500.10"_s;
+    const QString charges = u"Charges 02/2024 (OD): 431000 C 200.00, 431000 D 50.00, 437000 C 400.00, "
+                            u"645000 C 50.00, 645000 D 600.00"_s;
+    auto retours = FFrontal.CalculerEcritureCompta(FCode, {1}, u"20240201"_s, u"20240229"_s, 3);
+    EXPECT_EQ(Messages(retours), QString());
+    EXPECT_EQ(Ecritures(retours), (QStringList{salaires, charges}));
+
+    // Meal vouchers taken off the net: no kind gives them a side.
+    FPaie.Executer(
+        u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_3, LB_R_MT_6) VALUES "
+        "(100, 6000, 'Titres-restaurant', 30.00, 0), (101, 6000, 'Titres-restaurant', 30.00, 0)"_s);
+    const QString sansCompte = u"La rubrique 6000 (Titres-restaurant) des bulletins de 02/2024 n'a pas de "
+                               u"compte : montant salarial 60.00, patronal 0.00, non comptabilisés."_s;
+    struct TCas
+    {
+        int TypeOD;
+        QStringList Ecritures;
+        QString Message;
+    };
+    for (const TCas &c : {TCas{3, {charges}, sansCompte}, TCas{1, {}, sansCompte}, TCas{2, {charges}, {}}}) {
+        retours = FFrontal.CalculerEcritureCompta(FCode, {1}, u"20240201"_s, u"20240229"_s, c.TypeOD);
+        EXPECT_EQ(Ecritures(retours), c.Ecritures) << c.TypeOD;
+        EXPECT_EQ(Messages(retours).isEmpty(), c.Message.isEmpty()) << Messages(retours).toStdString();
+        EXPECT_TRUE(Messages(retours).contains(c.Message)) << Messages(retours).toStdString();
+    }
+    // Posting refuses the whole period while it is so.
+    retours = FFrontal.TransfertEcritureComptaQEL(FCode, {1}, u"20240201"_s, u"20240229"_s, 3);
+    EXPECT_TRUE(Messages(retours).contains(sansCompte)) << Messages(retours).toStdString();
+    EXPECT_EQ(Compter(u"ECRITURE_COMPTA"_s), 0);
+
+    FPaie.Executer(
+        u"INSERT INTO COMPTA_RUBRIQUE (RUB_ID, CR_I_MONTANT, CR_SENS, CR_COMPTE, CR_LIBELLE) VALUES "
+        "(6000, 3, 'D', '421', 'Personnel'), (6000, 3, 'C', '467', 'Titres-restaurant')"_s);
+    retours = FFrontal.TransfertEcritureComptaQEL(FCode, {1}, u"20240201"_s, u"20240229"_s, 3);
+    EXPECT_EQ(Messages(retours), QString());
+    EXPECT_EQ(Ecritures(retours),
+              (QStringList{u"Salaires 02/2024 (OD): 421000 C 3500.10, 421000 D 360.05, 431000 C 100.00, "
+                           u"437000 C 200.05, 467000 C 60.00, 641000 D 3500.10"_s,
+                           charges}));
+    // The net pay's transfer takes its kind's accounts too.
+    auto donnee = DonneesDeVirementCT::Create();
+    donnee->SetEtablissementId(1);
+    donnee->SetSalarieId(1);
+    donnee->SetDate(u"20240228"_s);
+    donnee->SetMontant(3140.05);
+    retours = FFrontal.TransfererEcritureVirementComptaQEL(FCode, {donnee});
+    EXPECT_EQ(Ecritures(retours),
+              (QStringList{u"Virements du 28/02/2024 (BQ): 421000 D 3140.05, 512000 C 3140.05"_s}));
+    // Every net paid, the staff account is settled.
+    EXPECT_EQ(LignesSql(FPaie, u"SELECT ROUND(SUM(LEC_R_DEBIT) - SUM(LEC_R_CREDIT), 2) FROM "
+                               "LIGNE_ECRITURE_COMPTA WHERE LEC_COMPTE = '421000'"_s),
+              QStringList{u"0.00"_s});
+}
+
+// Only validated payslips are accounted, in the preview as in the posting: a payslip whose progress row
+// has no validation date, or that has no progress row, stays out.
+TEST_F(ComptaClientTest, SeulsLesBulletinsValidesSontComptes)
+{
+    FPaie.Executer(
+        u"UPDATE DONNEES_SUPERVISEUR_BULLETIN SET DSB_DATE_BUL_VALIDATION = '' WHERE CTT_ID = 11"_s);
+    FPaie.Executer(u"DELETE FROM DONNEES_SUPERVISEUR_BULLETIN WHERE CTT_ID = 20"_s);
+    const QStringList attendu{u"Salaires 02/2024 (OD): 421000 C 2000.00, 421000 D 200.05, 431000 C 200.05, "
+                              u"641000 D 2000.00"_s};
+    auto retours = FFrontal.CalculerEcritureCompta(FCode, {1, 2}, u"20240201"_s, u"20240229"_s, 1);
+    EXPECT_EQ(Ecritures(retours), attendu);
+    EXPECT_EQ(Messages(retours).trimmed(), QString());
+    retours = FFrontal.TransfertEcritureComptaQEL(FCode, {1, 2}, u"20240201"_s, u"20240229"_s, 1);
+    EXPECT_EQ(Ecritures(retours), attendu);
+    EXPECT_EQ(LignesSql(FPaie, u"SELECT ROUND(SUM(LEC_R_DEBIT), 2) FROM LIGNE_ECRITURE_COMPTA"_s),
+              QStringList{u"2200.05"_s});
+}
+
+// A posting taken back can be made again: the kinds and months asked for go, with their lines, the others
+// and the net pay's transfers stay; the entries taken back are given for the report.
+TEST_F(ComptaClientTest, TransfertAnnulePuisRefait)
+{
+    auto retours = FFrontal.TransfertEcritureComptaQEL(FCode, {1}, u"20240101"_s, u"20240229"_s, 3);
+    ASSERT_EQ(Messages(retours), QString());
+    auto donnee = DonneesDeVirementCT::Create();
+    donnee->SetEtablissementId(1);
+    donnee->SetSalarieId(1);
+    donnee->SetDate(u"20240228"_s);
+    donnee->SetMontant(100.00);
+    FFrontal.TransfererEcritureVirementComptaQEL(FCode, {donnee});
+    ASSERT_EQ(Compter(u"ECRITURE_COMPTA"_s), 4);
+
+    retours = FFrontal.AnnulerTransfertEcritureComptaQEL(FCode, {1}, u"20240201"_s, u"20240229"_s, 1);
+    EXPECT_EQ(Messages(retours), QString());
+    EXPECT_EQ(Ecritures(retours), QStringList{SalairesFevrier});
+    EXPECT_EQ(LignesSql(FPaie, u"SELECT EC_LIBELLE FROM ECRITURE_COMPTA ORDER BY EC_ID"_s),
+              (QStringList{u"Salaires 01/2024"_s, u"Charges 02/2024"_s, u"Virements du 28/02/2024"_s}));
+    EXPECT_EQ(LignesSql(FPaie, u"SELECT COUNT(*) FROM LIGNE_ECRITURE_COMPTA L LEFT JOIN ECRITURE_COMPTA E "
+                               "ON E.EC_ID = L.EC_ID WHERE E.EC_ID IS NULL"_s),
+              QStringList{u"0"_s});
+    // Nothing left to take back is said; a bad choice takes nothing.
+    struct TCas
+    {
+        QString Debut, Fin;
+        int TypeOD;
+        QString Message;
+    };
+    for (
+        const TCas &c :
+        {TCas{
+             u"20240201"_s, u"20240229"_s, 1,
+             u"Aucune écriture transférée du 01/02/2024 au 29/02/2024 à annuler pour l'établissement E01."_s},
+         TCas{u"20240201"_s, u"20240229"_s, 0, u"Type d'écritures inconnu (0)"_s},
+         TCas{u"20240229"_s, u"20240201"_s, 3, u"Période invalide"_s}}) {
+        retours = FFrontal.AnnulerTransfertEcritureComptaQEL(FCode, {1}, c.Debut, c.Fin, c.TypeOD);
+        EXPECT_TRUE(Messages(retours).contains(c.Message)) << Messages(retours).toStdString();
+        EXPECT_EQ(Compter(u"ECRITURE_COMPTA"_s), 3);
+    }
+    // Made again as it was.
+    retours = FFrontal.TransfertEcritureComptaQEL(FCode, {1}, u"20240201"_s, u"20240229"_s, 1);
+    EXPECT_EQ(Messages(retours), QString());
+    EXPECT_EQ(Ecritures(retours), QStringList{SalairesFevrier});
+    retours = FFrontal.TransfertEcritureComptaQEL(FCode, {1}, u"20240201"_s, u"20240229"_s, 1);
+    EXPECT_TRUE(Messages(retours).contains(u"déjà été transférées"_s));
+}
+
+// Taking a posting back, failed at each statement of the component's session, at its commit and with the
+// link cut before each statement: the entries and their lines are all gone or all there, the failure is
+// said, and a later posting is stored.
+TEST_F(ComptaClientTest, AnnulationInterrompueAChaqueEtapeToutOuRien)
+{
+    TMariaDBParametres paie = FBase.Parametres();
+    paie.Base = u"paie_"_s + FCode;
+    const QStringList tables{u"ECRITURE_COMPTA"_s, u"LIGNE_ECRITURE_COMPTA"_s};
+    QString messages;
+    ConduitePannes::TRoute route;
+    route.Echantillon = ConduitePannes::EchantillonCI(4);
+    route.Preparer = [&] {
+        FPaie.Executer(u"DELETE FROM LIGNE_ECRITURE_COMPTA"_s);
+        FPaie.Executer(u"DELETE FROM ECRITURE_COMPTA"_s);
+        const auto retours = FFrontal.TransfertEcritureComptaQEL(FCode, {1}, u"20240201"_s, u"20240229"_s, 3);
+        ASSERT_EQ(Messages(retours), QString());
+    };
+    route.Rouler = [&] {
+        const auto retours =
+            FFrontal.AnnulerTransfertEcritureComptaQEL(FCode, {1}, u"20240201"_s, u"20240229"_s, 3);
+        messages = Messages(retours);
+        return messages.isEmpty() && Ecritures(retours).size() == 2;
+    };
+    route.Empreintes = [&] {
+        return ConduitePannes::EmpreintesMariaDB(paie, tables,
+                                                 {u"EC_ID"_s, u"LEC_ID"_s, u"EC_DATE_TRANSFERT"_s});
+    };
+    route.TransactionsOuvertes = [&] { return ConduitePannes::VerrousRestes(paie, tables); };
+    route.SauverApres = [&]() -> QString {
+        const auto retours = FFrontal.TransfertEcritureComptaQEL(FCode, {1}, u"20240101"_s, u"20240131"_s, 3);
+        if (!Messages(retours).isEmpty() || Ecritures(retours).isEmpty())
+            return u"le transfert de janvier échoue après la panne : "_s + Messages(retours);
+        TMariaDBConnexion cnx;
+        cnx.Connecter(paie);
+        if (RequeteLiee::Lignes(cnx, u"SELECT COUNT(*) AS N FROM ECRITURE_COMPTA WHERE EC_I_MOIS = 1"_s)
+                .first()
+                .value(u"N"_s)
+                .toLongLong() != 1)
+            return u"l'écriture de janvier annoncée transférée est absente après reconnexion"_s;
+        return {};
+    };
+    const ConduitePannes::TCompteRendu rendu = ConduitePannes::Conduire(route);
+    EXPECT_GE(rendu.Etapes, 5);
+    EXPECT_EQ(rendu.Validations, 2);
+    EXPECT_TRUE(rendu.Fautes.isEmpty()) << rendu.Fautes.join(u'\n').toStdString();
+}
+
+// The chart's account is the entries' account whatever the zeros that pad either ("421" is "421000"):
+// it is split as set. A length that leaves too little room for the suffix would give two employees one
+// account: the entry is refused with the reason instead.
+TEST_F(ComptaClientTest, VentilationDuPlanSurLesComptesDesEcritures)
+{
+    FPaie.Executer(u"UPDATE COMPTA_RUBRIQUE SET CR_COMPTE = '421000' WHERE CR_COMPTE = '421'"_s);
+    FPaie.Executer(u"UPDATE SALARIE SET SAL_MATRICULE = 'M0043' WHERE SAL_ID = 2"_s);
+    FPaie.Executer(u"REPLACE INTO PARAM_DOSSIER VALUES ('OD_VENTILATION_SALARIE', '1;5;0')"_s);
+    struct TCas
+    {
+        QString Plan;
+        int Longueur;
+        QStringList Lignes;
+        QString Refus;
+    };
+    const QStringList ventilees{u"421M0042 C 2000.00"_s, u"421M0042 D 200.05"_s, u"421M0043 C 1500.10"_s,
+                                u"43100000 C 200.05"_s, u"64100000 D 3500.10"_s};
+    const QList<TCas> cas{
+        {u"421"_s, 8, ventilees, {}},
+        {u"421000"_s, 8, ventilees, {}},
+        {u"421"_s,
+         6,
+         {},
+         u"La ventilation par salarié de l'écriture Salaires 02/2024 donne le même compte 421M00 à "
+         u"Lefèvre Zoé, Du Pont-Aven Jean : la longueur des comptes (6) ne laisse pas la place du suffixe."_s},
+    };
+    for (const TCas &c : cas) {
+        FPaie.Executer(u"DELETE FROM PLAN_COMPTABLE"_s);
+        FPaie.Executer(u"INSERT INTO PLAN_COMPTABLE VALUES ('%1', '', 1)"_s.arg(c.Plan));
+        FPaie.Executer(
+            u"REPLACE INTO PARAM_DOSSIER VALUES ('COMPTA_LONGUEUR_COMPTE', '%1')"_s.arg(c.Longueur));
+        const auto retours = FFrontal.CalculerEcritureCompta(FCode, {1}, u"20240201"_s, u"20240229"_s, 1);
+        ASSERT_EQ(retours.size(), 1);
+        EXPECT_EQ(retours.at(0)->MessagesErreurs().isEmpty(), c.Refus.isEmpty());
+        EXPECT_TRUE(retours.at(0)->MessagesErreurs().contains(c.Refus))
+            << retours.at(0)->MessagesErreurs().toStdString();
+        if (c.Refus.isEmpty()) {
+            ASSERT_EQ(retours.at(0)->NombreDecrituresCree(), 1) << c.Plan.toStdString();
+            EXPECT_EQ(Lignes(*retours.at(0)->LireEcriture(0)), c.Lignes) << c.Plan.toStdString();
+        } else
+            EXPECT_EQ(retours.at(0)->NombreDecrituresCree(), 0);
+    }
 }

@@ -762,6 +762,10 @@ TEST_F(GedClientTest, MembresCommunsDuService)
     ASSERT_TRUE(ged->ConnectCnx(cnx.get())) << ged->errmsgcomplet().toStdString();
     EXPECT_TRUE(ged->SetCodeDossier(u"D1"_s));
     EXPECT_FALSE(ged->SetCodeDossier(u"D2"_s));
+    // A success after a refusal answers no error: the refusal was the other call's.
+    EXPECT_FALSE(ged->errmsg().isEmpty());
+    EXPECT_TRUE(ged->SetCodeDossier(u"D1"_s));
+    EXPECT_TRUE(ged->errmsg().isEmpty()) << ged->errmsg().toStdString();
     // The service sign-in stays refused: the store answers collaborators only.
     EXPECT_FALSE(ged->ConnectService(FCompte.Login, FCompte.Password, FServeur, FBase.Nom()));
 

@@ -248,6 +248,45 @@ TEST_F(SelectionMultiTest, QuickSearchAndRowChoice)
     EXPECT_EQ(Grille().Row(), second);
 }
 
+// Opened again after a search that found nothing, the window shows the whole list as it is: no search
+// text left from the row it starts on, no "no result" over the rows, rows as high as their text.
+TEST_F(SelectionMultiTest, ReopenedAfterAnEmptySearchShowsTheWholeListPlainly)
+{
+    TFormSelectionMultiEnreg &f = Selection.Preparer();
+    EXPECT_TRUE(f.EditRecherche->text().isEmpty()) << f.EditRecherche->text().toStdString();
+    EXPECT_TRUE(f.LabelAucunResultat->isHidden());
+    f.ChangerMode(true);
+    f.MemoFiltre->setPlainText(u"zz"_s);
+    EXPECT_FALSE(f.LabelAucunResultat->isHidden());
+    f.reject();
+
+    Selection.SetRechAvance(false);
+    TFormSelectionMultiEnreg &g = Selection.Preparer();
+    EXPECT_EQ(Grille().RowCount(), 8);
+    EXPECT_TRUE(g.LabelAucunResultat->isHidden());
+    EXPECT_TRUE(g.EditRecherche->text().isEmpty()) << g.EditRecherche->text().toStdString();
+    EXPECT_GE(Grille().DefaultRowHeight(), Grille().fontMetrics().height() + 4);
+}
+
+// With the identifiers' column hidden, the quick search looks in the names the user sees, and choosing
+// a row puts its name in the search box, not its hidden identifier.
+TEST_F(SelectionMultiTest, QuickSearchInTheVisibleColumnWhenTheIdentifiersAreHidden)
+{
+    Selection.SetCacherColID(true);
+    TFormSelectionMultiEnreg &f = Selection.Preparer();
+    EXPECT_EQ(Grille().ColWidths(1), 0);
+    EXPECT_TRUE(f.EditRecherche->text().isEmpty()) << f.EditRecherche->text().toStdString();
+    f.EditRecherche->setText(u"ber"_s);
+    EXPECT_EQ(Grille().Cells(2, Grille().Row()), u"Bernard"_s);
+    int petit = -1;
+    for (int r = 1; r < Grille().RowCount(); ++r)
+        if (Grille().Cells(2, r) == u"Petit"_s)
+            petit = r;
+    Grille().SetRow(petit);
+    EXPECT_EQ(f.EditRecherche->text(), u"Petit"_s);
+    EXPECT_EQ(Grille().Row(), petit);
+}
+
 TEST_F(SelectionMultiTest, WithoutDataSourceWarns)
 {
     Selection.SetDataSource(nullptr);
