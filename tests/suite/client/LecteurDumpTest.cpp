@@ -462,3 +462,55 @@ TEST(LecteurDump, LesValeursSontBornees)
         lire("(1,'x')", {}, 0, 100).contains(u"Sauvegarde de plus de 100 octets une fois décompressée"_s));
     EXPECT_TRUE(lire("(1,'x')", {}, 0, 1000).isEmpty());
 }
+
+// A dump counts only when it holds every table its writer put in it: its closing line alone, or a dump
+// cut short anywhere and closed again with that line, is refused, unless what it still holds is the
+// whole dump's every row; a dump of an earlier version, which declares no table, holds one at least.
+TEST(LecteurDump, UneSauvegardeRefermeeApresUneCoupureEstRefusee)
+{
+    for (const QByteArray &fin :
+         {"-- Sauvegarde terminée\n"_ba, "-- Dump completed on 2026-12-17  9:43:50\n"_ba}) {
+        QString refus;
+        EXPECT_TRUE(Lire(Ecrire(fin), &refus).isEmpty()) << fin.toStdString();
+        EXPECT_TRUE(refus.contains(u"aucune table"_s)) << refus.toStdString();
+        EXPECT_TRUE(Lire(Ecrire("-- début\n/*!40101 SET NAMES utf8mb4 */;\n" + fin), &refus).isEmpty());
+    }
+    const QString ecrit = TestSupport::ProcessFolder() + u"/refermee.sql"_s;
+    QFile::remove(ecrit);
+    {
+        TEcrivainDump ecrivain(ecrit, u"paie_x"_s, false);
+        for (const QString &table : {u"A"_s, u"B"_s, u"C"_s}) {
+            ecrivain.Table(
+                table,
+                u"CREATE TABLE `%1` (\n  `N` int(11) NOT NULL,\n  `S` longtext\n) ENGINE=InnoDB"_s.arg(table),
+                {true, false});
+            // Enough rows for two statements in B, none in C.
+            for (int i = 0; table != u"C"_s && i < (table == u"B"_s ? 6 : 3); ++i)
+                ecrivain.Ligne({{false, QByteArray::number(i)}, {false, QByteArray(200000, char('a' + i))}});
+        }
+        ecrivain.Terminer();
+    }
+    QFile f(ecrit);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray entier = f.readAll();
+    QString refus;
+    const QStringList tout = Lire(Ecrire(entier), &refus);
+    ASSERT_FALSE(tout.isEmpty()) << refus.toStdString();
+    // Every cut at a line's end or between two rows, closed again as a whole dump is (the statement
+    // ended first where it was cut inside one).
+    QList<qsizetype> coupes;
+    for (qsizetype i = entier.indexOf('\n'); i >= 0 && i < entier.size() - 1; i = entier.indexOf('\n', i + 1))
+        coupes << i + 1;
+    for (const qsizetype coupe : std::as_const(coupes)) {
+        QByteArray refermee = entier.left(coupe);
+        if (refermee.endsWith("),\n"))
+            refermee.chop(2);
+        if (refermee.endsWith(")"))
+            refermee += ";\n";
+        refermee += "-- Sauvegarde terminée\n";
+        const QStringList lu = Lire(Ecrire(refermee), &refus);
+        EXPECT_TRUE(lu.isEmpty() || lu == tout) << coupe << " " << refermee.right(200).toStdString();
+        if (lu.isEmpty())
+            EXPECT_FALSE(refus.isEmpty());
+    }
+}
