@@ -444,6 +444,16 @@ TMessageFil Restaurer(TFil &Fil, const QString &Serveur, const QString &BaseClie
     return Restaurer(Fil, Preparer(Fil, Serveur, BaseClient, Dump, Base));
 }
 
+// The least dump a restore takes: one table of the dossier's structure, without rows.
+QByteArray DumpSansLigne(const QString &Base)
+{
+    return "-- Sauvegarde de la base `" + Base.toUtf8() +
+           "`\n-- Tables de la sauvegarde : `PARAM_DOSSIER`\nCREATE TABLE `PARAM_DOSSIER` (\n  `PD_CLE` "
+           "varchar(100) NOT NULL\n) ENGINE=InnoDB;\n-- Lignes de la table `PARAM_DOSSIER` : 0\n-- "
+           "Sauvegarde "
+           "terminée\n";
+}
+
 // A restore of A's dossier Code through the service, on a thread of its own, from an archive of a base
 // without rows (the restore makes every table of the structure), once its swap waits for a reader of
 // the base; the service is killed at the end when it still runs.
@@ -459,10 +469,7 @@ public:
                 TFil fil(Service.Socket());
                 FProgramme = fil.Socket();
                 if (fil.ConnecterA(Adresse, BaseClient))
-                    Restaurer(fil, Adresse, BaseClient,
-                              "-- Sauvegarde de la base `paie_" + Code.toUtf8() +
-                                  "`\n-- Sauvegarde terminée\n",
-                              u"paie_"_s + Code);
+                    Restaurer(fil, Adresse, BaseClient, DumpSansLigne(u"paie_"_s + Code), u"paie_"_s + Code);
             } catch (const std::exception &) {
                 // The service, or the program's connection, is cut under it.
             }
@@ -672,7 +679,7 @@ TEST_F(AttaquesLimitesServiceTest, UnCollaborateurRestaureUneBaseALaFois)
     const QString code = DossierDeA(serveur);
     const QString base = u"paie_"_s + code;
     const auto effacer = qScopeGuard([&] { serveur.Executer(u"DROP DATABASE IF EXISTS %1"_s.arg(base)); });
-    const QByteArray dump = "-- Sauvegarde de la base `" + base.toUtf8() + "`\n-- Sauvegarde terminée\n";
+    const QByteArray dump = DumpSansLigne(base);
     TFil autre(service.Socket());
     ASSERT_TRUE(autre.ConnecterA(FServeur, FBase.Nom()));
     const TRestaurationPrete seconde = Preparer(autre, FServeur, FBase.Nom(), dump, base);
