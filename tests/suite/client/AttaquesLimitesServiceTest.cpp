@@ -831,6 +831,45 @@ TEST_F(AttaquesLimitesServiceTest, LeJournalDuServiceEstBorne)
     EXPECT_EQ(TestSupport::ModeFichier(journal + u".1"_s), 0600);
 }
 
+// Another account's flood of refused requests (a connection each) fills its own share of the log
+// only: the collaborator's earlier lines stay, the flood's omission is said, and the log stays bounded.
+TEST_F(AttaquesLimitesServiceTest, UnFloodDeRefusNEfficePasLesLignesDesAutres)
+{
+    QTemporaryDir dossier;
+    const QString journal = dossier.filePath(u"service.log"_s);
+    constexpr qint64 Borne = 16384;
+    TService service(FCompte, {u"--journal"_s, journal, u"--journal-max"_s, QString::number(Borne)});
+    const auto lire = [&] {
+        QByteArray tout;
+        for (const QString &chemin : {journal + u".1"_s, journal}) {
+            QFile f(chemin);
+            if (f.open(QIODevice::ReadOnly))
+                tout += f.readAll();
+        }
+        return tout;
+    };
+    // The collaborator's own line, written before the flood.
+    const QByteArray mien = "connexion (uid " + QByteArray::number(::getuid()) + " pid ";
+    {
+        TFil fil(service.Socket());
+        EXPECT_NO_THROW(fil.Creer(TypeConnexion));
+    }
+    ASSERT_TRUE(Attendre([&] { return lire().contains(mien); }));
+    const std::optional<QByteArray> sortie =
+        Attaquer(service, {u"refus"_s, service.Socket(), QString::number(1000)});
+    if (!sortie)
+        GTEST_SKIP() << Injoignable;
+    ASSERT_TRUE(sortie->contains("REFUSEES 1000")) << sortie->toStdString();
+    // A last connection of the collaborator's, once the flood's lines are all written.
+    {
+        TFil fil(service.Socket());
+        EXPECT_NO_THROW(fil.Creer(TypeConnexion));
+    }
+    ASSERT_TRUE(Attendre([&] { return lire().count(mien) >= 2; }));
+    EXPECT_TRUE(lire().contains("lignes suivantes omises")) << lire().right(2000).toStdString();
+    EXPECT_LE(QFileInfo(journal).size(), Borne);
+}
+
 // A program that leaves while its restore's swap waits for a reader of the base (its connection to the
 // service closed): the service's session outlives it, so the service itself stops the swap, and the base
 // stays as it was once the reader lets go.
