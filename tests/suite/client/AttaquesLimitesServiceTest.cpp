@@ -796,18 +796,27 @@ TEST_F(AttaquesLimitesServiceTest, LeJournalDuServiceNEstQuASonCompte)
 }
 
 // A connection that sends refused frames in a loop and connections that come and go fill the log no
-// further than its bound: a connection's refusals take two lines, and past the bound the file starts
-// again beside the previous one, which the next turn drops.
+// further than its bound: a connection's refusals take two lines, one account's lines stop at its share
+// of the file, and past the bound the file starts again beside the previous one.
 TEST_F(AttaquesLimitesServiceTest, LeJournalDuServiceEstBorne)
 {
     QTemporaryDir dossier;
     const QString journal = dossier.filePath(u"service.log"_s);
     constexpr qint64 Borne = 16384;
+    // A log left full by an earlier run: the service's first lines turn it over.
+    const QByteArray ancien = QByteArray(Borne - 10, 'x') + '\n';
+    {
+        QFile f(journal);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(ancien);
+    }
     TService service(FCompte, {u"--journal"_s, journal, u"--journal-max"_s, QString::number(Borne)});
     const auto lire = [](const QString &Chemin) {
         QFile f(Chemin);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
+    EXPECT_TRUE(Attendre([&] { return lire(journal + u".1"_s) == ancien; }));
+    EXPECT_EQ(TestSupport::ModeFichier(journal + u".1"_s), 0600);
     {
         TFil fil(service.Socket());
         for (int i = 0; i < 500; ++i)
@@ -817,18 +826,18 @@ TEST_F(AttaquesLimitesServiceTest, LeJournalDuServiceEstBorne)
     }
     ASSERT_TRUE(Attendre([&] { return lire(journal).contains("500 requêtes refusées"); }));
     EXPECT_EQ(lire(journal).count("requête refusée"), 1);
-    // Connections by the thousand: the log turns over and stays bounded.
+    // Connections by the thousand from one account: its lines stop at its share of the file, which
+    // stays bounded and says so.
     for (int i = 0; i < 2000; ++i) {
         TFil fil(service.Socket());
         fil.Demander({RequeteFil::Creer, u"Type.Inconnu"_s, qint64(NumeroSignature({}))});
     }
     TFil dernier(service.Socket());
     EXPECT_NO_THROW(dernier.Creer(TypeConnexion));
-    EXPECT_TRUE(Attendre([&] { return QFileInfo::exists(journal + u".1"_s); }));
+    EXPECT_TRUE(Attendre([&] { return lire(journal).contains("lignes suivantes omises"); }));
     EXPECT_LE(QFileInfo(journal).size(), Borne);
-    EXPECT_LE(QFileInfo(journal + u".1"_s).size(), Borne);
+    EXPECT_EQ(lire(journal).count("lignes suivantes omises"), 1);
     EXPECT_EQ(TestSupport::ModeFichier(journal), 0600);
-    EXPECT_EQ(TestSupport::ModeFichier(journal + u".1"_s), 0600);
 }
 
 // Another account's flood of refused requests (a connection each) fills its own share of the log
