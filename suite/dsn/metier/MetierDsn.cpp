@@ -11,8 +11,11 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSysInfo>
+#include <algorithm>
 #include <mutex>
 #include <stdexcept>
 
@@ -425,17 +428,23 @@ void Occurrences(const TBlocDSN &Bloc, const QString &Code, QList<const TBlocDSN
         Occurrences(*enfant, Code, Trouves);
 }
 
+// A blocking result of the rules the norm's files do not hold, on a block or rubric.
+ControleDsn::TResultat Erreur(const QString &Segment, const QString &Msg, qint64 CibleId)
+{
+    ControleDsn::TResultat r;
+    r.Segment = r.SegmentCdc = Segment;
+    r.Msg = Msg;
+    r.CibleId = CibleId;
+    return r;
+}
+
 // What the norm's files do not say of a nature: the block its report is about must be there, and a
 // return to work gives its date.
 QList<ControleDsn::TResultat> ControlerNature(const TBlocDSN &Racine, const QString &Nature)
 {
     QList<ControleDsn::TResultat> resultats;
     const auto erreur = [&resultats](const QString &Segment, const QString &Msg, qint64 CibleId) {
-        ControleDsn::TResultat r;
-        r.Segment = r.SegmentCdc = Segment;
-        r.Msg = Msg;
-        r.CibleId = CibleId;
-        resultats << r;
+        resultats << Erreur(Segment, Msg, CibleId);
     };
     const TContenuNature contenu = ContenuNature(Nature);
     if (contenu.Sujet == sTous)
@@ -458,6 +467,56 @@ QList<ControleDsn::TResultat> ControlerNature(const TBlocDSN &Racine, const QStr
                        u"L'arrêt de travail d'une déclaration de reprise doit donner la date de la reprise "
                        "(S21.G00.60.010)."_s,
                        arret->CibleId);
+    return resultats;
+}
+
+// A monthly declaration declares what each establishment owes for the month: an establishment whose
+// employees are paid a gross liable to the general scheme's contributions (an uncapped gross base,
+// S21.G00.78 of type 03, with an amount) carries a contribution slip (S21.G00.22) and, for the body each
+// slip goes to, a payment (S21.G00.20). Without them the contributions would be declared to nobody and
+// the declaration accepted as complete.
+QList<ControleDsn::TResultat> ControlerCotisations(const TBlocDSN &Racine, const QString &Nature)
+{
+    QList<ControleDsn::TResultat> resultats;
+    if (Nature != u"01"_s)
+        return resultats;
+    const auto erreur = [&resultats](const QString &Segment, const QString &Msg, qint64 CibleId) {
+        resultats << Erreur(Segment, Msg, CibleId);
+    };
+    QList<const TBlocDSN *> etablissements;
+    Occurrences(Racine, u"S21.G00.11"_s, etablissements);
+    for (const TBlocDSN *etab : std::as_const(etablissements)) {
+        QList<const TBlocDSN *> bases;
+        Occurrences(*etab, u"S21.G00.78"_s, bases);
+        const bool cotise = std::any_of(bases.cbegin(), bases.cend(), [](const TBlocDSN *b) {
+            return TBlocDSN::ValeurRubrique(b->Valeur(u"S21.G00.78.001"_s)) == u"03"_s &&
+                   TBlocDSN::ValeurRubrique(b->Valeur(u"S21.G00.78.004"_s)).toDouble() != 0;
+        });
+        if (!cotise)
+            continue;
+        QStringList payes;
+        bool bordereau = false;
+        for (const auto &enfant : etab->BlocEnfants)
+            if (enfant->Bloc == u"S21.G00.20"_s)
+                payes << TBlocDSN::ValeurRubrique(enfant->Valeur(u"S21.G00.20.001"_s));
+        for (const auto &enfant : etab->BlocEnfants) {
+            if (enfant->Bloc != u"S21.G00.22"_s)
+                continue;
+            bordereau = true;
+            const QString organisme = TBlocDSN::ValeurRubrique(enfant->Valeur(u"S21.G00.22.001"_s));
+            if (!payes.contains(organisme))
+                erreur(u"S21.G00.20"_s,
+                       u"Le bordereau de cotisations à l'organisme %1 n'a pas de versement (bloc S21.G00.20) "
+                       "à cet organisme : les cotisations déclarées ne sont pas payées."_s.arg(organisme),
+                       enfant->CibleId);
+        }
+        if (!bordereau)
+            erreur(u"S21.G00.22"_s,
+                   u"L'établissement verse des rémunérations soumises à cotisations (bloc S21.G00.78) mais "
+                   "la déclaration ne porte aucun bordereau de cotisations (bloc S21.G00.22) ni versement "
+                   "(bloc S21.G00.20) à son organisme de recouvrement."_s,
+                   etab->CibleId);
+    }
     return resultats;
 }
 
@@ -572,9 +631,10 @@ public:
         for (const auto &enfant : Racine.BlocEnfants)
             if (enfant->Bloc == u"S20.G00.05"_s)
                 declaration = enfant.get();
-        if (declaration)
-            resultats << ControlerNature(Racine,
-                                         TBlocDSN::ValeurRubrique(declaration->Valeur(u"S20.G00.05.001"_s)));
+        if (declaration) {
+            const QString nature = TBlocDSN::ValeurRubrique(declaration->Valeur(u"S20.G00.05.001"_s));
+            resultats << ControlerNature(Racine, nature) << ControlerCotisations(Racine, nature);
+        }
         return resultats;
     }
     // Runs Action in one block of the data-access component: all of its saves are stored or none.
@@ -941,6 +1001,34 @@ void TMetierDsn::RemplacerResultats(qint64 DsnId, const QList<ControleDsn::TResu
     });
 }
 
+// A declaration generated again under the name of an earlier file (one refused, corrected and
+// generated again) does not write over what was sent: the earlier file, when it differs, is kept
+// beside the new one as "<name>_<n>.dsn", the first number free.
+void GarderFichierPrecedent(const QString &Chemin, const QByteArray &Contenu)
+{
+    const QFileInfo info(Chemin);
+    if (info.isSymLink() || !info.isFile())
+        return;
+    QFile precedent(Chemin);
+    if (!precedent.open(QIODevice::ReadOnly))
+        throw std::runtime_error(
+            (u"Le fichier DSN précédent %1 est illisible : %2"_s.arg(Chemin, precedent.errorString()))
+                .toStdString());
+    if (precedent.size() == Contenu.size() && precedent.readAll() == Contenu)
+        return;
+    precedent.close();
+    for (int n = 1;; ++n) {
+        const QString garde = info.dir().filePath(u"%1_%2.dsn"_s.arg(info.completeBaseName()).arg(n));
+        if (QFileInfo(garde).exists() || QFileInfo(garde).isSymLink())
+            continue;
+        if (!QFile::rename(Chemin, garde))
+            throw std::runtime_error(
+                (u"Le fichier DSN précédent %1 n'a pas pu être gardé sous %2"_s.arg(Chemin, garde))
+                    .toStdString());
+        return;
+    }
+}
+
 QString TMetierDsn::Generer(const TRefNet &Dsn, const QString &Repertoire, bool EnvoiReel) const
 {
     if (!Dsn)
@@ -984,6 +1072,8 @@ QString TMetierDsn::Generer(const TRefNet &Dsn, const QString &Repertoire, bool 
                                               : u"DSN_%1_%2_%3.dsn"_s.arg(CodeDansNomFichier(codeDossier),
                                                                           QString::number(dsnId), mois);
     const QString chemin = dossier.filePath(nom);
+    const QByteArray contenu = CodePage::ToAnsi(texte);
+    GarderFichierPrecedent(chemin, contenu);
     // The control's results and the declaration's state are stored together once the file is written.
     // No transaction holds the file: when they cannot be stored, the file stays, the tables are as
     // before and the failure says so; the next generation writes the file again and stores them.
@@ -993,7 +1083,7 @@ QString TMetierDsn::Generer(const TRefNet &Dsn, const QString &Repertoire, bool 
             RemplacerResultats(dsnId, resultats);
             // A declaration holds every employee's identity and pay: private to the user.
             QString erreur;
-            if (!PrivateTemp::WritePrivateFile(chemin, CodePage::ToAnsi(texte), &erreur))
+            if (!PrivateTemp::WritePrivateFile(chemin, contenu, &erreur))
                 throw std::runtime_error(
                     (u"Impossible d'écrire %1 : %2"_s.arg(chemin, erreur)).toStdString());
             ecrit = true;

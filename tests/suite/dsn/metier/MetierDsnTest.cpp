@@ -560,6 +560,45 @@ TEST_F(MetierDsn, AReportWithoutItsSubjectIsNotGenerated)
     EXPECT_TRUE(QDir(dossier.path()).isEmpty());
 }
 
+// A monthly declaration whose establishment declares an uncapped gross base carries a contribution slip
+// and a payment to the slip's body: without either the control refuses it and no file is written; with
+// both (the slip and its payment to one body) it is generated.
+TEST_F(MetierDsn, AMonthlyDeclarationWithoutItsSlipOrPaymentIsRefused)
+{
+    const TDeclarationEssai d = TDeclarationEssai::Creer(*Service, 1);
+    d.AjouterOrganismes(*Service);
+    auto bases = Service->RecupBaseAssujettiesParDsnId(d.DsnId);
+    ASSERT_EQ(bases->Count(), 1);
+    bases->Items(0)->SetCode(u"03"_s);
+    Service->Stocker(*bases->Items(0));
+    auto paiements = Service->RecupVersementOpssParDsnId(d.DsnId);
+    ASSERT_EQ(paiements->Count(), 1);
+    auto bordereaux = Service->RecupBordereauCotisationsParDsnId(d.DsnId);
+    ASSERT_EQ(bordereaux->Count(), 1);
+    const auto generer = [&] {
+        QTemporaryDir dossier;
+        TQelListe<TDsnDossier> dsns(true);
+        dsns.Add(Service->RecupDsnDossier(d.DsnId).release());
+        try {
+            Service->GenererDsns(dsns, false, dossier.path());
+        } catch (const Exception &) {
+            EXPECT_TRUE(QDir(dossier.path()).isEmpty());
+            return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(generer());
+    // The payment left out: the slip's body is paid nothing.
+    paiements->Items(0)->SetExclure(true);
+    Service->Stocker(*paiements->Items(0));
+    EXPECT_FALSE(generer());
+    EXPECT_TRUE(Contient(d.DsnId, u"S21.G00.20"_s, u"P0942"_s, bordereaux->Items(0)->Id()));
+    // No slip either: the contributions are declared to nobody.
+    Service->SupprimerBordereauCotisation(*bordereaux->Items(0));
+    EXPECT_FALSE(generer());
+    EXPECT_TRUE(Contient(d.DsnId, u"S21.G00.22"_s, u"aucun bordereau de cotisations"_s));
+}
+
 // The control runs before the file is written: a declaration it refuses gives no file, keeps its
 // results and is marked in error; once mended it is generated and marked so.
 TEST_F(MetierDsn, GenerationRefusesADeclarationWithBlockingErrors)
@@ -630,6 +669,31 @@ TEST_F(MetierDsn, DossiersSharingADeclarationIdWriteTheirOwnFiles)
             << f.toStdString();
     EXPECT_TRUE(TBlocDSN::ChargerLignes(fichierA).contains(u"S20.G00.05.004,'42'"_s));
     EXPECT_TRUE(TBlocDSN::ChargerLignes(fichierB).contains(u"S20.G00.05.004,'43'"_s));
+}
+
+// A declaration generated, changed and generated again (refused, then corrected) keeps the file sent
+// beside the new one; generated again unchanged, it writes the same file and keeps no copy.
+TEST_F(MetierDsn, AGenerationAgainKeepsTheEarlierFileBesideTheNewOne)
+{
+    const TDeclarationEssai d = TDeclarationEssai::Creer(*Service, 1);
+    QTemporaryDir dossier;
+    const auto generer = [&] {
+        TQelListe<TDsnDossier> dsns(true);
+        dsns.Add(Service->RecupDsnDossier(d.DsnId).release());
+        return Service->GenererDsns(dsns, false, dossier.path()).mid(1);
+    };
+    const QString fichier = generer();
+    auto dsn = Service->RecupDsnDossier(d.DsnId);
+    dsn->SetNumOrdre(u"43"_s);
+    Service->SauverDsnDossier(*dsn);
+    EXPECT_EQ(generer(), fichier);
+    EXPECT_EQ(generer(), fichier);
+    const QFileInfo nouveau(fichier);
+    const QString garde = nouveau.dir().filePath(nouveau.completeBaseName() + u"_1.dsn"_s);
+    EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files),
+              (QStringList{QFileInfo(fichier).fileName(), QFileInfo(garde).fileName()}));
+    EXPECT_TRUE(TBlocDSN::ChargerLignes(fichier).contains(u"S20.G00.05.004,'43'"_s));
+    EXPECT_TRUE(TBlocDSN::ChargerLignes(garde).contains(u"S20.G00.05.004,'42'"_s));
 }
 
 // The wrongful bases reach their declaration through their payment, the retirement ones through their
