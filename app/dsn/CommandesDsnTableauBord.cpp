@@ -7,6 +7,7 @@
 #include "base/QELChemin.h"
 #include "base/QELLog.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
+#include "bridge/service/ClassementDsnGed.h"
 #include "core/ControlesDSD.h"
 #include "core/GestionDSD.h"
 #include "core/GestionPeriode.h"
@@ -25,6 +26,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -105,6 +107,11 @@ TCommandesDsnTableauBord::TCommandesDsnTableauBord(TFrameSuperviseurDossier &Fra
     };
     RecupererDSN = [](const QString &CodeDossier, qint64 IdDsn) {
         return Frontal().RecupererDSN(CodeDossier, IdDsn);
+    };
+    ClasserDsn = [](const QString &CodeDossier, qint64 IdDsn, const QString &Periode,
+                    const QString &Fichier) {
+        TClassementDsnGed(Frontal()).Classer(Fichier, CodeDossier, Periode, u"DSN à déposer"_s, u"DSN_ID"_s,
+                                             QString::number(IdDsn));
     };
     DemanderFichier = [this](const QString &Propose) {
         return QFileDialog::getSaveFileName(&FFrame, QString(), Propose);
@@ -243,10 +250,19 @@ void TCommandesDsnTableauBord::AfficherDSN(qint64 IdDsd, qint64 IdDsn, qint64 /*
     TGestionDsnCom *com = TGestionDsnCom::GetInstance();
     com->MajEtatDsn(schema, code, P, adr, IdDsn, CommandesDsn::EtatDeclarationPourOuverture(etat));
     com->AfficherDsn(schema, code, P, adr, IdDsn, [&] {
+        // A generated or refused declaration the user chose to correct was set back to editable by the
+        // window: its record is to be generated again, calculated, so that the row says so and offers
+        // "Valider et générer"; the control's counts below then move it as for any calculated one.
+        const bool corrigee = CommandesDsn::EtatDeclarationPourOuverture(etat) != 10 &&
+                              com->EtatDsn(schema, code, P, adr, IdDsn) == 10;
+        if (corrigee)
+            TGestionDSD::SetEtatDSN(code, IdDsd, dsdeCalculee);
         qint64 erreurs = 0, averts = 0;
         com->ObtenirResultCtrl(schema, code, P, adr, IdDsn, erreurs, averts);
         TGestionDSD::MettreAJourResultatCtrl(code, IdDsd, int(erreurs), int(averts));
         TGestionDSD::AjouterSyntheseVersementsOPS(code, IdDsd);
+        if (corrigee)
+            FFrame.MajEtatPeriode();
         FFrame.ChargerGrilleDsn();
     });
     if (!TGestionDSD::EstVisualisee(code, IdDsd)) {
@@ -280,17 +296,30 @@ void TCommandesDsnTableauBord::ModifierEtatDeclaration(int Ligne)
 {
     const TDsdEtat E = TDsdEtat(Cellule(u"ETAT"_s, Ligne));
     const TDsdEtat C = ChoisirEtat(E);
-    const CommandesDsn::TChangementEtat changement = CommandesDsn::ChangementEtat(E, C);
-    if (!changement.Changer)
+    const bool courante = Periode() == TGestionAD::PeriodeEnCoursDossier(qint64(FFrame.AdresseId()));
+    const CommandesDsn::TChangementEtat changement = CommandesDsn::ChangementEtat(E, C, courante);
+    if (!changement.Changer) {
+        if (!courante && CommandesDsn::ChangementEtat(E, C).Changer)
+            Informer(u"Sur un mois clos, seule l'issue de la déclaration, acceptée ou refusée, peut être "
+                     "enregistrée."_s);
         return;
+    }
     const QString code = FFrame.CodeDossier();
     const qint64 idDsn = Cellule(u"DSN_ID"_s, Ligne);
     TGestionDSD::SetEtatDSN(code, Cellule(u"ID"_s, Ligne), changement.EtatSuivi);
     if (changement.EtatDeclaration != 0)
         TGestionDsnCom::GetInstance()->MajEtatDsn(SchemaDsn(code), code, Periode(), FFrame.AdresseId(), idDsn,
                                                   changement.EtatDeclaration);
-    if (changement.DeplacerFichier)
+    if (changement.DeplacerFichier) {
+        // The file sent is what the deposit history keeps: filed first when the store lacks it. Its
+        // absence does not stop the outcome being recorded.
+        try {
+            FichierDsnClasse(Ligne);
+        } catch (const std::exception &E) {
+            QELLog::Signaler(u"TFrameSuperviseurDossier.ModifierEtatDeclaration(): "_s + MessageDe(E));
+        }
         DeplacerFichierDsnDansHistoDepot(code, idDsn);
+    }
     RechargerEtatEtDsn();
 }
 
@@ -299,9 +328,58 @@ void TCommandesDsnTableauBord::AfficherCompteRendus(qint64 IdDsd, const QString 
     LectureCRMs(IdDsd, Libelle);
 }
 
+QString TCommandesDsnTableauBord::FichierGenere(const QString &Commentaire, qint64 IdDsn)
+{
+    // The comment is text of the base: only this declaration's own file name, as the generation makes
+    // it, is taken for a file to file.
+    const QRegularExpression nom(u"^DSN_(?:[A-Za-z0-9%_-]+_)?%1_\\d{6}\\.dsn$"_s.arg(IdDsn));
+    for (QString ligne : Commentaire.split(u'\n')) {
+        ligne = ligne.trimmed();
+        const QFileInfo f(ligne);
+        if (!ligne.isEmpty() && f.isAbsolute() && nom.match(f.fileName()).hasMatch() && !f.isSymLink() &&
+            f.isFile())
+            return f.absoluteFilePath();
+    }
+    return {};
+}
+
+namespace {
+
+bool MemeContenu(const QString &A, const QString &B)
+{
+    QFile a(A), b(B);
+    return a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && a.size() == b.size() &&
+           a.readAll() == b.readAll();
+}
+
+} // namespace
+
+QString TCommandesDsnTableauBord::FichierDsnClasse(int Ligne)
+{
+    const QString code = FFrame.CodeDossier();
+    const qint64 idDsn = Cellule(u"DSN_ID"_s, Ligne);
+    const auto ent = TGestionDSD::GetEnt(code, Cellule(u"ID"_s, Ligne));
+    const QString genere = ent ? FichierGenere(ent->Commentaire(), idDsn) : QString();
+    QString classe;
+    try {
+        classe = RecupererDSN(code, idDsn);
+    } catch (const std::exception &) {
+        // Not filed yet: the generated file, when there is one, is filed below.
+        if (genere.isEmpty())
+            throw Exception(u"Le fichier de cette déclaration est introuvable : il n'est ni dans la GED du "
+                            "dossier ni dans le dossier où les DSN sont générées. Générez la déclaration à "
+                            "nouveau pour l'obtenir."_s);
+    }
+    if (!genere.isEmpty() && (classe.isEmpty() || !MemeContenu(classe, genere))) {
+        ClasserDsn(code, idDsn, ent->PeriodeDsn().isEmpty() ? Periode() : ent->PeriodeDsn(), genere);
+        classe = RecupererDSN(code, idDsn);
+    }
+    return classe;
+}
+
 void TCommandesDsnTableauBord::EnregistrerDsnCourante()
 {
-    const QString source = RecupererDSN(FFrame.CodeDossier(), Cellule(u"DSN_ID"_s, LigneCourante()));
+    const QString source = FichierDsnClasse(LigneCourante());
     const QString cible =
         DemanderFichier(QDir(QELChemin::CheminBureau()).filePath(QFileInfo(source).fileName()));
     if (cible.isEmpty())

@@ -54,6 +54,15 @@ public:
     void ModifierEtatDeclaration(int Ligne);
     void AfficherCompteRendus(qint64 IdDsd, const QString &Libelle);
     void EnregistrerDsnCourante();
+    // The generated file of row Ligne's declaration as the dossier's store holds it. The production
+    // writes the file where the installation keeps them and names it in the record's comment, but
+    // files nothing (the store is the signed-in collaborator's): a file it generated that the store
+    // does not hold, or holds in an earlier version, is filed first. Raises, in the user's words, when
+    // neither the store nor the generation's folder has it.
+    QString FichierDsnClasse(int Ligne);
+    // The generated file a record's comment names, when it is this declaration's own (its name
+    // "DSN_..._<IdDsn>_<yyyymm>.dsn", a plain file): empty otherwise.
+    static QString FichierGenere(const QString &Commentaire, qint64 IdDsn);
     // Logs and raises again what fails.
     void SupprimerDsnCourante();
     void AnnulerDeclCourante();
@@ -69,6 +78,10 @@ public:
     std::function<bool(const QString &AdrId)> EstConnecterTeledeclaration;
     std::function<void(const QString &CodeDossier, qint64 IdDsn)> DeplacerFichierDsnDansHistoDepot;
     std::function<QString(const QString &CodeDossier, qint64 IdDsn)> RecupererDSN;
+    // Files a generated DSN file in the dossier's store, node "DSN à déposer", under its DSN_ID.
+    std::function<void(const QString &CodeDossier, qint64 IdDsn, const QString &Periode,
+                       const QString &Fichier)>
+        ClasserDsn;
     // The file name the user saves to, empty when cancelled.
     std::function<QString(const QString &Propose)> DemanderFichier;
     std::function<void(qint64 IdDsd, const QString &Libelle)> LectureCRMs;

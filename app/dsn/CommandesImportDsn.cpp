@@ -40,6 +40,34 @@ QString NicSiegeImport(const QString &NicBase, const QString &SiretDossier)
     return chiffres.match(siret).hasMatch() ? siret.mid(9, 5) : QString();
 }
 
+QString SirenImport(const QString &SirenBase, const QString &SiretDossier)
+{
+    if (!SirenBase.trimmed().isEmpty())
+        return SirenBase.trimmed();
+    const QString siret = QString(SiretDossier).remove(u' ');
+    static const QRegularExpression chiffres(u"^\\d{14}$"_s);
+    return chiffres.match(siret).hasMatch() ? siret.left(9) : QString();
+}
+
+QString SirenDossier(const QString &CodeDossier, const QString &SiretDossier)
+{
+    const auto q =
+        GetServeurQELPaie()
+            ->GetDossier(CodeDossier)
+            ->CreerQuery(
+                u"SELECT ETAB_SIREN FROM ETABLISSEMENT WHERE COALESCE(ETAB_SIREN, '') <> '' ORDER BY "
+                "ETAB_B_ENTREPRISE DESC, ETAB_ID"_s);
+    return SirenImport(q->IsEmpty() ? QString() : q->FieldByName(u"ETAB_SIREN"_s)->AsString(), SiretDossier);
+}
+
+void PreparerImport(TFormImportDSN &Form, TFrameSuperviseurDossier &Vue)
+{
+    const QString code = Vue.CodeDossier();
+    Form.DefinirSiren(SirenDossier(code, Vue.Dossier().Siret));
+    Form.Preparer(Vue.AdresseId(), GetServeurQELPaie()->GetDossier(code), Vue.Dossier().Nom, code,
+                  NicSiegeImport(NicSiege(code), Vue.Dossier().Siret), Vue.PeriodeAffichee());
+}
+
 void Brancher(TFrameSuperviseurDossier &Vue)
 {
     QPointer<TFrameSuperviseurDossier> vue(&Vue);
@@ -47,12 +75,9 @@ void Brancher(TFrameSuperviseurDossier &Vue)
     Vue.SurImportSignaletique = [vue] {
         if (!vue)
             return;
-        const QString code = vue->CodeDossier();
         TFormImportDSN form(vue);
-        if (form.AfficherFeuille(vue->AdresseId(), GetServeurQELPaie()->GetDossier(code), vue->Dossier().Nom,
-                                 code, NicSiegeImport(NicSiege(code), vue->Dossier().Siret),
-                                 vue->PeriodeAffichee()) == 1 &&
-            vue)
+        PreparerImport(form, *vue);
+        if (form.exec() == 1 && vue)
             vue->Rafraichir();
     };
     Vue.SurActivitePartielle = [vue] {

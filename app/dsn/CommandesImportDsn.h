@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class TFormImportDSN;
 class TFrameSuperviseurDossier;
 
 // The dashboard's DSN import and partial-activity commands: "Import signalétique DSN" (refused once the
@@ -21,5 +22,14 @@ QString NicSiege(const QString &CodeDossier);
 // holds no establishment yet (the company the import starts), the NIC of the dossier's SIRET as the
 // client component records it; empty when neither gives one.
 QString NicSiegeImport(const QString &NicBase, const QString &SiretDossier);
+
+// The SIREN of the company the dossier is: its payroll base's establishments' (the head office's first),
+// else, for a base still empty, the first nine digits of the dossier's SIRET as the client component
+// records it; empty when neither gives one. The import refuses the files of any other company.
+QString SirenDossier(const QString &CodeDossier, const QString &SiretDossier);
+QString SirenImport(const QString &SirenBase, const QString &SiretDossier);
+
+// The import window prepared for the dossier of the dashboard: its base, head office and SIREN.
+void PreparerImport(TFormImportDSN &Form, TFrameSuperviseurDossier &Vue);
 
 } // namespace CommandesImportDsn

@@ -478,6 +478,28 @@ void TInternalGestionDsnCom::AfficherRemunerationAnnuelle(const QString &BddDoss
                     .arg(etab->LibAffichage()));
 }
 
+namespace {
+
+TDsnDossier &DsnTrouvee(TEnvironnementDossier &Env, qint64 DsnId)
+{
+    try {
+        return *Env.TrouverDsn(DsnId);
+    } catch (const std::exception &) {
+        // A declaration that is not stored has the module's own message; any other failure its own.
+        if (Env.Service()->PresenceDsn(DsnId))
+            throw;
+        throw Exception(Conversions::Format(u"Aucune DSN trouvée pour l'id %d"_s, {DsnId}));
+    }
+}
+
+} // namespace
+
+int TInternalGestionDsnCom::EtatDsn(const QString &Schema, const QString &CodeDossier, const QString &Periode,
+                                    qint64 AdrId, qint64 DsnId)
+{
+    return DsnTrouvee(Preparer(Schema, CodeDossier, Periode, AdrId), DsnId).Etat();
+}
+
 void TInternalGestionDsnCom::MajEtatDsn(const QString &Schema, const QString &CodeDossier,
                                         const QString &Periode, qint64 AdrId, qint64 DsnId, int Etat)
 {
@@ -485,15 +507,7 @@ void TInternalGestionDsnCom::MajEtatDsn(const QString &Schema, const QString &Co
     static const int etats[] = {10, 15, 20, 30, 40};
     if (std::find(std::begin(etats), std::end(etats), Etat) == std::end(etats))
         throw Exception(Conversions::Format(u"%d n'est pas un état de DSN correct."_s, {Etat}));
-    TDsnDossier *dsn = nullptr;
-    try {
-        dsn = env.TrouverDsn(DsnId);
-    } catch (const std::exception &) {
-        // A declaration that is not stored has the module's own message; any other failure its own.
-        if (env.Service()->PresenceDsn(DsnId))
-            throw;
-        throw Exception(Conversions::Format(u"Aucune DSN trouvée pour l'id %d"_s, {DsnId}));
-    }
+    TDsnDossier *dsn = &DsnTrouvee(env, DsnId);
     dsn->SetEtat(Etat);
     env.Service()->SauverDsnDossier(*dsn);
 }

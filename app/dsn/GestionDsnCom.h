@@ -125,6 +125,9 @@ public:
                                               const QString &Periode, int AdrId, int Annee) = 0;
     virtual void MajEtatDsn(const QString &Schema, const QString &CodeDossier, const QString &Periode,
                             qint64 AdrId, qint64 DsnId, int Etat) = 0;
+    // The declaration's own state as stored (10, 15, 20, 30, 40); the messages of MajEtatDsn.
+    virtual int EtatDsn(const QString &Schema, const QString &CodeDossier, const QString &Periode,
+                        qint64 AdrId, qint64 DsnId) = 0;
     // EnregEvt: the current row of the payroll events (ET_CODE, EVTS_DATE_DERNIER_JOUR_TRAVAIL,
     // EVTS_DATE_FIN).
     virtual bool VerifierSiDsnAtCorrect(const TDataSet &EnregEvt, qint64 AdrId, qint64 DsnId,
@@ -184,6 +187,8 @@ public:
                                    const QString &Periode, int AdrId) override;
     void AfficherRemunerationAnnuelle(const QString &BddDossierSchema, const QString &CodeDossier,
                                       const QString &Periode, int AdrId, int Annee) override;
+    int EtatDsn(const QString &Schema, const QString &CodeDossier, const QString &Periode, qint64 AdrId,
+                qint64 DsnId) override;
     void MajEtatDsn(const QString &Schema, const QString &CodeDossier, const QString &Periode, qint64 AdrId,
                     qint64 DsnId, int Etat) override;
     bool VerifierSiDsnAtCorrect(const TDataSet &EnregEvt, qint64 AdrId, qint64 DsnId, const QString &Schema,

@@ -14,7 +14,7 @@ TMenuDsn RegleMenuDsn(const TLigneDsn &Ligne)
     menu.AnnulerValidation.Actif = menu.AnnulerValidation.Visible;
     menu.ModifierEtat.Visible = e >= dsdeCalculee;
     menu.ModifierEtat.Actif = menu.ModifierEtat.Visible && e >= dsdeValidee && e <= dsdeAcceptee &&
-                              !Ligne.ConnecteTeledeclaration && !Ligne.DsnLiee && Ligne.PeriodeCourante;
+                              !Ligne.ConnecteTeledeclaration && !Ligne.DsnLiee;
     menu.AnnulerDecl.Visible = e >= dsdeCalculee && Ligne.ChiffreNature == 8;
     menu.AnnulerDecl.Actif = menu.AnnulerDecl.Visible && e >= dsdeValideeAGenerer && e <= dsdeAcceptee;
     menu.Enregistrer.Visible = e >= dsdeCalculee;
@@ -69,10 +69,12 @@ TDsdEtat EtatChoisi(int Item)
     return Item >= 0 && Item < 4 ? etats[Item] : 0;
 }
 
-TChangementEtat ChangementEtat(TDsdEtat E, TDsdEtat C)
+TChangementEtat ChangementEtat(TDsdEtat E, TDsdEtat C, bool PeriodeCourante)
 {
     const int item = PositionEtat(C);
     if (C == 0 || C == E || item < 0 || EtatChoisi(item) != C || item == PositionEtat(E))
+        return {};
+    if (!PeriodeCourante && C != dsdeAcceptee && C != dsdeRefusee)
         return {};
     TChangementEtat changement{true, C, 0, false};
     if (C == dsdeAcceptee || C == dsdeRefusee) {

@@ -16,7 +16,8 @@ struct TLigneDsn
     bool Visualisee = false;              // the record was viewed once
     bool ConnecteTeledeclaration = false; // the dossier uses the online declaration service
     bool DsnLiee = false;                 // a later record cancels or replaces the declaration
-    bool PeriodeCourante = false;         // the displayed period is the dossier's current one
+    bool PeriodeCourante = false;         // the displayed period is the dossier's current one (the state
+                                          // command records only an outcome on another)
 };
 
 struct TEntree
@@ -55,7 +56,10 @@ struct TChangementEtat
 
 // What the choice C made in the dialog opened on a record in state E changes. No choice, or the item
 // the dialog preselected for E, changes nothing: confirming the dialog as it opened never moves the
-// record (a validated record is not sent back to calculated by OK alone).
-TChangementEtat ChangementEtat(TDsdEtat E, TDsdEtat C);
+// record (a validated record is not sent back to calculated by OK alone). On a month other than the
+// dossier's current one (a closed month) only the outcome is recorded, accepted or refused: an answer
+// of the platform comes after the month closed, while taking a declaration back to calculated or
+// generated would reopen a closed month's work.
+TChangementEtat ChangementEtat(TDsdEtat E, TDsdEtat C, bool PeriodeCourante = true);
 
 } // namespace CommandesDsn

@@ -125,6 +125,25 @@ QString GroupeNir(const QString &Nir)
     return groupe.isEmpty() ? u" "_s : groupe;
 }
 
+// An employee code as the base compares them (its collation ignores letter case and trailing blanks).
+QString CleCode(const QString &Code)
+{
+    QString cle = Code;
+    while (cle.endsWith(u' '))
+        cle.chop(1);
+    return cle.toUpper();
+}
+
+bool QueChiffres(const QString &Texte)
+{
+    if (Texte.isEmpty() || Texte.size() > 18)
+        return false;
+    for (const QChar c : Texte)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
 } // namespace
 
 // The lookups of one write: the memory tables' rows by key and by establishment, and the base's
@@ -145,6 +164,23 @@ struct TEnregistrementImportDSN::TIndex
     QHash<QString, QList<qint64>> SalariesBase;
     // Employees of the base whose NIR falls in no group: candidates of every lookup.
     QList<qint64> SalariesHorsGroupe;
+    // The dossier's employee codes: who holds each, each employee's code and name, and the highest
+    // numeric code, completed as employees are written.
+    QHash<QString, qint64> Codes;
+    QHash<qint64, QString> CodeDe, NomDe;
+    qint64 CodeMax = 0;
+    void Noter(qint64 SalId, const QString &Code, const QString &Nom)
+    {
+        const QString avant = CodeDe.value(SalId);
+        if (!avant.isEmpty() && Codes.value(CleCode(avant)) == SalId)
+            Codes.remove(CleCode(avant));
+        CodeDe.insert(SalId, Code);
+        NomDe.insert(SalId, Nom);
+        if (!Code.isEmpty() && !Codes.contains(CleCode(Code)))
+            Codes.insert(CleCode(Code), SalId);
+        if (QueChiffres(Code))
+            CodeMax = std::max(CodeMax, Code.toLongLong());
+    }
 };
 
 TEnregistrementImportDSN::~TEnregistrementImportDSN() = default;
@@ -206,15 +242,21 @@ qint64 TEnregistrementImportDSN::EnregistrerTable(const QString &Table, const TV
         affectations << colonne + u" = :"_s + colonne;
     }
     try {
-        if (Id == -1)
-            return FBase.ExecuterInsertion(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
-                                               Table, colonnes.join(u", "_s), parametres.join(u", "_s)),
-                                           Valeurs);
+        if (Id == -1) {
+            const qint64 id =
+                FBase.ExecuterInsertion(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
+                                            Table, colonnes.join(u", "_s), parametres.join(u", "_s)),
+                                        Valeurs);
+            FEcrits[Table] << id;
+            FCrees[Table] << id;
+            return id;
+        }
         TValeursSQL valeurs = Valeurs;
         valeurs.append({u"ID_LIGNE"_s, Id});
         FBase.ExecuterSQL(u"UPDATE %1 SET %2 WHERE %3 = :ID_LIGNE"_s.arg(Table, affectations.join(u", "_s),
                                                                          ColonneId(Table)),
                           valeurs);
+        FEcrits[Table] << Id;
         return Id;
     } catch (const std::exception &e) {
         throw Exception(u"Erreur d'enregistrement sur la table %1, Id %2\r\n%3"_s.arg(Table).arg(Id).arg(
@@ -229,6 +271,9 @@ int TEnregistrementImportDSN::EnregistrerDonnees(const std::function<void()> &Av
     TableauCorrespAct.clear();
     TableauCorrespLt.clear();
     TableauCorrespRem.clear();
+    FCrees.clear();
+    FEcrits.clear();
+    FRenumerotations.clear();
     int importes = 0;
     TDataSet &etabs = *Import.TableKbmETABLISSEMENT;
     FIndex = std::make_unique<TIndex>(Import);
@@ -236,8 +281,12 @@ int TEnregistrementImportDSN::EnregistrerDonnees(const std::function<void()> &Av
     // before them, and a failure takes every row back.
     FBase.ExecuterSQL(u"START TRANSACTION"_s);
     try {
-        for (auto q = FBase.CreerQuery(u"SELECT SAL_ID, SAL_NIR FROM SALARIE ORDER BY SAL_ID"_s); !q->Eof();
-             q->Next()) {
+        for (auto q =
+                 FBase.CreerQuery(u"SELECT SAL_ID, SAL_NIR, SAL_MATRICULE, SAL_NOM_NAISSANCE, SAL_PRENOM "
+                                  "FROM SALARIE ORDER BY SAL_ID"_s);
+             !q->Eof(); q->Next()) {
+            FIndex->Noter(q->Fields(0)->AsLargeInt(), q->Fields(2)->AsString(),
+                          (q->Fields(3)->AsString() + u' ' + q->Fields(4)->AsString()).trimmed());
             if (q->Fields(1)->IsNull())
                 continue; // equal to no NIR
             const QString groupe = GroupeNir(q->Fields(1)->AsString());
@@ -360,6 +409,22 @@ void TEnregistrementImportDSN::EnregistrerSalarie()
                        {{u"NIR"_s, nir},
                         {u"NOM"_s, Texte(s, u"SAL_NOM"_s)},
                         {u"PRENOM"_s, Texte(s, u"SAL_PRE"_s)}});
+    // An employee code names one person of the dossier: the code of another employee of the base (the
+    // files of two establishments each number their employees from 1) is not given twice. An employee
+    // found again keeps the code he was given; a new one receives the next free code, and is named.
+    QString code = Texte(s, u"SAL_MATRICULE"_s);
+    const QString nom = (Texte(s, u"SAL_NOM"_s) + u' ' + Texte(s, u"SAL_PRE"_s)).trimmed();
+    if (const qint64 titulaire = FIndex->Codes.value(CleCode(code), -1);
+        !code.isEmpty() && titulaire != -1 && titulaire != id) {
+        if (id != -1 && !FIndex->CodeDe.value(id).isEmpty()) {
+            code = FIndex->CodeDe.value(id);
+        } else {
+            const QString libre = CodeLibre(code);
+            FRenumerotations << u"Le matricule %1 de %2 est déjà celui de %3 : %2 reçoit le matricule %4."_s
+                                    .arg(code, nom, FIndex->NomDe.value(titulaire), libre);
+            code = libre;
+        }
+    }
     const qint64 salId =
         EnregistrerTable(u"SALARIE"_s,
                          {
@@ -380,16 +445,27 @@ void TEnregistrementImportDSN::EnregistrerSalarie()
                              {u"SAL_CPLT_ADRESSE"_s, Texte(s, u"SAL_CPLT"_s)},
                              {u"SAL_SERVICE_DISTRI"_s, Texte(s, u"SAL_CPLT_DISTRI"_s)},
                              {u"SAL_EMAIL"_s, Texte(s, u"SAL_EMAIL"_s)},
-                             {u"SAL_MATRICULE"_s, Texte(s, u"SAL_MATRICULE"_s)},
+                             {u"SAL_MATRICULE"_s, code},
                              {u"SAL_STATUT_FISCAL_ETRANGER"_s, Texte(s, u"SAL_STATUT_ETRANG_FISC"_s)},
                              {u"SAL_CUMUL_EMPLOI_RETRAITE"_s, Texte(s, u"SAL_CUMUL_EMPLOI_RETRAITE"_s)},
                          },
                          id);
     if (id == -1)
         (groupe.isEmpty() ? FIndex->SalariesHorsGroupe : FIndex->SalariesBase[groupe]) << salId;
+    FIndex->Noter(salId, code, nom);
     const int idImp = s.FieldByName(u"SAL_ID_IMP"_s)->AsInteger();
     if (!TableauCorrespSal.contains(idImp))
         TableauCorrespSal.insert(idImp, salId);
+}
+
+QString TEnregistrementImportDSN::CodeLibre(const QString &Code) const
+{
+    const int largeur = QueChiffres(Code) ? int(Code.size()) : 5;
+    for (qint64 n = FIndex->CodeMax + 1;; ++n) {
+        const QString code = QString::number(n).rightJustified(largeur, u'0');
+        if (!FIndex->Codes.contains(CleCode(code)))
+            return code;
+    }
 }
 
 void TEnregistrementImportDSN::EnregistrerContrat()

@@ -37,6 +37,17 @@ public:
     {
         return int(QSet<qint64>(TableauCorrespAct.cbegin(), TableauCorrespAct.cend()).size());
     }
+    // Of those, the rows the last write added and the rows it found and updated, per table
+    // ("ETABLISSEMENT", "SALARIE", "CONTRAT"): a second import of the same files adds nothing, and the
+    // user is told so rather than reading that everything was imported again.
+    int NbCrees(const QString &Table) const { return int(FCrees.value(Table).size()); }
+    int NbMisAJour(const QString &Table) const
+    {
+        return int((FEcrits.value(Table) - FCrees.value(Table)).size());
+    }
+    // The employees the last write gave another code than their file's, because another person of the
+    // dossier already held it: one sentence each, for the user.
+    QStringList Renumerotations() const { return FRenumerotations; }
 
     // Why an establishment code typed by the user cannot be written (empty when it can): the
     // ETAB_MATRICULE column's width, only letters, digits, "-" and "_" (the code later names files, so
@@ -63,6 +74,12 @@ private:
     int FAdrId;
     QString SiegeNic;
     TDateTime FDatePeriode;
+    // The employee code a new employee receives when his file's is another person's: the next number
+    // after the dossier's highest numeric code, as wide as the file's.
+    QString CodeLibre(const QString &Code) const;
+
+    QHash<QString, QSet<qint64>> FCrees, FEcrits;
+    QStringList FRenumerotations;
     QHash<int, qint64> TableauCorrespEtab, TableauCorrespSal, TableauCorrespAct, TableauCorrespLt,
         TableauCorrespRem;
 };

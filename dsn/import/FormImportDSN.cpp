@@ -2,6 +2,7 @@
 
 #include "base/QELException.h"
 #include "core/QELPaieDatabase.h"
+#include "dal/QELQuery.h"
 #include "dsn/import/EnregistrementImportDSN.h"
 #include "dsn/import/ImportFichierDSN.h"
 #include "platform/dataset/DataSet.h"
@@ -142,6 +143,11 @@ void TFormImportDSN::Preparer(int AdrId, TQELPaieDatabase *Dossier, const QStrin
     FPicker->setDate(debut.isValid() ? debut.addMonths(-1) : QDate::currentDate());
 }
 
+void TFormImportDSN::DefinirSiren(const QString &Siren)
+{
+    FImport->DefinirSiren(Siren);
+}
+
 int TFormImportDSN::AfficherFeuille(int AdrId, TQELPaieDatabase *Dossier, const QString &Siege_Rs,
                                     const QString &Siege_Code, const QString &Siege_Nic,
                                     const QString &Periode)
@@ -255,8 +261,22 @@ void TFormImportDSN::ImporterFichiers(const QStringList &Fichiers)
         coche->setCheckState(siege ? Qt::Checked : Qt::Unchecked);
         FGrille->setItem(ligne, cCoche, coche);
         FGrille->setItem(ligne, cNic, Cellule(nic, false));
-        FGrille->setItem(ligne, cCode, Cellule(siege ? SiegeCode : QString(), !siege));
-        FGrille->setItem(ligne, cRs, Cellule(siege ? SiegeRs : QString(), !siege));
+        // An establishment the dossier already has (a second import of its files) comes with its code
+        // and name, ticked: its rows are updated, not asked again as a stranger's.
+        QString code = siege ? SiegeCode : QString(), rs = siege ? SiegeRs : QString();
+        if (!siege && FDossier) {
+            const auto q =
+                FDossier->CreerQuery(u"SELECT ETAB_MATRICULE, ETAB_LIBELLE FROM ETABLISSEMENT WHERE "
+                                     "ETAB_NIC = :NIC ORDER BY ETAB_ID"_s,
+                                     {{u"NIC"_s, nic}});
+            if (!q->IsEmpty()) {
+                code = q->FieldByName(u"ETAB_MATRICULE"_s)->AsString();
+                rs = q->FieldByName(u"ETAB_LIBELLE"_s)->AsString();
+                coche->setCheckState(Qt::Checked);
+            }
+        }
+        FGrille->setItem(ligne, cCode, Cellule(code, !siege));
+        FGrille->setItem(ligne, cRs, Cellule(rs, !siege));
         if (siege) {
             siegeLu = true;
             VerrouillerLigne(1);
@@ -341,7 +361,8 @@ void TFormImportDSN::XPBitBtnOkClick()
         ActiverBoutons(true);
         return;
     }
-    int importes = 0, salaries = 0, contrats = 0;
+    int importes = 0;
+    QString bilan;
     try {
         if (!FDossier)
             throw Exception(u"Aucune base de paie n'est ouverte pour ce dossier"_s);
@@ -350,25 +371,30 @@ void TFormImportDSN::XPBitBtnOkClick()
         FProgression->setMaximum(std::max(1, FImport->TableKbmETABLISSEMENT->RecordCount()));
         FProgression->setValue(0);
         importes = ecriture.EnregistrerDonnees([this] { FProgression->setValue(FProgression->value() + 1); });
-        salaries = ecriture.NbSalaries();
-        contrats = ecriture.NbContrats();
+        const auto compte = [&](int (TEnregistrementImportDSN::*Nombre)(const QString &) const) {
+            return u"%1 établissement(s), %2 salarié(s) et %3 contrat(s)"_s
+                .arg((ecriture.*Nombre)(u"ETABLISSEMENT"_s))
+                .arg((ecriture.*Nombre)(u"SALARIE"_s))
+                .arg((ecriture.*Nombre)(u"CONTRAT"_s));
+        };
+        bilan = u"\r\nCréé(s) : %1.\r\nMis à jour : %2."_s.arg(compte(&TEnregistrementImportDSN::NbCrees),
+                                                               compte(&TEnregistrementImportDSN::NbMisAJour));
+        for (const QString &r : ecriture.Renumerotations())
+            bilan += u"\r\n"_s + r;
     } catch (const std::exception &e) {
         // Nothing was written (one transaction): the choices stay for another try.
         Message(MessageException(e) + u"\r\nAucune donnée n'a été enregistrée."_s, mtError);
         ActiverBoutons(true);
         return;
     }
-    // An outcome told, not a question: the information icon.
-    // What was written, counted, so that the user can check it against the files.
+    // An outcome told, not a question: the information icon. What was written, counted, so that the
+    // user can check it against the files: what was added and what was found and updated, apart, and each
+    // employee given another code.
     Message(importes == 0
                 ? u"Aucune donnée n’a été importée"_s
-                : u"Import signalétique DSN effectué"_s +
-                      u"\r\n%1 établissement(s), %2 salarié(s) et %3 contrat(s) importé(s) pour %4."_s
-                          .arg(importes)
-                          .arg(salaries)
-                          .arg(contrats)
-                          .arg(QLocale(QLocale::French, QLocale::France)
-                                   .toString(FPicker->date(), u"MMMM yyyy"_s)),
+                : u"Import signalétique DSN effectué pour %1."_s.arg(
+                      QLocale(QLocale::French, QLocale::France).toString(FPicker->date(), u"MMMM yyyy"_s)) +
+                      bilan,
             mtInformation);
     done(mrOk);
 }

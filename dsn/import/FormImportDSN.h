@@ -30,6 +30,8 @@ public:
     // the month before it.
     int AfficherFeuille(int AdrId, TQELPaieDatabase *Dossier, const QString &Siege_Rs,
                         const QString &Siege_Code, const QString &Siege_Nic, const QString &Periode);
+    // The dossier's SIREN: a file of another company is refused when read (ImporterFichiers).
+    void DefinirSiren(const QString &Siren);
     // AfficherFeuille's steps before the modal loop.
     void Preparer(int AdrId, TQELPaieDatabase *Dossier, const QString &Siege_Rs, const QString &Siege_Code,
                   const QString &Siege_Nic, const QString &Periode);

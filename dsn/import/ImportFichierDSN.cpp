@@ -446,6 +446,26 @@ void TImportFichierDSN::VerifierNature(const TBlocDSN &Bloc) const
         throw EFichier(u"Le fichier ne contient pas une DSN mensuelle"_s);
 }
 
+void TImportFichierDSN::VerifierSiren(const QString &Siren) const
+{
+    if (!FSiren.isEmpty()) {
+        if (Siren != FSiren)
+            throw EFichier(
+                u"Le fichier déclare l'entreprise de SIREN %1, le dossier est celui de l'entreprise "
+                "de SIREN %2 : rien n'en est importé"_s.arg(Siren.isEmpty() ? u"(aucun)"_s : Siren, FSiren));
+        return;
+    }
+    // Rows kept from the files read before this one: the first company read is the import's.
+    for (int i = 1; i <= TableKbmENTREPRISE->RecordCount(); ++i) {
+        TableKbmENTREPRISE->SetRecNo(i);
+        const QString avant = TableKbmENTREPRISE->FieldByName(u"ENT_SIREN"_s)->AsString();
+        if (avant != Siren)
+            throw EFichier(
+                u"Le fichier déclare l'entreprise de SIREN %1, les fichiers déjà lus celle de SIREN "
+                "%2 : rien n'en est importé"_s.arg(Siren.isEmpty() ? u"(aucun)"_s : Siren, avant));
+    }
+}
+
 void TImportFichierDSN::ImporterBloc(const TBlocDSN &Bloc)
 {
     const QString &code = Bloc.Bloc;
@@ -462,6 +482,7 @@ void TImportFichierDSN::ImporterBloc(const TBlocDSN &Bloc)
         if (QDate::fromString(mois, u"ddMMyyyy"_s).isValid())
             FMoisFichier = mois.mid(4) + mois.mid(2, 2);
     } else if (code == u"S21.G00.06"_s) {
+        VerifierSiren(texte(u"001").toString());
         ImporterLigne(*TableKbmENTREPRISE, DefinitionsENTREPRISE(), {u"ENT_SIREN"_s, u"ENT_NIC"_s},
                       {texte(u"001"), texte(u"002")}, Bloc);
     } else if (code == u"S21.G00.11"_s) {

@@ -53,6 +53,10 @@ public:
     void ImporterFichier(const QString &CheminFichier, TDateTime Date);
     // The months ("yyyyMM") the files read since the last Raz declare (S20.G00.05.005), in order.
     QStringList MoisDeclares() const { return FMoisDeclares; }
+    // The company whose files the dossier takes (its SIREN): a file declaring another is refused by
+    // name, since its employees would become the dossier's. Empty when the dossier's SIREN is not
+    // known; the files read together must then still be of one company, the first one's.
+    void DefinirSiren(const QString &Siren) { FSiren = Siren.trimmed(); }
 
     // Appends one part to a lookup key: its length, then its text, so that no text can run into the
     // next part.
@@ -99,11 +103,14 @@ public:
 
 private:
     QStringList FMoisDeclares;
+    QString FSiren;
     // The month the file being read declares.
     QString FMoisFichier;
     static std::unique_ptr<TDataSet> CreerTableMemoire(const QList<TDefinitionChamp> &Definitions);
     void ImporterBloc(const TBlocDSN &Bloc);
     void VerifierNature(const TBlocDSN &Bloc) const;
+    // Refuses a company block of another SIREN than the dossier's, or than the files read before.
+    void VerifierSiren(const QString &Siren) const;
     // Moves to the first row whose Champs hold Valeurs; false (and no move) when none does.
     bool Localiser(TDataSet &Table, const QStringList &Champs, const QVariantList &Valeurs);
     // Records the current row (just posted) under its key, unless an earlier row holds the key.

@@ -133,6 +133,19 @@ void ControlerBloc(TContexte &C, const TBlocDSN &Bloc)
                   LigneBloc(C, Bloc));
     for (const TBlocDSN::TRubrique &r : Bloc.Rubriques)
         ControlerRubrique(C, Bloc, r);
+    // Rubrics the norm requires in a block that is itself optional, which the norm's tables here do not
+    // mark: a contact without its type would leave unnoticed, the editing grid keeping no code typed
+    // outside its list.
+    static const QHash<QString, QStringList> exigees = {{u"S20.G00.07"_s, {u"S20.G00.07.004"_s}}};
+    for (const QString &code : exigees.value(Bloc.Bloc))
+        if (std::none_of(Bloc.Rubriques.cbegin(), Bloc.Rubriques.cend(),
+                         [&](const TBlocDSN::TRubrique &R) { return R.Code == code; })) {
+            const TReferentielDsn::TRubriqueNorme *norme = C.Referentiel.Rubrique(code);
+            C.Ajouter(code,
+                      u"La rubrique obligatoire %1%2 est absente du bloc %3."_s.arg(
+                          code, norme ? u" ("_s + norme->Libelle + u')' : QString(), Bloc.Bloc),
+                      Bloc.CibleId, LigneBloc(C, Bloc));
+        }
     if (!C.Nature.isEmpty() && Bloc.BlocParent) {
         const TReferentielDsn::TPlaceBloc *place = C.Referentiel.Place(C.Nature, Bloc.Bloc);
         if (!place)

@@ -22,6 +22,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 
 #include <algorithm>
@@ -1018,7 +1019,10 @@ void TProduction::GenererDsn(const QString &CodeDossier, TMariaDBConnexion &Paie
             const QString fichiers = service->GenererDsns(dsns, false, repertoire);
             if (fichiers.section(u';', 1).isEmpty())
                 throw Exception(u"Aucun fichier généré"_s);
-            EcrireEtat(Paie, d.Id, EtatGeneree, d.DsnId, fichiers.section(u';', 1));
+            // The supervisor files the generated file from this path: whole, whatever folder the
+            // production was started in.
+            EcrireEtat(Paie, d.Id, EtatGeneree, d.DsnId,
+                       QFileInfo(fichiers.section(u';', 1)).absoluteFilePath());
             ++Bilan.DsnGenerees;
         } catch (const std::exception &e) {
             // A declaration the control refused goes back to its error state, its results stored with

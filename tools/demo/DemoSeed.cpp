@@ -557,12 +557,40 @@ int CompleterDeclarations(const TContexte &C, const QString &Code, const QString
     return n;
 }
 
+// The closed months' generated declarations recorded accepted, as the user records the platform's
+// answer (tracking state 120, the declaration's own 40): a month is closed once its declarations are
+// accepted, and the return reports the documents step files for them say so.
+void AccepterMoisClos(const TContexte &C, const QString &Code, TMariaDBConnexion &Paie)
+{
+    QStringList ids;
+    {
+        TMariaDBResultat r(
+            Paie,
+            u"SELECT DSN_ID FROM DONNEES_SUPERVISEUR_DSN WHERE DSN_ID <> 0 AND DSD_I_ETAT = 90 "
+            "AND DSD_PERIODE IN (%1, %2)"_s.arg(Paie.Litteral(C.Periodes[0]), Paie.Litteral(C.Periodes[1])),
+            true);
+        while (r.Suivant())
+            ids << QString::number(r.Texte(0).toLongLong());
+    }
+    if (ids.isEmpty())
+        return;
+    TMariaDBConnexion dsn;
+    dsn.Connecter(Sur(C, u"dsn_"_s + Code));
+    dsn.Executer(u"UPDATE DSN SET ETAT = 40 WHERE ID IN (%1)"_s.arg(ids.join(u',')));
+    TMariaDBCommande accepter(Paie,
+                              u"UPDATE DONNEES_SUPERVISEUR_DSN SET DSD_I_ETAT = 120 WHERE DSD_I_ETAT = 90 "
+                              "AND DSD_PERIODE IN (?, ?)"_s);
+    accepter.Executer({C.Periodes[0], C.Periodes[1]});
+}
+
 // Work left for the production loop: a calculated declaration of the middle month validated for
 // deposit, and in the current month of the first two dossiers a request and the payslips to calculate.
+// Before, the closed months' generated declarations recorded accepted.
 void LaisserDemandes(const TContexte &C, const QString &Code, qint64 AdrId, int Index)
 {
     TMariaDBConnexion cnx;
     cnx.Connecter(Sur(C, u"paie_"_s + Code));
+    AccepterMoisClos(C, Code, cnx);
     TMariaDBCommande depot(cnx, u"UPDATE DONNEES_SUPERVISEUR_DSN SET DSD_I_ETAT = 60 WHERE DSD_PERIODE = ? "
                                 "AND DSD_I_ETAT = 30 ORDER BY DSD_ID LIMIT 1"_s);
     depot.Executer({C.Periodes[1]});

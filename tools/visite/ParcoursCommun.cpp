@@ -93,6 +93,13 @@ QStringList &ReponsesParDefaut()
     return debuts;
 }
 
+// The starts of the questions a step has the journey answer No, as a user who only looks.
+QStringList &ReponsesNon()
+{
+    static QStringList debuts;
+    return debuts;
+}
+
 namespace {
 
 void RepondreBoite(QMessageBox &Boite)
@@ -101,8 +108,13 @@ void RepondreBoite(QMessageBox &Boite)
     // A question is answered yes, as a user going on with the month's work; any other box OK.
     QAbstractButton *choix = nullptr;
     const QString texte = Boite.text();
-    if (std::none_of(ReponsesParDefaut().cbegin(), ReponsesParDefaut().cend(),
-                     [&texte](const QString &Debut) { return texte.startsWith(Debut); }))
+    if (std::any_of(ReponsesNon().cbegin(), ReponsesNon().cend(),
+                    [&texte](const QString &Debut) { return texte.startsWith(Debut); }))
+        for (QAbstractButton *b : Boite.buttons())
+            if (!choix && b->property("ResultatModal").toInt() == mrNo)
+                choix = b;
+    if (!choix && std::none_of(ReponsesParDefaut().cbegin(), ReponsesParDefaut().cend(),
+                               [&texte](const QString &Debut) { return texte.startsWith(Debut); }))
         for (QAbstractButton *b : Boite.buttons()) {
             const int r = b->property("ResultatModal").toInt();
             if (!choix && (r == mrOk || r == mrYes))

@@ -4,8 +4,10 @@
 
 #include "app/FenetreSuperviseur.h"
 #include "app/SourcesSuperviseur.h"
+#include "app/dsn/CommandesDsnTableauBord.h"
 #include "app/windows/FrameSuperviseurDossier.h"
 #include "app/windows/GrilleDsn.h"
+#include "bridge/client/frontend/VeyClientSuperviseur.h"
 #include "core/ServeurQELPaie.h"
 #include "dal/QELQuery.h"
 #include "dsn/declaration/FormDetailDsn.h"
@@ -15,6 +17,9 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -113,8 +118,70 @@ QStringList EcartsSyntheseDsn(const QString &Code, TFormDetailDsn &Fenetre)
     return ecarts;
 }
 
-// The generated declarations of the dashboard's month recorded as the platform accepted them, from the
-// DSN grid's menu ("Modifier l'état de la déclaration...", "Acceptée"); each then accepted in the base.
+namespace {
+
+QByteArray LireFichier(const QString &Chemin)
+{
+    QFile f(Chemin);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// A generated declaration saved where the user chooses ("Enregistrer Fichier DSN sous…", the save
+// dialog given a file of the journey's home) and read back: the file the production wrote, which the
+// dossier's store now holds too.
+void EnregistrerDeclaration(TGrilleDsn &Grille, const QString &Code, qint64 Id, const QString &Qui,
+                            QStringList &Fautes)
+{
+    const QString qui = Qui + u", suivi DSN %1"_s.arg(Id);
+    QMenu *menu = nullptr;
+    QAction *enregistrer = EntreeMenuDsn(Grille, u"ID"_s, Id, u"Enregistrer Fichier DSN sous…"_s, menu);
+    if (!enregistrer) {
+        Fautes << qui + u" : le menu n'offre pas « Enregistrer Fichier DSN sous… »"_s;
+        return;
+    }
+    const QString cible = QDir(QDir::homePath()).filePath(u"DSN_enregistree_%1.dsn"_s.arg(Id));
+    QFile::remove(cible);
+    bool montre = false;
+    Traitants() << TTraitant{"QFileDialog", [&](QWidget *W) {
+                                 if (auto *dialogue = qobject_cast<QFileDialog *>(W)) {
+                                     montre = true;
+                                     dialogue->selectFile(cible);
+                                     // The dialog's own Save: its check that the name is one to write.
+                                     QMetaObject::invokeMethod(dialogue, "accept", Qt::DirectConnection);
+                                 }
+                                 Attendre();
+                             }};
+    CliquerEntree(*menu, enregistrer);
+    Traitants().clear();
+    const qint64 dsnId =
+        Compter(Code, u"SELECT DSN_ID FROM DONNEES_SUPERVISEUR_DSN WHERE DSD_ID = :ID"_s, {{u"ID"_s, Id}});
+    const auto q = Base(Code).CreerQuery(
+        u"SELECT DSD_MEMO_COMMENTAIRE FROM DONNEES_SUPERVISEUR_DSN WHERE DSD_ID = :ID"_s, {{u"ID"_s, Id}});
+    const QString genere =
+        q->IsEmpty() ? QString() : TCommandesDsnTableauBord::FichierGenere(q->Fields(0)->AsString(), dsnId);
+    if (!montre) {
+        Fautes << qui + u" : la fenêtre d'enregistrement ne s'est pas montrée"_s;
+        return;
+    }
+    const QByteArray enregistre = LireFichier(cible);
+    if (enregistre.isEmpty())
+        Fautes << qui + u" : rien n'est écrit dans %1"_s.arg(cible);
+    else if (genere.isEmpty() || enregistre != LireFichier(genere))
+        Fautes << qui + u" : le fichier enregistré n'est pas celui que la production a généré (%1)"_s.arg(
+                            genere);
+    else if (TVeyClientSuperviseur *frontal = GetServeurQELPaie()->DllVey();
+             !frontal || LireFichier(frontal->RecupererDSN(Code, dsnId)) != enregistre)
+        Fautes << qui + u" : la GED du dossier ne rend pas le fichier enregistré"_s;
+    else
+        Journal(qui + u" : « Enregistrer Fichier DSN sous… » écrit %1, relu égal au fichier généré et "
+                      "à celui de la GED"_s.arg(QFileInfo(cible).fileName()));
+}
+
+// The generated declarations of the dashboard's month, each saved where the user chooses and read back,
+// then recorded as the platform accepted them, from the DSN grid's menu ("Modifier l'état de la
+// déclaration...", "Acceptée"); each then accepted in the base.
 void AccepterDeclarations(TFrameSuperviseurDossier &Vue, const QString &Qui, QStringList &Fautes)
 {
     const QString code = Vue.CodeDossier();
@@ -124,6 +191,7 @@ void AccepterDeclarations(TFrameSuperviseurDossier &Vue, const QString &Qui, QSt
         if (d.Valeur(u"ID"_s, l).toLongLong() > 0 && d.Valeur(u"ETAT"_s, l).toInt() == 90)
             suivis << d.Valeur(u"ID"_s, l).toLongLong();
     for (const qint64 id : std::as_const(suivis)) {
+        EnregistrerDeclaration(d, code, id, Qui, Fautes);
         QMenu *menu = nullptr;
         QAction *modifier = EntreeMenuDsn(d, u"ID"_s, id, u"Modifier l'état de la déclaration..."_s, menu);
         if (!modifier) {

@@ -55,6 +55,7 @@ QList<TTraitant> &Traitants();
 
 void Cliquer(QAbstractButton *Bouton);
 QStringList &ReponsesParDefaut();
+QStringList &ReponsesNon();
 void SurveillerDialogues();
 QStringList Erreurs();
 bool Explique(qsizetype Vus);

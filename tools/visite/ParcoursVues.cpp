@@ -19,6 +19,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -154,6 +155,10 @@ void ParcourirDeclarations(TFrameSuperviseurDossier &Vue, QStringList &Fautes)
 {
     TGrilleDsn &g = *Vue.GrilleDsn();
     const QString code = Vue.CodeDossier(), periode = Vue.PeriodeAffichee();
+    // Looking at a generated declaration does not reopen it for correction, which would send it back to
+    // be generated again.
+    ReponsesNon() << u"Cette déclaration a déjà été générée. Voulez-vous la modifier ?"_s;
+    const auto oubli = qScopeGuard([] { ReponsesNon().clear(); });
     QList<qint64> ids;
     for (int l = 1; l <= g.NbLignesAffichees(); ++l)
         if (g.Valeur(u"DSN_ID"_s, l).toLongLong() > 0)

@@ -142,8 +142,7 @@ void OuvrirImportDsn(TFenetreSuperviseur &F)
         QELLog::Signaler(u"Visite, import DSN : "_s + Texte);
         return 1;
     };
-    gImport->Preparer(vue.AdresseId(), GetServeurQELPaie()->GetDossier(code), vue.Dossier().Nom, code,
-                      CommandesImportDsn::NicSiege(code), vue.PeriodeAffichee());
+    CommandesImportDsn::PreparerImport(*gImport, vue);
     gImport->ChoisirChemins({dossier});
     QTableWidget *grille = gImport->AdvColumnGridEtab();
     for (int l = 1; l < grille->rowCount(); ++l) {

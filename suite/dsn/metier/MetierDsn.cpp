@@ -11,6 +11,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSysInfo>
 #include <mutex>
@@ -941,6 +943,34 @@ void TMetierDsn::RemplacerResultats(qint64 DsnId, const QList<ControleDsn::TResu
     });
 }
 
+// A declaration generated again under the name of an earlier file (one refused, corrected and
+// generated again) does not write over what was sent: the earlier file, when it differs, is kept
+// beside the new one as "<name>_<n>.dsn", the first number free.
+void GarderFichierPrecedent(const QString &Chemin, const QByteArray &Contenu)
+{
+    const QFileInfo info(Chemin);
+    if (info.isSymLink() || !info.isFile())
+        return;
+    QFile precedent(Chemin);
+    if (!precedent.open(QIODevice::ReadOnly))
+        throw std::runtime_error(
+            (u"Le fichier DSN précédent %1 est illisible : %2"_s.arg(Chemin, precedent.errorString()))
+                .toStdString());
+    if (precedent.size() == Contenu.size() && precedent.readAll() == Contenu)
+        return;
+    precedent.close();
+    for (int n = 1;; ++n) {
+        const QString garde = info.dir().filePath(u"%1_%2.dsn"_s.arg(info.completeBaseName()).arg(n));
+        if (QFileInfo(garde).exists() || QFileInfo(garde).isSymLink())
+            continue;
+        if (!QFile::rename(Chemin, garde))
+            throw std::runtime_error(
+                (u"Le fichier DSN précédent %1 n'a pas pu être gardé sous %2"_s.arg(Chemin, garde))
+                    .toStdString());
+        return;
+    }
+}
+
 QString TMetierDsn::Generer(const TRefNet &Dsn, const QString &Repertoire, bool EnvoiReel) const
 {
     if (!Dsn)
@@ -984,6 +1014,8 @@ QString TMetierDsn::Generer(const TRefNet &Dsn, const QString &Repertoire, bool 
                                               : u"DSN_%1_%2_%3.dsn"_s.arg(CodeDansNomFichier(codeDossier),
                                                                           QString::number(dsnId), mois);
     const QString chemin = dossier.filePath(nom);
+    const QByteArray contenu = CodePage::ToAnsi(texte);
+    GarderFichierPrecedent(chemin, contenu);
     // The control's results and the declaration's state are stored together once the file is written.
     // No transaction holds the file: when they cannot be stored, the file stays, the tables are as
     // before and the failure says so; the next generation writes the file again and stores them.
@@ -993,7 +1025,7 @@ QString TMetierDsn::Generer(const TRefNet &Dsn, const QString &Repertoire, bool 
             RemplacerResultats(dsnId, resultats);
             // A declaration holds every employee's identity and pay: private to the user.
             QString erreur;
-            if (!PrivateTemp::WritePrivateFile(chemin, CodePage::ToAnsi(texte), &erreur))
+            if (!PrivateTemp::WritePrivateFile(chemin, contenu, &erreur))
                 throw std::runtime_error(
                     (u"Impossible d'écrire %1 : %2"_s.arg(chemin, erreur)).toStdString());
             ecrit = true;

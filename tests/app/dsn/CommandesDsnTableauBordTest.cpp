@@ -5,8 +5,11 @@
 #include "base/Hooks.h"
 #include "base/QELLog.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
+#include "bridge/service/ClassementDsnGed.h"
 #include "core/ControlesDSD.h"
 #include "core/GestionDSD.h"
+#include "model/entities/Declaration.h"
+#include "suite/client/ChaineConnexion.h"
 #include "tests/app/BoitesEssai.h"
 #include "tests/app/dsn/ModuleDsnEssai.h"
 #include "tests/app/windows/Fixtures.h"
@@ -328,6 +331,148 @@ TEST_F(CommandesDsn, StateDialogChoiceChangesRecordDeclarationAndFile)
     EXPECT_EQ(EtatEnreg(suivant), 30);
     EXPECT_EQ(dsn.Etat(dsn.DsnId()), 30);
     EXPECT_EQ(Deplaces.size(), 2);
+}
+
+// A generated or refused declaration the user chooses to correct (the window sets it back to editable)
+// is to be generated again: its record leaves its state, and the menu offers the validation. One only
+// looked at keeps its state.
+TEST_F(CommandesDsn, ACorrectedDeclarationIsOfferedForGenerationAgain)
+{
+    for (const TDsdEtat etat : {dsdeRefusee, dsdeGeneree}) {
+        TGestionDsnCom::GetInstance()->FenetreDsn = [](TCacheQelPaie &, TDsnDossier &, const QString &) {};
+        const qint64 id = Enreg(etat);
+        cmd->OuvrirDsnLigne(1);
+        EXPECT_EQ(EtatEnreg(id), etat);
+        // The window's "Yes" to "… Voulez-vous la modifier ?": the declaration editable again.
+        TGestionDsnCom::GetInstance()->FenetreDsn = [](TCacheQelPaie &, TDsnDossier &D, const QString &) {
+            D.SetEtat(10);
+        };
+        cmd->OuvrirDsnLigne(1);
+        const TDsdEtat apres = EtatEnreg(id);
+        EXPECT_TRUE(apres == dsdeCalculee || apres == 40 || apres == 50) << etat << " -> " << apres;
+        source.Suivis.first().Etat = apres;
+        frame->ChargerGrilleDsn();
+        ASSERT_TRUE(cmd->PreparerMenuDsn(1));
+        EXPECT_TRUE(cmd->ActionValiderDSN->isVisible()) << etat;
+        EXPECT_TRUE(cmd->ActionValiderDSN->isEnabled()) << etat;
+    }
+}
+
+// What the production generates it names in the record's comment and files nowhere: saving it under
+// another name files it in the dossier's store first ("DSN à déposer"), once; refused, it goes to the
+// deposit history, and the declaration generated again is filed beside it and saved in its new version.
+// A declaration whose file is nowhere says so in the user's words.
+TEST_F(CommandesDsn, SavingAGeneratedFileFilesItInTheStore)
+{
+    QTemporaryDir ged;
+    qputenv("QEL_VEYCLIENT_GED", ged.filePath(u"ged"_s).toUtf8());
+    qputenv("QEL_VEYCLIENT_CLE", ged.filePath(u"cle"_s).toUtf8());
+    const auto nettoyer = qScopeGuard([] {
+        for (const char *nom : {"QEL_VEYCLIENT_GED", "QEL_VEYCLIENT_CLE"})
+            qunsetenv(nom);
+    });
+    ChaineConnexion::CreerCle(ged.filePath(u"cle"_s));
+    TVeyClientSuperviseur frontal;
+    ASSERT_TRUE(frontal.Connecter(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
+    ASSERT_TRUE(frontal.ConnecteGED());
+    ASSERT_TRUE(frontal.ConnexionGED()->DefinirCodeDossier(code));
+    ASSERT_EQ(frontal.ConnexionGED()->CreerExercice(u"20251231"_s, u"20250101"_s), u"2025"_s);
+    cmd->RecupererDSN = [&](const QString &Code, qint64 Id) { return frontal.RecupererDSN(Code, Id); };
+    cmd->ClasserDsn = [&](const QString &Code, qint64 Id, const QString &Periode, const QString &Fichier) {
+        TClassementDsnGed(frontal).Classer(Fichier, Code, Periode, u"DSN à déposer"_s, u"DSN_ID"_s,
+                                           QString::number(Id));
+    };
+    cmd->DeplacerFichierDsnDansHistoDepot = [&](const QString &Code, qint64 Id) {
+        frontal.DeplacerFichierDsnDansHistoDepot(Code, Id);
+    };
+    // The store's documents of the declaration, oldest first.
+    const auto documents = [&] {
+        TMariaDBConnexion client;
+        client.Connecter(FBase.Parametres());
+        TMariaDBResultat r(
+            client,
+            u"SELECT d.DAA_ID FROM GED_DOCUMENT d JOIN GED_CRITERE c ON c.GC_DAA_ID = d.DAA_ID "
+            "WHERE c.GC_CODE = 'DSN_ID' AND c.GC_VALEUR = '%1' ORDER BY d.DAA_ID"_s.arg(dsn.DsnId()),
+            true);
+        QList<qint64> ids;
+        while (r.Suivant())
+            ids << r.Texte(0).toLongLong();
+        return ids;
+    };
+    const auto lire = [](const QString &Chemin) {
+        QFile f(Chemin);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const auto ecrire = [](const QString &Chemin, const QByteArray &Contenu) {
+        QFile f(Chemin);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Contenu);
+    };
+
+    const qint64 id = Enreg(dsdeGeneree);
+    QTemporaryDir production;
+    const QString genere = production.filePath(u"DSN_D1_%1_202502.dsn"_s.arg(dsn.DsnId()));
+    ecrire(genere, "S10.G00.00.001,'ENVOYE'\r\n");
+    cnx.Executer(u"UPDATE donnees_superviseur_dsn SET DSD_MEMO_COMMENTAIRE = %1 WHERE DSD_ID = %2"_s
+                     .arg(cnx.Litteral(genere))
+                     .arg(id));
+    EXPECT_THROW(frontal.RecupererDSN(code, dsn.DsnId()), std::exception);
+    QTemporaryDir bureau;
+    const QString cible = bureau.filePath(u"copie.dsn"_s);
+    cmd->DemanderFichier = [&](const QString &) { return cible; };
+    cmd->EnregistrerDsnCourante();
+    EXPECT_EQ(lire(cible), QByteArray("S10.G00.00.001,'ENVOYE'\r\n"));
+    EXPECT_EQ(lire(frontal.RecupererDSN(code, dsn.DsnId())), QByteArray("S10.G00.00.001,'ENVOYE'\r\n"));
+    cmd->EnregistrerDsnCourante();
+    EXPECT_EQ(documents().size(), 1);
+
+    // Refused: the file sent goes to the deposit history; the corrected declaration generated again is
+    // filed beside it, and saved in its new version.
+    Choix = dsdeRefusee;
+    cmd->ModifierEtatDeclaration(1);
+    EXPECT_EQ(EtatEnreg(id), dsdeRefusee);
+    ecrire(genere, "S10.G00.00.001,'CORRIGE'\r\n");
+    TGestionDSD::SetEtatDSN(code, id, dsdeGeneree);
+    cmd->EnregistrerDsnCourante();
+    EXPECT_EQ(lire(cible), QByteArray("S10.G00.00.001,'CORRIGE'\r\n"));
+    EXPECT_EQ(lire(frontal.RecupererDSN(code, dsn.DsnId())), QByteArray("S10.G00.00.001,'CORRIGE'\r\n"));
+    const QList<qint64> ids = documents();
+    ASSERT_EQ(ids.size(), 2);
+    EXPECT_EQ(lire(frontal.ConnexionGED()->TrouverDocument(ids.first())),
+              QByteArray("S10.G00.00.001,'ENVOYE'\r\n"));
+
+    // Nothing in the store nor where the production writes.
+    dsn.Creer();
+    Enreg(dsdeGeneree);
+    try {
+        cmd->EnregistrerDsnCourante();
+        ADD_FAILURE() << "saved";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().startsWith(u"Le fichier de cette déclaration est introuvable"_s))
+            << e.Message().toStdString();
+    }
+}
+
+// A closed month's generated declaration: the state command is offered, records the platform's answer,
+// and takes nothing back to an earlier state.
+TEST_F(CommandesDsn, AClosedMonthsDeclarationIsRecordedAccepted)
+{
+    frame->PeriodePrecedente();
+    ASSERT_EQ(frame->PeriodeAffichee(), u"202501"_s);
+    const qint64 id = Enreg(dsdeGeneree);
+    ASSERT_TRUE(cmd->PreparerMenuDsn(1));
+    EXPECT_TRUE(cmd->ActionModifierEtatDecl->isEnabled());
+    Choix = dsdeCalculee;
+    cmd->ModifierEtatDeclaration(1);
+    EXPECT_EQ(EtatEnreg(id), dsdeGeneree);
+    EXPECT_EQ(Messages,
+              QStringList{u"Sur un mois clos, seule l'issue de la déclaration, acceptée ou refusée, "
+                          "peut être enregistrée."_s});
+    Choix = dsdeAcceptee;
+    cmd->ModifierEtatDeclaration(1);
+    EXPECT_EQ(EtatEnreg(id), dsdeAcceptee);
+    EXPECT_EQ(dsn.Etat(dsn.DsnId()), 40);
+    EXPECT_EQ(Deplaces, QList<qint64>{dsn.DsnId()});
 }
 
 TEST_F(CommandesDsn, ValidateCancelAndSeeding)
@@ -685,4 +830,11 @@ TEST(ImportSignaletique, NicDuSiegeDepuisLaBaseSinonLeSiretDuDossier)
          })
         EXPECT_EQ(CommandesImportDsn::NicSiegeImport(c.NicBase, c.Siret), c.Attendu)
             << c.NicBase.toStdString() << " | " << c.Siret.toStdString();
+    // The SIREN the files must declare: the base's, else that of the dossier's SIRET.
+    for (const Cas &c : std::initializer_list<Cas>{
+             {u"552102776"_s, u"55210610900011"_s, u"552102776"_s},
+             {QString(), u"552 106 109 00011"_s, u"552106109"_s},
+             {QString(), u"5521061090001"_s, QString()},
+         })
+        EXPECT_EQ(CommandesImportDsn::SirenImport(c.NicBase, c.Siret), c.Attendu) << c.Siret.toStdString();
 }

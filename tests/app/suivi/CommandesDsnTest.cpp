@@ -43,8 +43,9 @@ TEST(CommandesDsn, ContextMenuRules)
         {{120, 5, 1, false, false, false, true}, "O--MLES-"},
         {{120, 5, 1, false, true, false, true}, "O--mLES-"},   // online declaration service
         {{120, 5, 1, false, false, true, true}, "O--mLES-"},   // cancelled or replaced later
-        {{120, 5, 1, false, false, false, false}, "O--mLES-"}, // not the current period
-        {{50, 5, 8, false, false, false, true}, "OV-mleSd"},   // seeding declaration
+        {{120, 5, 1, false, false, false, false}, "O--MLES-"}, // a closed month: its outcome recorded
+        {{90, 5, 1, false, false, false, false}, "O--MLES-"},
+        {{50, 5, 8, false, false, false, true}, "OV-mleSd"}, // seeding declaration
         {{60, 5, 8, false, false, false, true}, "O-AmleSD"},
         {{20, 5, 8, false, false, false, true}, "o---l-S-"},
     };
@@ -88,4 +89,19 @@ TEST(CommandesDsn, StateDialogChoices)
     };
     for (const auto &c : cas)
         EXPECT_EQ(ChangementEtat(c.avant, c.choix), c.attendu) << c.avant << " -> " << c.choix;
+
+    // A closed month's declaration: its outcome recorded, nothing taken back to calculated or generated.
+    const struct
+    {
+        TDsdEtat avant, choix;
+        TChangementEtat attendu;
+    } clos[] = {
+        {90, 120, {true, 120, 40, true}},
+        {90, 110, {true, 110, 30, true}},
+        {110, 120, {true, 120, 40, true}},
+        {120, 90, {}},
+        {90, 30, {}},
+    };
+    for (const auto &c : clos)
+        EXPECT_EQ(ChangementEtat(c.avant, c.choix, false), c.attendu) << c.avant << " -> " << c.choix;
 }

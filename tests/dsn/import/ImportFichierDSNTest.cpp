@@ -252,6 +252,9 @@ TEST_F(ImportDSN, EditedFilesAreReadOrRefusedByName)
         {u"deux.dsn"_s, deux, u"Le fichier ne contient pas une DSN mensuelle"_s},
         {u"mars.dsn"_s, mars, u"'32032024' n'est pas une date correcte"_s},
         {u"second.dsn"_s, second, u"Erreur au segment 006 : "_s},
+        // Another company's declaration joins no import of this one's.
+        {u"autre.dsn"_s, Remplacer(Lignes, u"S21.G00.06.001,'987654321'"_s, u"S21.G00.06.001,'552102776'"_s),
+         u"l'entreprise de SIREN 552102776, les fichiers déjà lus celle de SIREN 987654321"_s},
     };
     Import.ImporterFichier(*FGenere, 0);
     const QStringList avant = Contenu(Import);
@@ -303,6 +306,25 @@ protected:
         Cocher(Fichiers);
         TEnregistrementImportDSN(*Base, Import, 77, SiegeNic, DateSerial::EncodeDate(2024, 2, 1))
             .EnregistrerDonnees();
+    }
+    // The lines with each employee given a code (S21.G00.30.019) from Premier on, and, from Nir on,
+    // other NIRs and names: another establishment's staff, numbered from 1 as its own file does.
+    static QStringList Numerotes(const QStringList &Lignes, int Premier, const QString &Nir = {})
+    {
+        QStringList l;
+        int numero = Premier;
+        for (qsizetype i = 0; i < Lignes.size(); ++i) {
+            QString ligne = Lignes[i];
+            if (!Nir.isEmpty()) {
+                ligne.replace(u"S21.G00.30.001,'1800175"_s, u"S21.G00.30.001,'"_s + Nir);
+                ligne.replace(u"S21.G00.30.002,'SALARIE"_s, u"S21.G00.30.002,'AUTRE"_s);
+            }
+            l << ligne;
+            if (ligne.startsWith(u"S21.G00.30."_s) &&
+                (i + 1 == Lignes.size() || !Lignes[i + 1].startsWith(u"S21.G00.30."_s)))
+                l << u"S21.G00.30.019,'%1'"_s.arg(numero++, 5, 10, QLatin1Char(u'0'));
+        }
+        return l;
     }
     void Cocher(const QStringList &Fichiers)
     {
@@ -375,6 +397,61 @@ TEST_F(ImportDSNBase, AnEmptyDossierIsFilledThenUpdatedWithoutDuplicates)
     // A changed birth name is another employee by the base's key (NIR, birth name, first name).
     Ecrire({Fichier(u"nom.dsn"_s, Remplacer(Lignes, u"'SALARIE1'"_s, u"'MARIEE'"_s))});
     EXPECT_EQ(Compter(u"SALARIE"_s), 3);
+}
+
+// Two establishments whose files each number their staff from 00001: each person of the dossier keeps
+// one code of his own, the newcomers are renumbered and named; a second import of the same files
+// updates every row, adds none and renumbers no one again.
+TEST_F(ImportDSNBase, AnEmployeeCodeNamesOnePersonAndASecondImportUpdates)
+{
+    const QString premier = Fichier(u"premier.dsn"_s, Numerotes(Lignes, 1));
+    const QString second = Fichier(
+        u"second.dsn"_s,
+        Numerotes(Remplacer(Lignes, u"S21.G00.11.001,'00011'"_s, u"S21.G00.11.001,'00022'"_s), 1, u"2900"_s));
+    Cocher({premier, second});
+    TEnregistrementImportDSN ecriture(*Base, Import, 77, u"00011"_s, DateSerial::EncodeDate(2024, 2, 1));
+    EXPECT_EQ(ecriture.EnregistrerDonnees(), 2);
+    EXPECT_EQ(Valeur(u"SELECT GROUP_CONCAT(SAL_MATRICULE, ' ', SAL_NOM_NAISSANCE ORDER BY SAL_MATRICULE) "
+                     "FROM SALARIE"_s),
+              u"00001 SALARIE0,00002 SALARIE1,00003 AUTRE0,00004 AUTRE1"_s);
+    EXPECT_EQ(ecriture.Renumerotations(),
+              (QStringList{u"Le matricule 00001 de AUTRE0 Prénom est déjà celui de SALARIE0 Prénom : AUTRE0 "
+                           "Prénom reçoit le matricule 00003."_s,
+                           u"Le matricule 00002 de AUTRE1 Prénom est déjà celui de SALARIE1 Prénom : AUTRE1 "
+                           "Prénom reçoit le matricule 00004."_s}));
+    for (const QString &t : {u"ETABLISSEMENT"_s, u"SALARIE"_s, u"CONTRAT"_s})
+        EXPECT_EQ(ecriture.NbMisAJour(t), 0) << t.toStdString();
+    EXPECT_EQ(ecriture.NbCrees(u"ETABLISSEMENT"_s), 2);
+    EXPECT_EQ(ecriture.NbCrees(u"SALARIE"_s), 4);
+    EXPECT_EQ(ecriture.NbCrees(u"CONTRAT"_s), 4);
+
+    // The same files again: the same rows, found and updated, codes as given.
+    Cocher({premier, second});
+    TEnregistrementImportDSN encore(*Base, Import, 77, u"00011"_s, DateSerial::EncodeDate(2024, 2, 1));
+    encore.EnregistrerDonnees();
+    EXPECT_EQ(Valeur(u"SELECT GROUP_CONCAT(SAL_MATRICULE, ' ', SAL_NOM_NAISSANCE ORDER BY SAL_MATRICULE) "
+                     "FROM SALARIE"_s),
+              u"00001 SALARIE0,00002 SALARIE1,00003 AUTRE0,00004 AUTRE1"_s);
+    EXPECT_TRUE(encore.Renumerotations().isEmpty());
+    for (const QString &t : {u"ETABLISSEMENT"_s, u"SALARIE"_s, u"CONTRAT"_s})
+        EXPECT_EQ(encore.NbCrees(t), 0) << t.toStdString();
+    EXPECT_EQ(encore.NbMisAJour(u"ETABLISSEMENT"_s), 2);
+    EXPECT_EQ(encore.NbMisAJour(u"SALARIE"_s), 4);
+    EXPECT_EQ(encore.NbMisAJour(u"CONTRAT"_s), 4);
+
+    // A code held by someone the files do not know, in a letter case of its own, is not given twice.
+    Base->ExecuterSQL(u"UPDATE SALARIE SET SAL_MATRICULE = 'x9' WHERE SAL_MATRICULE = '00004'"_s);
+    Base->ExecuterSQL(u"INSERT INTO SALARIE (SAL_MATRICULE, SAL_NOM_NAISSANCE, SAL_PRENOM) VALUES ('A7', "
+                      "'MOREL', 'Louis')"_s);
+    Cocher(
+        {Fichier(u"troisieme.dsn"_s, Remplacer(Numerotes(Lignes, 1, u"1950"_s), u"'00001'"_s, u"'a7'"_s))});
+    TEnregistrementImportDSN troisieme(*Base, Import, 77, u"00011"_s, DateSerial::EncodeDate(2024, 2, 1));
+    troisieme.EnregistrerDonnees();
+    EXPECT_EQ(Valeur(u"SELECT COUNT(*) FROM SALARIE"_s), u"7"_s);
+    EXPECT_EQ(Valeur(u"SELECT COUNT(DISTINCT UPPER(SAL_MATRICULE)) FROM SALARIE"_s), u"7"_s);
+    EXPECT_EQ(troisieme.Renumerotations().size(), 2);
+    EXPECT_TRUE(troisieme.Renumerotations().value(0).contains(u"est déjà celui de MOREL Louis"_s))
+        << troisieme.Renumerotations().value(0).toStdString();
 }
 
 TEST_F(ImportDSNBase, AWriteThatFailsHalfWayLeavesTheBaseAsItWas)
@@ -524,9 +601,11 @@ TEST_F(ImportDSNBase, TheWindowListsTheEstablishmentsAndWritesTheTickedOnes)
     messages.clear();
     form.XPBitBtnOkClick();
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0].toStdString(),
-              u"Import signalétique DSN effectué\r\n2 établissement(s), 2 salarié(s) et 4 "
-              u"contrat(s) importé(s) pour février 2024."_s.toStdString());
+    EXPECT_EQ(
+        messages[0].toStdString(),
+        u"Import signalétique DSN effectué pour février 2024.\r\nCréé(s) : 2 établissement(s), 2 "
+        u"salarié(s) et 4 contrat(s).\r\nMis à jour : 0 établissement(s), 0 salarié(s) et 0 contrat(s)."_s
+            .toStdString());
     // A success is told as a piece of information, not asked as a question.
     EXPECT_EQ(types.value(types.size() - 1), mtInformation);
     EXPECT_EQ(form.result(), mrOk);
@@ -535,8 +614,67 @@ TEST_F(ImportDSNBase, TheWindowListsTheEstablishmentsAndWritesTheTickedOnes)
     EXPECT_EQ(Compter(u"SALARIE"_s), 2);
     EXPECT_EQ(Compter(u"CONTRAT"_s), 4);
     EXPECT_EQ(Valeur(u"SELECT MIN(SDB_DATE_PERIODE) FROM SALAIRE_DE_BASE"_s), u"20240201"_s);
+
+    // The same files again: the establishment made by the first import comes with its code and name,
+    // ticked, and the message says the rows were updated, none added.
+    TFormImportDSN encore;
+    encore.Message = form.Message;
+    encore.Preparer(5, Base.get(), u"Dossier test"_s, u"DT"_s, u"00011"_s, u"202401"_s);
+    encore.ChoisirChemins({Dir.path()});
+    grille = encore.AdvColumnGridEtab();
+    ASSERT_EQ(grille->rowCount(), 3);
+    EXPECT_EQ(grille->item(2, TFormImportDSN::cNic)->text(), u"00022"_s);
+    EXPECT_EQ(grille->item(2, TFormImportDSN::cCode)->text(), u"SEC"_s);
+    EXPECT_EQ(grille->item(2, TFormImportDSN::cRs)->text(), u"Succursale"_s);
+    EXPECT_EQ(grille->item(2, TFormImportDSN::cCoche)->checkState(), Qt::Checked);
+    messages.clear();
+    encore.XPBitBtnOkClick();
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_EQ(
+        messages.last().toStdString(),
+        u"Import signalétique DSN effectué pour février 2024.\r\nCréé(s) : 0 établissement(s), 0 "
+        u"salarié(s) et 0 contrat(s).\r\nMis à jour : 2 établissement(s), 2 salarié(s) et 4 contrat(s)."_s
+            .toStdString());
+    EXPECT_EQ(Compter(u"ETABLISSEMENT"_s), 2);
+    EXPECT_EQ(Compter(u"SALARIE"_s), 2);
     (void)second;
     (void)pdf;
+}
+
+// A dossier whose SIREN is known reads no other company's files: the file is named with both SIRENs,
+// nothing is listed and nothing written, even with the head office's NIC in common.
+TEST_F(ImportDSNBase, AnotherCompanysFileIsRefusedAndNothingWritten)
+{
+    QStringList messages;
+    TFormImportDSN form;
+    form.Message = [&](const QString &Texte, int) {
+        messages << Texte;
+        return mrOk;
+    };
+    form.DefinirSiren(u"552106109"_s);
+    form.Preparer(5, Base.get(), u"Menuiserie"_s, u"MEN"_s, u"00011"_s, u"202403"_s);
+    QFile::copy(*FGenere, Dir.filePath(u"pharmacie.dsn"_s));
+    form.ChoisirChemins({Dir.path()});
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(
+        messages[0].contains(u"pharmacie.dsn : Le fichier déclare l'entreprise de SIREN 987654321, le "
+                             "dossier est celui de l'entreprise de SIREN 552106109"_s))
+        << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].endsWith(u"0 fichier(s) sur 1 importé(s)"_s));
+    EXPECT_TRUE(form.Import().TableKbmETABLISSEMENT->IsEmpty());
+    EXPECT_TRUE(form.Import().TableKbmSALARIE->IsEmpty());
+    messages.clear();
+    form.XPBitBtnOkClick();
+    EXPECT_EQ(messages, QStringList{u"Aucune donnée n’a été importée"_s});
+    for (const QString &t : {u"ETABLISSEMENT"_s, u"SALARIE"_s, u"CONTRAT"_s, u"SALAIRE_DE_BASE"_s})
+        EXPECT_EQ(Compter(t), 0) << t.toStdString();
+
+    // The company's own file is read.
+    form.DefinirSiren(u"987654321"_s);
+    messages.clear();
+    form.ChoisirChemins({Dir.path()});
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_EQ(form.Import().TableKbmSALARIE->RecordCount(), 2);
 }
 
 } // namespace

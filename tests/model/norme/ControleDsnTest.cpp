@@ -59,6 +59,10 @@ TEST(ControleDsn, EachFaultGivesItsResult)
     contratSousEtab.move(17, 15);
     QStringList deuxEtablissements = valide;
     deuxEtablissements.insert(14, u"S21.G00.11.001,'00013'"_s);
+    // A contact of the declared company given without its type.
+    QStringList contactSansType = valide;
+    contactSansType.insert(12, u"S20.G00.07.002,'0102030405'"_s);
+    contactSansType.insert(12, u"S20.G00.07.001,'DURAND MARIE'"_s);
     const TCasFaute cas[] = {
         {"too long", Remplacer(valide, u"S21.G00.30.002"_s, QString(81, u'A')), u"S21.G00.30.002"_s,
          u"longueur maximale"_s},
@@ -77,6 +81,8 @@ TEST(ControleDsn, EachFaultGivesItsResult)
         {"too many occurrences", deuxEtablissements, u"S21.G00.11"_s,
          u"figure 2 fois sous le bloc S21.G00.06"_s},
         {"unread line", valide + QStringList{u"FIN"_s}, u"FIN"_s, u"la lecture s'arrête"_s},
+        {"contact without its type", contactSansType, u"S20.G00.07.004"_s,
+         u"La rubrique obligatoire S20.G00.07.004 (Type) est absente du bloc S20.G00.07"_s},
     };
     for (const auto &c : cas) {
         QStringList lignes = c.Lignes;

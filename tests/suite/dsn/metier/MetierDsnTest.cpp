@@ -632,6 +632,31 @@ TEST_F(MetierDsn, DossiersSharingADeclarationIdWriteTheirOwnFiles)
     EXPECT_TRUE(TBlocDSN::ChargerLignes(fichierB).contains(u"S20.G00.05.004,'43'"_s));
 }
 
+// A declaration generated, changed and generated again (refused, then corrected) keeps the file sent
+// beside the new one; generated again unchanged, it writes the same file and keeps no copy.
+TEST_F(MetierDsn, AGenerationAgainKeepsTheEarlierFileBesideTheNewOne)
+{
+    const TDeclarationEssai d = TDeclarationEssai::Creer(*Service, 1);
+    QTemporaryDir dossier;
+    const auto generer = [&] {
+        TQelListe<TDsnDossier> dsns(true);
+        dsns.Add(Service->RecupDsnDossier(d.DsnId).release());
+        return Service->GenererDsns(dsns, false, dossier.path()).mid(1);
+    };
+    const QString fichier = generer();
+    auto dsn = Service->RecupDsnDossier(d.DsnId);
+    dsn->SetNumOrdre(u"43"_s);
+    Service->SauverDsnDossier(*dsn);
+    EXPECT_EQ(generer(), fichier);
+    EXPECT_EQ(generer(), fichier);
+    const QFileInfo nouveau(fichier);
+    const QString garde = nouveau.dir().filePath(nouveau.completeBaseName() + u"_1.dsn"_s);
+    EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files),
+              (QStringList{QFileInfo(fichier).fileName(), QFileInfo(garde).fileName()}));
+    EXPECT_TRUE(TBlocDSN::ChargerLignes(fichier).contains(u"S20.G00.05.004,'43'"_s));
+    EXPECT_TRUE(TBlocDSN::ChargerLignes(garde).contains(u"S20.G00.05.004,'42'"_s));
+}
+
 // The wrongful bases reach their declaration through their payment, the retirement ones through their
 // period first: each declaration's reads give its own rows, from any session on the base.
 TEST_F(MetierDsn, WrongfulBasesAreReadByTheirDeclaration)
