@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -671,4 +672,70 @@ TEST_F(PaieClientTest, RestaurationPourLAdresseDUnAutreDossierRefusee)
     ASSERT_TRUE(outils->RestaureEnsemble(restauration.get(), aucune.get()))
         << outils->errmsgcomplet().toStdString();
     EXPECT_EQ(enAttente(), QStringList{adresse(FCode)});
+}
+
+// A program's restore names the session that holds the dossier's restore lock: the swap happens only
+// while that session holds it (the lock named after the base restored), and is refused otherwise with
+// the dossier as it was and the message of a lost lock.
+TEST_F(PaieClientTest, RestaurationSansLeVerrouDuDossierRefusee)
+{
+    auto cnx = QELConnexion::Create();
+    ASSERT_TRUE(cnx->Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
+    const std::shared_ptr<ConnexionSysteme> compte = cnx->getCompteQELSys(u"@acces"_s);
+    ASSERT_TRUE(compte);
+    const QString paie = u"paie_"_s + FCode;
+    TAdministrationClient(FCompte, FServeur, FBase.Nom())
+        .DefinirAdresse(u"REPERTOIRE_COMMUN"_s, CheminEssai("COMMON_DIR"));
+    CreerBaseDossier(FServeurSql, paie, CheminEssai("COMMON_DIR"));
+    const QString adresse =
+        Lignes(u"SELECT DOS_ADRID FROM %1.DOSSIER WHERE DOS_CODE = '%2'"_s.arg(FBase.Nom(), FCode)).value(0);
+    // The swap brings the table of the progress rows owed: its presence tells a swapped base.
+    const auto basculee = [&] {
+        return !Lignes(u"SELECT 1 FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME = "
+                       "'QEL_RESTAU_AVANCEMENT'"_s.arg(paie.toLower()))
+                    .isEmpty();
+    };
+    auto outils = QELOutilsSql::Create();
+    ASSERT_TRUE(outils->ConnectMaintenance(compte->login(), compte->password(), FServeur))
+        << outils->errmsgcomplet().toStdString();
+    auto sauvegarde = QELFiltreSauvegarde::Create();
+    sauvegarde->Setrepertoire(FCommun.path());
+    sauvegarde->Setfichier(u"paie.sql.gz"_s);
+    sauvegarde->SetnomBase(paie);
+    ASSERT_TRUE(outils->Sauvegarde(sauvegarde.get())) << outils->errmsgcomplet().toStdString();
+    auto restauration = QELFiltreRestauration::Create();
+    restauration->Setfichier(FCommun.filePath(u"paie.sql.gz"_s));
+    restauration->SetnomBase(paie);
+    restauration->SetcodeArchive(FCode);
+    restauration->Setavancement(u"414243"_s);
+    restauration->Setadresse(adresse);
+    auto aucune = QELFiltreRestauration::Create();
+
+    const QString verrou = u"qel_restauration_"_s + FCode.toLower();
+    ASSERT_EQ(Lignes(u"SELECT GET_LOCK('%1', 0)"_s.arg(verrou)), QStringList{u"1"_s});
+    const auto rendre = qScopeGuard([&] { Lignes(u"SELECT RELEASE_LOCK('%1')"_s.arg(verrou)); });
+    const QString detenteur = Lignes(u"SELECT CONNECTION_ID()"_s).value(0);
+    const QString perdu =
+        u"Le verrou de restauration du dossier %1 a été perdu : les données du dossier n'ont "
+        "pas été modifiées."_s.arg(FCode);
+    const struct
+    {
+        QString Session;
+        QString Dit;
+    } refus[] = {
+        {u"abc"_s, u"session du verrou de restauration invalide"_s},
+        {u"-1"_s, u"session du verrou de restauration invalide"_s},
+        {QString::number(detenteur.toLongLong() + 100000), perdu},
+    };
+    for (const auto &[session, dit] : refus) {
+        SCOPED_TRACE(session.toStdString());
+        restauration->Setconnexion(session);
+        EXPECT_FALSE(outils->RestaureEnsemble(restauration.get(), aucune.get()));
+        EXPECT_TRUE(outils->errmsg().contains(dit)) << outils->errmsg().toStdString();
+        EXPECT_FALSE(basculee());
+    }
+    restauration->Setconnexion(detenteur);
+    ASSERT_TRUE(outils->RestaureEnsemble(restauration.get(), aucune.get()))
+        << outils->errmsgcomplet().toStdString();
+    EXPECT_TRUE(basculee());
 }
