@@ -222,7 +222,7 @@ TCommandesBulletins::TCommandesBulletins(TFrameSuperviseurDossier &Vue)
     grille->SurValiderEtablissement = [this](int Ligne) {
         FVue.GrilleSalaries()->SetRow(Ligne);
         ValiderBulletinsEtablissement(Cellule(u"ETA_ID"_s, Ligne).toLongLong(),
-                                      Cellule(u"SALARIE"_s, Ligne).trimmed());
+                                      FVue.GrilleSalaries()->Libelle(Ligne));
     };
 
     // The program's own operations.
@@ -445,7 +445,9 @@ void TCommandesBulletins::Valider()
     const TLigne l = LigneCourante();
     const QString etat = Cellule(u"BUL_ETAT"_s, l.Ligne);
     if (etat.isEmpty()) {
-        ValiderBulletinsEtablissement(l.Etab, l.Nom);
+        // The establishment's header row names it by its title, so that the question comes before its
+        // payslips are all filed.
+        ValiderBulletinsEtablissement(l.Etab, FVue.GrilleSalaries()->Libelle(l.Ligne));
         return;
     }
     if (etat.toInt() <= 3) {

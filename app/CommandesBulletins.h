@@ -72,6 +72,9 @@ public:
     void VisualiserBulletins();
     void MarquerVu(bool Vu);
     void Valider();
+    // Asks "Voulez-vous valider les bulletins de l'établissement Nom ?" first (the grid's row and icon
+    // give its title); without a name (the establishment picked in "Valider un établissement...") it
+    // validates at once.
     void ValiderBulletinsEtablissement(qint64 IdEtab, const QString &Nom);
     void ValiderUnEtablissement();
     void Devalider();

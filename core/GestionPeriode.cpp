@@ -99,6 +99,10 @@ void EcrireAvancement(TQELPaieDatabase *Base, const QString &Table, const TGesti
     case G::Ouverture:
         inserer();
         rendreCourante(Du.Periode);
+        // The month opened by a close has its payslips to calculate: the production is asked for them
+        // with the opening itself, so that no month waits for a request nobody makes.
+        Base->ExecuterSQL(u"update %1 set AD_BULLETIN_A_CALCULER = true where ADR_ID = %2 and AD_PERIODE = "
+                          "%3"_s.arg(Table, adr, p));
         break;
     case G::Reinitialisation:
         Base->ExecuterSQL(

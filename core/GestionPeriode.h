@@ -53,8 +53,9 @@ QString ObstacleValidationPeriode(const QString &CodeDossier, qint64 IdAdresse,
 // True while the period's progress row asks the production for work (payslips to calculate,
 // declarations to calculate or to generate) that it has not done yet.
 bool TravailProductionDemande(qint64 IdAdresse, const QString &Periode);
-// Opens the next period (created when missing) as the current one, resets the contracts' payslip
-// states and carries the period's values over, written as EcrireDossierEtAvancement writes. A
+// Opens the next period (created when missing) as the current one, asks the production for its
+// payslips' calculation, resets the contracts' payslip states and carries the period's values over,
+// written as EcrireDossierEtAvancement writes. A
 // validation whose dossier part is stored and whose progress rows are owed is completed, not made again.
 void ValiderPeriode(const QString &CodeDossier, qint64 IdAdresse, const QString &Periode);
 
@@ -64,7 +65,8 @@ struct TAvancementDu
 {
     enum TGenre {
         Creation,         // the period's row made when missing
-        Ouverture,        // the period's row made when missing, and made the only current one
+        Ouverture,        // the period's row made when missing, made the only current one, and asking
+                          // for its payslips' calculation
         Reinitialisation, // the period's flags of work to do cleared
         Retour,           // the period's row deleted, the previous period made the current one
         Changement,       // the period the dossier's only row, and its current one

@@ -750,9 +750,13 @@ QString TGestionBulletin::ValiderEtab(const TContexteEditionBulletin &C, const Q
     const QString courante = TGestionAD::PeriodeEnCoursDossier(qint64(IdAdresse));
     const bool periodePermise =
         !courante.isEmpty() && (Periode == courante || Periode == TGestionPeriode::PeriodeSuivante(courante));
+    // A contract's state tells which period its payslip in progress belongs to: the current period's
+    // payslip is validated from 40, the next period's from 140. A contract at the other state has its
+    // payslip of the other month in progress, which this run does not validate.
+    const int attendu = Periode == courante ? EtatCalculeCourant : EtatCalculeSuivant;
     QList<qint64> exclus;
+    QStringList valides;
     QStringList refus;
-    int aValider = 0;
     for (auto q = dossier.CreerQuery(
              u"select c.CTT_ID, c.CTT_I_ETAT, s.SAL_MATRICULE, s.SAL_NOM_NAISSANCE, s.SAL_PRENOM from "
              "DONNEES_SUPERVISEUR_BULLETIN d join CONTRAT c on c.CTT_ID = d.CTT_ID left join SALARIE s on "
@@ -761,8 +765,8 @@ QString TGestionBulletin::ValiderEtab(const TContexteEditionBulletin &C, const Q
              valeurs);
          !q->Eof(); q->Next()) {
         const int etat = q->Fields(1)->AsInteger();
-        if (periodePermise && (etat == EtatCalculeCourant || etat == EtatCalculeSuivant)) {
-            ++aValider;
+        if (periodePermise && etat == attendu) {
+            valides << QString::number(q->Fields(0)->AsLargeInt());
             continue;
         }
         exclus << q->Fields(0)->AsLargeInt();
@@ -770,9 +774,7 @@ QString TGestionBulletin::ValiderEtab(const TContexteEditionBulletin &C, const Q
             QStringList{q->Fields(2)->AsString(), q->Fields(3)->AsString(), q->Fields(4)->AsString()}
                 .join(u' ')
                 .simplified();
-        refus << salarie + u" : "_s +
-                     Refus(u"Validation du bulletin"_s, Periode, courante, etat,
-                           Periode == courante ? EtatCalculeCourant : EtatCalculeSuivant);
+        refus << salarie + u" : "_s + Refus(u"Validation du bulletin"_s, Periode, courante, etat, attendu);
     }
     QString note;
     const auto compteRendu = [&] {
@@ -783,7 +785,7 @@ QString TGestionBulletin::ValiderEtab(const TContexteEditionBulletin &C, const Q
             lignes << note;
         return lignes.join(u"\r\n"_s);
     };
-    if (aValider == 0) {
+    if (valides.isEmpty()) {
         // Nothing left to validate: a validation stopped before its DSN tracking records is completed,
         // and no document is filed again.
         CompleterSuivisDsn(code, IdAdresse, Periode, IdEtablissement, &note);
@@ -812,24 +814,24 @@ QString TGestionBulletin::ValiderEtab(const TContexteEditionBulletin &C, const Q
         return TGestionEditionBulletin::GenererBulletins(C, IdAdresse, IdEtablissement, Periode, 0, 0, true,
                                                          Differes, exclus);
     });
+    // Only the contracts whose payslip of the period this run validates move: another contract of the
+    // establishment may have its payslip of the other month in progress (calculated for the next month,
+    // or not yet validated for the current one), which keeps its state. The ids were read from the base.
+    const QString parmi = u" and CTT_ID in (%1)"_s.arg(valides.join(u','));
     validation.Enregistrer([&] {
         // The payslip rows first: the contracts are chosen by their state, which the next statement raises.
         dossier.ExecuterSQL(
             u"update DONNEES_SUPERVISEUR_BULLETIN set DSB_I_BUL_ETAT = %1, DSB_DATE_BUL_VALIDATION = :JOUR "
-            u"where "
-            "(DSB_PERIODE = :PERIODE) and (BUL_ID <> 0) and (CTT_ID in (select CTT_ID from CONTRAT where "
-            "ETAB_ID "
-            "= :ETAB and (CTT_I_ETAT = %2 or CTT_I_ETAT = %3)%5))%4;"_s.arg(EtatBulletinValide)
-                .arg(EtatCalculeCourant)
-                .arg(EtatCalculeSuivant)
-                .arg(FiltreValidation(false), sauf),
+            "where (DSB_PERIODE = :PERIODE) and (BUL_ID <> 0) and (CTT_ID in (select CTT_ID from CONTRAT "
+            "where ETAB_ID = :ETAB and CTT_I_ETAT = %2%4))%3;"_s.arg(EtatBulletinValide)
+                .arg(attendu)
+                .arg(FiltreValidation(false), parmi),
             {{u"JOUR"_s, Aujourdhui()}, {u"PERIODE"_s, Periode}, {u"ETAB"_s, IdEtablissement}});
         dossier.ExecuterSQL(
-            u"update CONTRAT set CTT_I_ETAT = CTT_I_ETAT + %1 where ETAB_ID = :ETAB and (CTT_I_ETAT "
-            "= %2 or CTT_I_ETAT = %3)%4;"_s.arg(PasValidation)
-                .arg(EtatCalculeCourant)
-                .arg(EtatCalculeSuivant)
-                .arg(sauf),
+            u"update CONTRAT set CTT_I_ETAT = CTT_I_ETAT + %1 where ETAB_ID = :ETAB and CTT_I_ETAT = %2%3;"_s
+                .arg(PasValidation)
+                .arg(attendu)
+                .arg(parmi),
             {{u"ETAB"_s, IdEtablissement}});
         auto q = dossier.CreerQuery(
             u"select CTT_ID, CTT_DATE_SORTIE, CTT_MODALITE_FIN, CTT_NATURE_CONTRAT, CTT_MOTIF_FIN, "

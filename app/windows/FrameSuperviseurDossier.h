@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -209,4 +210,13 @@ private:
     QMenu *FMenuParametres = nullptr;
     QMenu *FMenuSalarie = nullptr;
     std::vector<std::function<void(int Ligne)>> FPreparationsMenuSalarie;
+    // The row the employees grid's menu was last opened on: its establishment, its tracking id (0 on an
+    // establishment's header) and its name.
+    struct TLigneMenu
+    {
+        qint64 EtaId = 0;
+        qint64 Id = 0;
+        QString Libelle;
+    };
+    std::optional<TLigneMenu> FLigneMenu;
 };

@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -52,7 +54,9 @@ void TFrameSuperviseurDossier::CreerCommandesPlateforme()
     };
     TQELMenuBouton *sorbell =
         bouton(u"QELMenuBoutonVoirDossier"_s, u"Sorbell"_s, u"Portail_salarie"_s, nullptr);
-    sorbell->setToolTip(u"Ouvre l'accès Sorbell"_s);
+    // The caption is the portal's name only: the tip says what a click does.
+    sorbell->setToolTip(u"Ouvre l'accès Sorbell : la page du dossier sur le portail en ligne Sorbell, "
+                        "dans le navigateur"_s);
     connect(sorbell, &QPushButton::clicked, this, [this] { CommandePlateforme(u"Accès Sorbell"_s); });
 
     // A drop-down opens only while the dossier is not being restored.
@@ -125,6 +129,34 @@ void TFrameSuperviseurDossier::CreerCommandesPlateforme()
         if (Proteger([&] { menu = MenuSalarie(ligneGrille); }))
             menu->popup(FSalaries->viewport()->mapToGlobal(Position));
     });
+    // The menu stays open while the dashboard reloads itself (the production's work done): its entries
+    // act on the grid's current row, which the reload keeps on the same establishment or contract. A row
+    // the reload took away closes the menu, and the user is told, rather than an entry acting on the row
+    // that came to its place.
+    FSalaries->SurRecharge = [this] {
+        if (!FLigneMenu || !FMenuSalarie->isVisible())
+            return;
+        const int ligne = FSalaries->LigneDe(FLigneMenu->EtaId, FLigneMenu->Id);
+        // Still shown: its entries prepared again for what the row shows now.
+        if (ligne >= 0) {
+            FSalaries->SetRow(ligne);
+            if (!Proteger([&] { MenuSalarie(ligne); }))
+                FMenuSalarie->hide();
+            return;
+        }
+        FMenuSalarie->hide();
+        const QString libelle = std::exchange(FLigneMenu, std::nullopt)->Libelle;
+        // Told once the reload is over: a message's own event loop inside it would let another one in.
+        QMetaObject::invokeMethod(
+            this,
+            [this, libelle] {
+                QelMessageDlg::Afficher(
+                    u"La ligne « %1 » n'est plus affichée après le rechargement du tableau de bord : le "
+                    "menu ouvert sur elle est refermé sans rien faire."_s.arg(libelle),
+                    mtInformation, TMsgDlgButtons{mbOK}, 0, mrOk, this);
+            },
+            Qt::QueuedConnection);
+    };
 }
 
 void TFrameSuperviseurDossier::AjouterEntreesSalarie(const QList<QAction *> &Entrees,
@@ -158,6 +190,8 @@ TFrameSuperviseurDossier::TIdsLigne TFrameSuperviseurDossier::IdsLigneCourante()
 
 QMenu *TFrameSuperviseurDossier::MenuSalarie(int ARow)
 {
+    FLigneMenu = TLigneMenu{FSalaries->Valeur(u"ETA_ID"_s, ARow).toLongLong(),
+                            FSalaries->Valeur(u"ID"_s, ARow).toLongLong(), FSalaries->Libelle(ARow)};
     // A contract row has a tracking id; an establishment header row, with or without employees, has none.
     const bool contrat = FSalaries->Valeur(u"ID"_s, ARow).toLongLong() > 0;
     // The frame's own entries come first, in the table's order; the families' entries follow.

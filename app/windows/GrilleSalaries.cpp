@@ -205,6 +205,11 @@ void TGrilleSalaries::Charger(TDataSet &Contrats, TDataSet &Etablissements, cons
 {
     const QString P = Contexte.Periode;
     const int courante = Row();
+    // The current row by what it shows, so that a reload (the production's work done, a command's end)
+    // does not move it onto another row, where a menu or a key would then act.
+    const TLigneGrille *avant = LigneAffichee(courante);
+    const qint64 etabCourant = avant ? avant->Cellule(cETA_ID).toLongLong() : 0;
+    const qint64 idCourant = avant ? avant->Cellule(cID).toLongLong() : 0;
     FAfficheDateEntree = false;
     FAfficheDateSortie = false;
     std::vector<TLigneGrille> lignes;
@@ -424,12 +429,35 @@ void TGrilleSalaries::Charger(TDataSet &Contrats, TDataSet &Etablissements, cons
     SetLignesTriees(std::move(lignes));
     SetColWidths(cDATE_ENTREE, FAfficheDateEntree ? DefColonne(cDATE_ENTREE).Largeur : -1);
     SetColWidths(cDATE_SORTIE, FAfficheDateSortie ? DefColonne(cDATE_SORTIE).Largeur : -1);
-    int ligne = courante <= 1 ? 2 : courante;
-    if (ligne >= RowCount())
-        ligne = 1;
+    int ligne = avant ? LigneDe(etabCourant, idCourant) : -1;
+    if (ligne < 0) {
+        ligne = courante <= 1 ? 2 : courante;
+        if (ligne >= RowCount())
+            ligne = 1;
+    }
     SetRow(ligne);
     // No event is handled while the rows are built: the grid is only made usable again.
     setEnabled(true);
+    if (SurRecharge)
+        SurRecharge();
+}
+
+int TGrilleSalaries::LigneDe(qint64 Etab, qint64 Id) const
+{
+    for (int r = FixedRows(); r < FixedRows() + NbLignesAffichees(); ++r) {
+        const TLigneGrille *l = LigneAffichee(r);
+        if (l->Cellule(cETA_ID).toLongLong() == Etab && l->Cellule(cID).toLongLong() == Id)
+            return r;
+    }
+    return -1;
+}
+
+QString TGrilleSalaries::Libelle(int ARow) const
+{
+    const TLigneGrille *l = LigneAffichee(ARow);
+    if (!l)
+        return QString();
+    return (l->Cellule(cID).toLongLong() > 0 ? l->Cellule(cSALARIE) : l->Cellule(cMATRICULE)).trimmed();
 }
 
 int TGrilleSalaries::LigneReelle(int IndexHaut) const

@@ -78,8 +78,17 @@ public:
     static std::unique_ptr<TQELQuery> ChargerEtablissements(TQELDataBase &Base);
 
     // Builds the rows from the contracts query and the establishments; shows them, restores the sort
-    // and the remembered node states and keeps the current row.
+    // and the remembered node states and keeps the current row: the same establishment header or
+    // contract row where it is still shown (its place may have moved), else the row at its place.
+    // SurRecharge is raised once the rows are shown.
     void Charger(TDataSet &Contrats, TDataSet &Etablissements, const TContexteSalaries &Contexte);
+    std::function<void()> SurRecharge;
+    // The row shown for an establishment's header (Id 0) or a contract's tracking id (Id above 0) in
+    // the establishment; -1 when it is not shown.
+    int LigneDe(qint64 Etab, qint64 Id) const;
+    // The row's name as the user reads it: the employee on a contract row, the establishment's title on
+    // its header row.
+    QString Libelle(int ARow) const;
     bool AfficheDateEntree() const { return FAfficheDateEntree; }
     bool AfficheDateSortie() const { return FAfficheDateSortie; }
 

@@ -16,6 +16,7 @@
 #include "model/entities/Employeur.h"
 #include "model/entities/Versement.h"
 #include "suite/production/CategoriesClarifiees.h"
+#include "suite/production/CotisationsUrssaf.h"
 #include "suite/production/Plafond.h"
 #include "suite/production/ReductionGenerale.h"
 #include "suite/production/SoldeToutCompte.h"
@@ -200,8 +201,11 @@ bool ReprendreEtablissement(TServiceQelPaieCT &Service, const QString &Code, con
 // The declaration of the request's establishment and month, built through the service from the
 // dossier's payroll base: the establishment and its company, then per contract present in the month
 // its employee, the contract (with its end when it leaves in the month) and the month's payment with
-// the pay its payslips give. A single end-of-contract declaration holds its own contract only.
-qint64 Construire(TServiceQelPaieCT &Service, TMariaDBConnexion &Paie, const TDemande &D)
+// the pay its payslips give; a monthly declaration, what the establishment owes the URSSAF for the month,
+// with its payment, from the payslips' contribution lines. A single end-of-contract declaration holds its
+// own contract only.
+qint64 Construire(TServiceQelPaieCT &Service, TMariaDBConnexion &Paie, const TDemande &D,
+                  const QString &BaseCommune)
 {
     const QDate mois = QDate::fromString(D.Periode + u"01"_s, u"yyyyMMdd"_s);
     if (!mois.isValid())
@@ -314,6 +318,15 @@ qint64 Construire(TServiceQelPaieCT &Service, TMariaDBConnexion &Paie, const TDe
         vers.SetDate(DateSerial::EncodeDate(fin.year(), fin.month(), fin.day()));
         vers.SetNumero(1);
         DeclarerPaie(Service, vers, PaieDuMois(Paie, contratId, D.Periode), mois);
+    }
+    // Without a membership of the URSSAF the slip has no fund to go to: the declaration's control then
+    // says that the contributions are declared to nobody.
+    if (nature == u"01"_s) {
+        const QList<CotisationsUrssaf::TLigne> cotisations =
+            CotisationsUrssaf::DuMois(Paie, D.EtabId, D.Periode);
+        if (!cotisations.isEmpty())
+            if (const auto urssaf = CotisationsUrssaf::Organisme(Paie, D.EtabId, BaseCommune))
+                CotisationsUrssaf::Declarer(Service, dsn.Id(), *urssaf, cotisations);
     }
     return dsn.Id();
 }
@@ -629,6 +642,44 @@ void RoulerConges(TMariaDBConnexion &Paie, const QString &Colonnes, qint64 Bulle
                       .arg(Bulletin));
 }
 
+// The year's figures (item 9951) of a payslip calculated from its contract carry on over the employee's
+// contracts: its own month's (which it holds) plus those of the employee's latest payslip of the year
+// before the month, whichever contract it paid, so that a second contract of the year does not start
+// the year again.
+void CumulerAnnee(TMariaDBConnexion &Paie, qint64 Bulletin, const QDate &Mois)
+{
+    TMariaDBResultat p(
+        Paie,
+        u"SELECT b2.BUL_ID FROM BULLETIN b JOIN CONTRAT c ON c.CTT_ID = b.CTT_ID JOIN CONTRAT c2 ON "
+        "c2.SAL_ID = c.SAL_ID JOIN BULLETIN b2 ON b2.CTT_ID = c2.CTT_ID WHERE b.BUL_ID = %1 AND "
+        "b2.BUL_DATE_DEB < %2 AND LEFT(b2.BUL_DATE_DEB, 4) = %3 AND COALESCE(b2.BUL_PERIODE_REGUL, '') = '' "
+        "AND EXISTS (SELECT 1 FROM LIGNE_BULLETIN l WHERE l.BUL_ID = b2.BUL_ID AND l.RUB_ID = 9951) ORDER BY "
+        "b2.BUL_DATE_DEB DESC, b2.BUL_ID DESC LIMIT 1"_s.arg(Bulletin)
+            .arg(Paie.Litteral(Mois.toString(u"yyyyMM01"_s)), Paie.Litteral(QString::number(Mois.year()))),
+        true);
+    if (!p.Suivant())
+        return;
+    QStringList cumuls;
+    for (int k = 1; k <= 6; ++k)
+        cumuls << u"c.LB_R_MT_%1 = ROUND(COALESCE(c.LB_R_MT_%1, 0) + COALESCE(a.LB_R_MT_%1, 0), 2)"_s.arg(k);
+    Paie.Executer(
+        u"UPDATE LIGNE_BULLETIN c JOIN LIGNE_BULLETIN a ON a.BUL_ID = %1 AND a.RUB_ID = 9951 SET %2 "
+        "WHERE c.BUL_ID = %3 AND c.RUB_ID = 9951"_s.arg(p.Texte(0), cumuls.join(u", "_s))
+            .arg(Bulletin));
+}
+
+// Whether a contract's payslip (Modele) is that of its month of entry paid for part of the month: the
+// month after is not its repetition but the contract's full month.
+bool MoisEntreePartiel(TMariaDBConnexion &Paie, const QString &Modele)
+{
+    TMariaDBResultat r(Paie,
+                       u"SELECT 1 FROM BULLETIN b JOIN CONTRAT c ON c.CTT_ID = b.CTT_ID WHERE b.BUL_ID = %1 "
+                       "AND LEFT(c.CTT_DATE_ENTREE, 6) = LEFT(b.BUL_DATE_DEB, 6) AND "
+                       "SUBSTRING(c.CTT_DATE_ENTREE, 7, 2) > '01'"_s.arg(Modele),
+                       true);
+    return r.Suivant();
+}
+
 // The payslips of the period's contracts still to calculate, as the payroll service leaves them: the
 // month's payslip with its lines (those of the contract's last payslip before the month, its pay
 // repeated, or for a contract without one its first payslip calculated from the contract), the
@@ -684,15 +735,30 @@ int CalculerBulletinsPeriode(TMariaDBConnexion &Paie, const QString &Periode)
     // would be taken as calculated by the next pass (its settlement never made).
     const auto calculer = [&](const TSuivi &s) -> bool {
         qint64 bulletin = s.Bulletin.toLongLong();
-        if (bulletin == 0 && s.Modele.isEmpty()) {
+        // A hire's first payslip, and the month after an entry in the course of a month, are the
+        // contract's pay for the days under contract; repeating the entry month would pay its part of
+        // a month for good. The month after the entry keeps the entry month's leave counters, rolled.
+        const bool apresEntree = bulletin == 0 && !s.Modele.isEmpty() && MoisEntreePartiel(Paie, s.Modele);
+        if (bulletin == 0 && (s.Modele.isEmpty() || apresEntree)) {
             QString raison;
             bulletin = PremierBulletin(Paie, s.Contrat, debut, raison);
             if (bulletin == 0) {
                 erreur.Executer({BulletinEnErreur, raison, s.Id});
                 return false;
             }
-        }
-        if (bulletin == 0) {
+            CumulerAnnee(Paie, bulletin, debut);
+            if (apresEntree) {
+                Paie.Executer(
+                    u"DELETE FROM LIGNE_BULLETIN WHERE BUL_ID = %1 AND RUB_ID IN (9953, 9963, 9973)"_s.arg(
+                        bulletin));
+                Paie.Executer(
+                    u"INSERT INTO LIGNE_BULLETIN (BUL_ID, %1) SELECT %2, %1 FROM LIGNE_BULLETIN WHERE "
+                    "BUL_ID = %3 AND RUB_ID IN (9953, 9963, 9973) ORDER BY LB_ID"_s.arg(colonnesLigne)
+                        .arg(bulletin)
+                        .arg(s.Modele));
+                RoulerConges(Paie, colonnesLigne, bulletin, s.Modele, debut);
+            }
+        } else if (bulletin == 0) {
             Paie.Executer(
                 u"INSERT INTO BULLETIN (BUL_DATE_DEB, BUL_DATE_FIN, BUL_DATE_REGL, %1) SELECT %2, %3, "
                 "%3, %1 FROM BULLETIN WHERE BUL_ID = %4"_s.arg(colonnesBulletin, Paie.Litteral(jour1),
@@ -960,7 +1026,7 @@ QStringList TProduction::CalculerDsn(const QString &CodeDossier, TMariaDBConnexi
             // The record is written inside the declaration's block: a record that cannot name it undoes
             // the build, and a build that cannot be committed has the record written again below.
             service->EnTransaction([&] {
-                dsnId = Construire(*service, Paie, d);
+                dsnId = Construire(*service, Paie, d, F.BaseCommune);
                 EcrireEtat(Paie, d.Id, EtatCalculee, dsnId, QVariant());
             });
         } catch (const std::exception &e) {

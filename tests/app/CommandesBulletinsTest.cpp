@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QTest>
 #include <QThread>
 
 using namespace Qt::StringLiterals;
@@ -294,12 +295,26 @@ TEST_F(CommandesBulletinsTableauBord, CommandesEtConfirmations)
     EXPECT_EQ(texte, u"Veuillez calculer le bulletin avant cette opération"_s);
     EXPECT_TRUE(Appels.isEmpty());
 
-    // The establishment's header row: no name, so no confirmation; so do its validate icon and
-    // "Valider un établissement...".
+    // The establishment's header row and its validate icon ask first, naming it by its title: its
+    // payslips are all filed at once. An establishment picked in "Valider un établissement..." is
+    // validated as picked.
     Charger({.Voir = true, .IconeValider = true});
+    const QString question =
+        u"Voulez-vous valider les bulletins de l'établissement 00012-(E1) Siège ?\r\nLes bulletins vont être "
+        "générés dans la GED et la DSN va se calculer.\r\nCette opération peut prendre quelques minutes."_s;
     g->SetRow(1);
-    Commandes->MenuItemValidation->trigger();
-    g->SurValiderEtablissement(1);
+    for (const std::function<void()> &demander :
+         {std::function<void()>([&] { Commandes->MenuItemValidation->trigger(); }),
+          std::function<void()>([&] { g->SurValiderEtablissement(1); })}) {
+        texte.clear();
+        const qsizetype avant = Appels.size();
+        BoitesEssai::RepondreBoite(u"&Annuler"_s, &texte);
+        demander();
+        EXPECT_EQ(texte, question);
+        EXPECT_EQ(Appels.size(), avant);
+        BoitesEssai::RepondreBoite(u"&OK"_s);
+        demander();
+    }
     Choix = 3;
     Commandes->ActionValiderEtablissement->trigger();
     Choix.reset();
@@ -328,8 +343,7 @@ TEST_F(CommandesBulletinsTableauBord, CommandesEtConfirmations)
             return u"1 bulletin(s) de l'établissement non validé(s) :"_s;
         };
         BoitesEssai::RepondreBoite(u"&OK"_s, &texte);
-        g->SetRow(1);
-        Commandes->MenuItemValidation->trigger();
+        Commandes->ValiderBulletinsEtablissement(3, QString());
         EXPECT_EQ(Appels, (QStringList{u"remplacer? 3/0"_s, u"valider 3/0 remplacer 1"_s}));
         EXPECT_EQ(texte, u"1 bulletin(s) de l'établissement non validé(s) :"_s);
         o.ConfirmerRemplacementDsn = confirmer;
@@ -537,4 +551,51 @@ TEST_F(CommandesBulletinsTableauBord, UnDocumentQuiEchoueSAfficheEtLeProgrammeCo
     Commandes->Operations.Visualiser = voir;
     Commandes->MenuItemVisualiserBulletin->trigger();
     EXPECT_EQ(Appels, (QStringList{u"voir 3/8"_s, u"vu 3/8 1"_s}));
+}
+
+// The dashboard reloads itself while the grid's menu is open (the production's work done): an entry then
+// acts on the row the menu was opened on, which the reload keeps even when it was the first row, and a
+// row the reload took away closes the menu with a word to the user instead.
+TEST_F(CommandesBulletinsTableauBord, UneEntreeDuMenuAgitSurLaLigneOuIlAEteOuvert)
+{
+    const auto etabs = Donnees({u"ETAB_ID"_s, u"ETAB_NIC"_s, u"ETAB_MATRICULE"_s, u"ETAB_LIBELLE"_s},
+                               {{3, u"00012"_s, u"E1"_s, u"Siège"_s}});
+    const QVariantList morel = Contrat(3, 8, 0, u"S1"_s, u"MOREL Jean"_s, 4);
+    const QVariantList petit = Contrat(3, 9, 0, u"S2"_s, u"PETIT Luc"_s, 4);
+    TGrilleSalaries *g = Frame.GrilleSalaries();
+    const auto charger = [&](const QList<QVariantList> &Contrats) {
+        auto contrats = Donnees(ChampsContrats(), Contrats);
+        g->Charger(*contrats, *etabs, {Frame.PeriodeAffichee(), true, {}});
+    };
+    const auto ouvrirMenu = [&](int Ligne) {
+        g->SetRow(Ligne);
+        Frame.MenuSalarie(Ligne)->popup(QPoint(0, 0));
+        return Frame.findChild<QMenu *>(u"PopupMenuSalarie"_s);
+    };
+
+    charger({morel, petit});
+    QMenu *menu = ouvrirMenu(1);
+    ASSERT_TRUE(menu && menu->isVisible());
+    charger({morel, petit});
+    EXPECT_TRUE(menu->isVisible());
+    QString texte;
+    BoitesEssai::RepondreBoite(u"&Annuler"_s, &texte);
+    menu->hide();
+    Commandes->MenuItemValidation->trigger();
+    EXPECT_TRUE(
+        texte.startsWith(u"Voulez-vous valider les bulletins de l'établissement 00012-(E1) Siège ?"_s))
+        << texte.toStdString();
+
+    // PETIT's row gone with the reload: the menu closes and says so; nothing is run.
+    menu = ouvrirMenu(3);
+    ASSERT_TRUE(menu->isVisible());
+    texte.clear();
+    BoitesEssai::RepondreBoite(u"&OK"_s, &texte);
+    charger({morel});
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !texte.isEmpty(); }, 30000));
+    EXPECT_EQ(texte,
+              u"La ligne « PETIT Luc » n'est plus affichée après le rechargement du tableau de bord : le "
+              "menu ouvert sur elle est refermé sans rien faire."_s);
+    EXPECT_TRUE(Appels.isEmpty()) << Appels.join(u", "_s).toStdString();
 }

@@ -107,6 +107,9 @@ TEST_F(PeriodeBases, ValidationOuvreLaSuivanteEtReporte)
     Effectif(10.5);
     TGestionPeriode::ValiderPeriode(code, 78, u"202401"_s);
     EXPECT_EQ(Courantes(78), u"202401,202402*"_s);
+    // The new month asks the production for its payslips; the closed one asks nothing.
+    EXPECT_TRUE(TGestionPeriode::TravailProductionDemande(78, u"202402"_s));
+    EXPECT_FALSE(TGestionPeriode::TravailProductionDemande(78, u"202401"_s));
     EXPECT_EQ(
         LireDossier(
             u"SELECT GROUP_CONCAT(CONCAT(CTT_I_ETAT, '/', CTT_B_RAPPELE) ORDER BY CTT_ID) FROM CONTRAT"_s),
@@ -127,6 +130,7 @@ TEST_F(PeriodeBases, ValidationOuvreLaSuivanteEtReporte)
     Effectif(11);
     TGestionPeriode::ValiderPeriode(code, 77, u"202401"_s);
     EXPECT_EQ(Courantes(77), u"202401,202402*"_s);
+    EXPECT_TRUE(TGestionPeriode::TravailProductionDemande(77, u"202402"_s));
     EXPECT_EQ(LireDossier(u"SELECT PD_VALEUR FROM PARAM_DOSSIER WHERE PD_CLE = 'MASSE_SALARIALE'"_s),
               u"1500,00"_s);
     EXPECT_EQ(LireDossier(u"SELECT COUNT(*) FROM PARAM_DOSSIER"_s), u"1"_s);

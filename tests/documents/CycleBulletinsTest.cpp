@@ -855,6 +855,45 @@ TEST_F(CycleBulletins, ValiderUnEtablissementNommeLeBulletinQuIlNeValidePas)
     EXPECT_EQ(EtatContrat(*FDonnees.Dossier, martin), u"0|4||||1|0|1"_s);
 }
 
+// Two months at once in one establishment: a validation of one month moves only the contracts whose
+// payslip of that month it validates. June's leaves contract A, whose July payslip is calculated (140),
+// as it is; July's leaves MARTIN, whose June payslip is calculated and not validated (40), with no
+// document and no validation, so that June's validation of it still works.
+TEST_F(CycleBulletins, UneValidationNeTouchePasLeBulletinDeLAutreMois)
+{
+    Plan(u"PEBU"_s);
+    const int etab = int(FDonnees.Etab);
+    const auto etat = [this](qint64 Ctt) {
+        return Lire(u"SELECT CTT_I_ETAT FROM CONTRAT WHERE CTT_ID = %1"_s.arg(Ctt));
+    };
+    Dos(u"UPDATE CONTRAT SET CTT_I_ETAT = 140 WHERE CTT_ID = %1"_s.arg(FDonnees.ContratA));
+    TGestionBulletin::ValiderEtab(C, u"202406"_s, etab, Adresse, false);
+    EXPECT_EQ(etat(FDonnees.ContratB), u"100"_s);
+    EXPECT_EQ(etat(FDonnees.ContratA), u"140"_s);
+
+    // B's July payslip calculated (140); MARTIN's June one calculated only (40).
+    Dos(u"UPDATE CONTRAT SET CTT_I_ETAT = 140 WHERE CTT_ID = %1"_s.arg(FDonnees.ContratB));
+    Dos(u"UPDATE CONTRAT SET CTT_I_ETAT = 0 WHERE CTT_ID = %1"_s.arg(FDonnees.ContratA));
+    const qint64 martin = AutreSalarie(FDonnees, 40);
+    {
+        TMariaDBConnexion dossier;
+        dossier.Connecter(FDonnees.Bases.Dossier.Parametres());
+        BulletinsDemo::BulletinDeLignes(dossier, FDonnees.ContratB, u"202407"_s, 4);
+    }
+    const QString compteRendu = TGestionBulletin::ValiderEtab(C, u"202407"_s, etab, Adresse, false);
+    EXPECT_FALSE(compteRendu.contains(u"MARTIN"_s)) << compteRendu.toStdString();
+    EXPECT_EQ(etat(FDonnees.ContratB), u"200"_s);
+    EXPECT_EQ(Lire(u"SELECT CONCAT_WS('|', DSB_I_BUL_ETAT, DSB_DATE_BUL_VALIDATION) FROM "
+                   "DONNEES_SUPERVISEUR_BULLETIN WHERE CTT_ID = %1 AND DSB_PERIODE = '202407'"_s.arg(
+                       FDonnees.ContratB)),
+              u"5|%1"_s.arg(Aujourdhui()));
+    EXPECT_EQ(EtatContrat(*FDonnees.Dossier, martin), u"40|4||||1|0|1"_s);
+    EXPECT_TRUE(Chercher({{u"CTTQELPAIE"_s, QString::number(martin)}}).isEmpty());
+
+    TGestionBulletin::ValiderContrat(C, Adresse, etab, int(martin), u"202406"_s, false);
+    EXPECT_EQ(EtatContrat(*FDonnees.Dossier, martin), u"100|5|%1|%1||1|0|1"_s.arg(Aujourdhui()));
+}
+
 // The establishment's monthly DSN after a validation: asked again with nothing new to validate, a built
 // declaration stays as it is; with new payslips validated, a declaration built but not generated is
 // built again in its place (removed first); an accepted declaration is replaced by an "annule et

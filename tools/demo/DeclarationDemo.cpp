@@ -13,6 +13,7 @@
 #include "model/entities/ElementsPaie.h"
 #include "model/entities/ListeDeclarationModifContrat.h"
 #include "model/entities/Versement.h"
+#include "suite/production/CotisationsUrssaf.h"
 
 #include <QDate>
 
@@ -38,26 +39,12 @@ qint64 Banque(TServiceQelPaieCT &Service)
     return banque.Id();
 }
 
-// The URSSAF fund of the DSN base, made once.
+// The URSSAF of the declarations made without payslips.
 const auto LibelleUrssaf = u"URSSAF Île-de-France"_s;
 const auto SiretUrssaf = u"78861779300013"_s;
 
-qint64 Caisse(TServiceQelPaieCT &Service)
-{
-    const auto caisses = Service.RecupCaisses();
-    for (const TCaisse *c : *caisses)
-        if (c->TypeCaisse() == TCaisse::tcUrssaf)
-            return c->Id();
-    TCaisse c;
-    c.SetLibelle(LibelleUrssaf);
-    c.SetOpsId(SiretUrssaf);
-    c.SetTypeCaisse(TCaisse::tcUrssaf);
-    Service.Stocker(c);
-    return c.Id();
-}
-
-// Lines of the slip: contribution code, base qualifier and rate; their base is the declaration's
-// uncapped liable bases, which the production took from the payslips.
+// Lines of the slip of a declaration made without payslips: contribution code, base qualifier and
+// rate, on the declaration's uncapped liable bases.
 struct TLigne
 {
     const char16_t *Code;
@@ -70,74 +57,49 @@ const TLigne Lignes[] = {
     {u"332", u"920", 0.004},
 };
 
-} // namespace
-
-bool DeclarationDemo::Completer(TServiceQelPaieCT &Service, qint64 DsnId)
+bool AUrssaf(TServiceQelPaieCT &Service, qint64 DsnId)
 {
     const auto declarees = Service.RecupDeclarationCaissesParDsnId(DsnId);
     for (const TDeclarationCaisse *dc : *declarees)
         if (dc->TypeCaisse() == TCaisse::tcUrssaf)
-            return false;
-    const auto dsn = Service.RecupDsnDossier(DsnId);
-    const QDate mois = DateSerial::ToQDate(dsn->DateMois());
-    const TDateTime debut = DateSerial::FromQDate(QDate(mois.year(), mois.month(), 1));
-    const TDateTime fin = DateSerial::FromQDate(QDate(mois.year(), mois.month(), 1).addMonths(1).addDays(-1));
-    Service.EnTransaction([&] {
-        const qint64 banque = Banque(Service);
-        const qint64 caisseId = Caisse(Service);
-        TContratCaisse contrat;
-        contrat.SetCaisseId(caisseId);
-        contrat.SetEtablissementId(dsn->EtablissementId());
-        contrat.SetReference(u"URSSAF"_s);
-        contrat.SetLibelle(LibelleUrssaf);
-        Service.Stocker(contrat);
-        TDeclarationCaisse caisse;
-        caisse.SetDsnId(DsnId);
-        caisse.SetCaisseId(caisseId);
-        caisse.SetLibelle(LibelleUrssaf);
-        caisse.SetOpsId(SiretUrssaf);
-        caisse.SetTypeCaisse(TCaisse::tcUrssaf);
-        Service.Stocker(caisse);
-        TDeclarationContratCaisse adhesion;
-        adhesion.SetDeclarationCaisseId(caisse.Id());
-        adhesion.SetContratCaisseId(contrat.Id());
-        adhesion.SetLibelle(LibelleUrssaf);
-        Service.Stocker(adhesion);
-        TBordereauCotisation bordereau;
-        bordereau.SetDeclarationContratCaisseId(adhesion.Id());
-        bordereau.SetDateDebRatt(debut);
-        bordereau.SetDateFinRatt(fin);
-        Service.Stocker(bordereau);
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool DeclarationDemo::Completer(TServiceQelPaieCT &Service, qint64 DsnId)
+{
+    bool ajoute = false;
+    if (!AUrssaf(Service, DsnId)) {
         double assiette = 0;
         const auto bases = Service.RecupBaseAssujettiesParDsnId(DsnId);
         for (const TBaseAssujettie *b : *bases)
             if (b->Code() == u"03"_s && !b->Exclure())
                 assiette += b->Montant();
-        double total = 0;
-        int ordre = 0;
-        for (const TLigne &l : Lignes) {
-            const double montant = std::round(assiette * l.Taux * 100) / 100;
-            TCotisationAgregee ca;
-            ca.SetBordereauCotisationId(bordereau.Id());
-            ca.SetCode(QString::fromUtf16(l.Code));
-            ca.SetAssQual(QString::fromUtf16(l.Qualifiant));
-            ca.SetAssMontantCalc(assiette);
-            ca.SetCotMontantCalc(montant);
-            ca.SetOrdre(++ordre);
-            Service.Stocker(ca);
-            total += montant;
+        QList<CotisationsUrssaf::TLigne> lignes;
+        for (const TLigne &l : Lignes)
+            lignes << CotisationsUrssaf::TLigne{QString::fromUtf16(l.Code), QString::fromUtf16(l.Qualifiant),
+                                                0, assiette, std::round(assiette * l.Taux * 100) / 100};
+        Banque(Service);
+        ajoute = CotisationsUrssaf::Declarer(Service, DsnId, {LibelleUrssaf, SiretUrssaf}, lignes);
+    }
+    // The payments to organisms the production declared are made from the dossier's account.
+    const auto paiements = Service.RecupVersementOpssParDsnId(DsnId);
+    for (TVersementOps *v : *paiements)
+        if (v->BanqueId() == 0) {
+            v->SetBanqueId(Banque(Service));
+            Service.Stocker(*v);
         }
-        TVersementOps versement;
-        versement.SetDeclarationCaisseId(caisse.Id());
-        versement.SetBanqueId(banque);
-        versement.SetMontantCalc(total);
-        versement.SetDateDeb(debut);
-        versement.SetDateFin(fin);
-        versement.SetModePaiment(u"05"_s);
-        Service.Stocker(versement);
+    const auto salaries = Service.RecupDeclarationSalariesParDsnId(DsnId);
+    if (salaries->IsEmpty() || !Service.RecupDeclarationArretsParDsnId(DsnId)->IsEmpty())
+        return ajoute;
+    const auto dsn = Service.RecupDsnDossier(DsnId);
+    const QDate mois = DateSerial::ToQDate(dsn->DateMois());
+    Service.EnTransaction([&] {
+        const qint64 banque = Banque(Service);
         // The first employee was off sick from the 10th to the 20th, with subrogation.
-        const auto salaries = Service.RecupDeclarationSalariesParDsnId(DsnId);
-        if (!salaries->IsEmpty()) {
+        {
             TDeclarationArretTravail arret;
             arret.SetDsnId(DsnId);
             arret.SetSalarieId(salaries->Items(0)->SalarieId());

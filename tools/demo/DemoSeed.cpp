@@ -839,7 +839,7 @@ int main(int argc, char *argv[])
             int n = 0;
             for (const auto &[dossier, adrId] : Dossiers(c))
                 n += CompleterDeclarations(c, dossier, parser.value(u"assemblies"_s));
-            Ecrire(u"demo: %1 déclarations complétées (URSSAF, bordereau, versement)"_s.arg(n));
+            Ecrire(u"demo: %1 déclarations complétées (compte des versements, arrêt de travail)"_s.arg(n));
             return 0;
         }
         if (etape == u"vider"_s) {

@@ -15,7 +15,6 @@
 #include "ui/buttons/XPBitBtn.h"
 
 #include <QAbstractButton>
-#include <QMenu>
 #include <QProcess>
 
 #include <cmath>
@@ -130,10 +129,21 @@ void CloturerPeriode(TFenetreSuperviseur &F, const QString &Code, QStringList &F
                             .arg(suivisN)
                             .arg(suivante)
                             .arg(presents);
+    // A contract whose payslip of the new month was validated before the close starts it validated (100).
     if (const int restes =
-            Compter(Code, u"SELECT COUNT(*) FROM CONTRAT WHERE CTT_I_ETAT > 0 AND CTT_I_ETAT <= 100"_s, {});
+            Compter(Code,
+                    u"SELECT COUNT(*) FROM CONTRAT WHERE CTT_I_ETAT > 0 AND CTT_I_ETAT <= 100 AND "
+                    "CTT_ID NOT IN (SELECT CTT_ID FROM DONNEES_SUPERVISEUR_BULLETIN WHERE "
+                    "DSB_PERIODE = :N AND COALESCE(DSB_DATE_BUL_VALIDATION, '') <> '')"_s,
+                    n);
         restes > 0)
         Fautes << qui + u" : %1 contrat(s) gardent l'état du mois clos"_s.arg(restes);
+    // The new month's payslips asked of the production by the close itself.
+    const auto demande = GetServeurQELPaie()->BaseCSuperviseur()->CreerQuery(
+        u"SELECT AD_BULLETIN_A_CALCULER FROM AVANCEMENT_DOSSIER WHERE ADR_ID = :ADR AND AD_PERIODE = :N"_s,
+        {{u"ADR"_s, vue.AdresseId()}, {u"N"_s, suivante}});
+    if (demande->IsEmpty() || demande->Fields(0)->AsInteger() == 0)
+        Fautes << qui + u" : la clôture ne demande pas le calcul des bulletins de %1"_s.arg(suivante);
     if (vue.PeriodeAffichee() != suivante)
         Fautes << qui +
                       u" : le tableau de bord montre %1 au lieu de %2"_s.arg(vue.PeriodeAffichee(), suivante);
@@ -286,9 +296,9 @@ void VerifierConges(const QString &Code, const QString &Periode, QStringList &Fa
             Code, Periode);
 }
 
-// The month after the close worked through: a payslip recalculated by hand asks the production for the
-// month's payslips, the stand-in's pass calculates them (contracts 0 to 40, leave counters rolled), they
-// are validated, the declaration generated, and the month closed as the one before.
+// The month after the close worked through: the stand-in's pass calculates the payslips the close asked
+// for (contracts 0 to 40, leave counters rolled), they are validated (with one contract's next month
+// calculated and validated meanwhile), the declaration generated, and the month closed as the one before.
 void MoisApresCloture(TFenetreSuperviseur &F, const QString &Code, QStringList &Fautes)
 {
     TFrameSuperviseurDossier &vue = TableauBord(F, Code);
@@ -297,17 +307,6 @@ void MoisApresCloture(TFenetreSuperviseur &F, const QString &Code, QStringList &
     const QString periode = vue.PeriodeAffichee();
     const QString qui = u"%1 %2"_s.arg(Code, periode);
     const QList<TSuiviMois> avant = SuivisMois(Code, periode);
-    TGrilleSalaries &g = *vue.GrilleSalaries();
-    const int ligne = avant.isEmpty() ? -1 : LigneContrat(g, avant.first().Ctt);
-    QMenu *menu = ligne < 0 ? nullptr : MenuContextuel(g, ligne);
-    QAction *recalculer = menu ? Entree(*menu, u"Recalculer bulletin"_s) : nullptr;
-    if (!recalculer) {
-        if (menu)
-            menu->close();
-        Fautes << qui + u" : pas de contrat à « Recalculer bulletin » après la clôture"_s;
-        return;
-    }
-    CliquerEntree(*menu, recalculer);
     if (!PasseProduction(Code, Fautes))
         return;
     Rafraichir(F);

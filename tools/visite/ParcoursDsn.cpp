@@ -1,5 +1,6 @@
 // The declarations: a declaration opened, corrected and controlled (declaration-corrigee), its net pay
-// and its synthesis against the payslips, generated through the stand-in and recorded as accepted.
+// and its synthesis against the payslips, generated through the stand-in (its URSSAF slip and payment
+// against the payslips' contribution lines) and recorded as accepted.
 #include "tools/visite/ParcoursInterne.h"
 
 #include "app/FenetreSuperviseur.h"
@@ -13,6 +14,7 @@
 #include "dsn/declaration/FormDetailDsn.h"
 #include "dsn/declaration/FormEditionSyntheseDsn.h"
 #include "model/entities/Declaration.h"
+#include "suite/production/CotisationsUrssaf.h"
 #include "ui/buttons/XPBitBtn.h"
 
 #include <QAbstractButton>
@@ -249,6 +251,105 @@ QString TexteEtats(const QMap<qint64, int> &Etats)
     return t.join(u", "_s);
 }
 
+// Each generated monthly declaration of the month against its establishment's payslips: in its file,
+// every contribution slip (S21.G00.22) totals its aggregated contributions (S21.G00.23) and its body is
+// paid that total (S21.G00.20 of the same body); per contribution code and base qualifier, the
+// aggregated base and amount are the sums of the payslips' lines of its items (bases; employee's plus
+// employer's amounts); the slips' total is the payslips' social-security lines' (items 2001 to 2999).
+QStringList EcartsCotisationsDsn(const QString &Code, const QString &Periode)
+{
+    QStringList ecarts;
+    const auto montant = [](double V) { return QString::number(V, 'f', 2); };
+    const auto q = Base(Code).CreerQuery(
+        u"SELECT DSD_ID, ETAB_ID, COALESCE(DSD_MEMO_COMMENTAIRE, '') FROM DONNEES_SUPERVISEUR_DSN WHERE "
+        "DSD_PERIODE = :P AND DSD_TYPE <> '03' AND DSD_NATURE = '01' AND DSD_I_ETAT = 90 ORDER BY DSD_ID"_s,
+        {{u"P"_s, Periode}});
+    for (; !q->Eof(); q->Next()) {
+        const QString suivi = u"suivi DSN %1"_s.arg(q->Fields(0)->AsString());
+        // The record's comment: the file's path, then the generation's summary of the payments.
+        QFile f(q->Fields(2)->AsString().section(u'\n', 0, 0).trimmed());
+        if (!f.open(QIODevice::ReadOnly)) {
+            ecarts << suivi + u" : fichier illisible « %1 »"_s.arg(f.fileName());
+            continue;
+        }
+        // The file's blocks read in order: a slip's or a payment's rubrics come sorted, its body first.
+        QMap<QString, double> bordereaux, versements, sommesLignes;
+        QMap<QString, std::pair<double, double>> parCode; // code/qualifier: base, amount
+        QString ops, code, qualifiant;
+        double assiette = 0;
+        for (const QString &ligne : QString::fromLatin1(f.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts)) {
+            const QString rubrique = ligne.section(u',', 0, 0), valeur = ligne.section(u'\'', 1, 1);
+            if (rubrique == u"S21.G00.20.001"_s || rubrique == u"S21.G00.22.001"_s)
+                ops = valeur;
+            else if (rubrique == u"S21.G00.20.005"_s)
+                versements[ops] += valeur.toDouble();
+            else if (rubrique == u"S21.G00.22.005"_s)
+                bordereaux[ops] += valeur.toDouble();
+            else if (rubrique == u"S21.G00.23.001"_s)
+                code = valeur;
+            else if (rubrique == u"S21.G00.23.002"_s)
+                qualifiant = valeur;
+            else if (rubrique == u"S21.G00.23.004"_s)
+                assiette = valeur.toDouble();
+            else if (rubrique == u"S21.G00.23.005"_s) {
+                auto &[b, m] = parCode[code + u'/' + qualifiant];
+                b += assiette;
+                m += valeur.toDouble();
+                sommesLignes[ops] += valeur.toDouble();
+                assiette = 0;
+            }
+        }
+        if (bordereaux.isEmpty())
+            ecarts << suivi + u" : aucun bordereau de cotisations (S21.G00.22)"_s;
+        for (auto it = bordereaux.cbegin(); it != bordereaux.cend(); ++it) {
+            if (montant(it.value()) != montant(sommesLignes.value(it.key())))
+                ecarts << suivi + u" : bordereau %1 de %2, ses cotisations font %3"_s.arg(
+                                      it.key(), montant(it.value()), montant(sommesLignes.value(it.key())));
+            if (montant(it.value()) != montant(versements.value(it.key())))
+                ecarts << suivi + u" : bordereau %1 de %2, versement de %3"_s.arg(
+                                      it.key(), montant(it.value()), montant(versements.value(it.key())));
+        }
+        // The payslips' side, per item of the month's payslips of the establishment.
+        const auto l = Base(Code).CreerQuery(
+            u"SELECT l.RUB_ID, SUM(l.LB_R_MT_1), SUM(l.LB_R_MT_3 + l.LB_R_MT_6) FROM BULLETIN b JOIN CONTRAT "
+            u"c "
+            "ON c.CTT_ID = b.CTT_ID JOIN LIGNE_BULLETIN l ON l.BUL_ID = b.BUL_ID WHERE c.ETAB_ID = :E AND "
+            "b.BUL_DATE_DEB LIKE :D AND COALESCE(b.BUL_PERIODE_REGUL, '') = '' AND l.RUB_ID BETWEEN 2001 AND "
+            "2999 GROUP BY l.RUB_ID"_s,
+            {{u"E"_s, q->Fields(1)->AsLargeInt()}, {u"D"_s, Periode + u'%'}});
+        QMap<QString, std::pair<double, double>> paie;
+        double totalPaie = 0;
+        for (; !l->Eof(); l->Next()) {
+            const int rubrique = l->Fields(0)->AsInteger();
+            totalPaie += l->Fields(2)->AsFloat();
+            QString cle = u"rubrique %1 sans code"_s.arg(rubrique);
+            for (const CotisationsUrssaf::TCode &c : CotisationsUrssaf::Codes)
+                if (c.Rubrique == rubrique)
+                    cle = QString::fromUtf16(c.Code) + u'/' + QString::fromUtf16(c.Qualifiant);
+            auto &[b, m] = paie[cle];
+            b += l->Fields(1)->AsFloat();
+            m += l->Fields(2)->AsFloat();
+        }
+        double totalBordereaux = 0;
+        for (double t : std::as_const(bordereaux))
+            totalBordereaux += t;
+        if (montant(totalBordereaux) != montant(totalPaie))
+            ecarts << suivi + u" : bordereaux de %1, lignes de sécurité sociale des bulletins %2"_s.arg(
+                                  montant(totalBordereaux), montant(totalPaie));
+        QStringList cles = paie.keys() + parCode.keys();
+        cles.removeDuplicates();
+        for (const QString &cle : std::as_const(cles)) {
+            const auto declare = parCode.value(cle), bulletins = paie.value(cle);
+            if (montant(declare.first) != montant(bulletins.first) ||
+                montant(declare.second) != montant(bulletins.second))
+                ecarts << suivi + u" : cotisation %1 déclarée %2 sur %3, bulletins %4 sur %5"_s.arg(
+                                      cle, montant(declare.second), montant(declare.first),
+                                      montant(bulletins.second), montant(bulletins.first));
+        }
+    }
+    return ecarts;
+}
+
 // The month's declarations brought to the deposit: the stand-in builds those the validation asked for,
 // each is then "Valider et générer la DSN..." from the DSN grid's menu, and the stand-in generates it.
 void GenererDeclarations(TFenetreSuperviseur &F, TFrameSuperviseurDossier &Vue, QStringList &Fautes)
@@ -292,6 +393,12 @@ void GenererDeclarations(TFenetreSuperviseur &F, TFrameSuperviseurDossier &Vue, 
     if (std::any_of(etats.cbegin(), etats.cend(), [](int E) { return E != 90; }))
         Fautes << qui + u" : déclarations non générées après la passe de la production (%1)"_s.arg(
                             TexteEtats(etats));
+    const QStringList ecarts = EcartsCotisationsDsn(code, periode);
+    for (const QString &e : ecarts)
+        Fautes << qui + u", "_s + e;
+    Journal(
+        u"%1 : bordereaux et versements URSSAF contrôlés contre les bulletins (%2 écart(s))"_s.arg(qui).arg(
+            ecarts.size()));
 }
 
 // The first dossier's declaration of last month, which the demo leaves in error on purpose (its

@@ -618,7 +618,8 @@ void VerifierRemunerationAnnuelle(TFenetreSuperviseur &F, const QString &Code, Q
     QHash<QString, QString> imprimes;
     for (const QString &t : std::as_const(textes))
         imprimes.insert(matricule.match(t).captured(1), t);
-    // Per employee of the establishment, his payslips' months of the year.
+    // Per employee of the establishment, his payslips' months of the year up to the displayed one: a
+    // payslip of the next month, calculated before the close, is declared with that month.
     QMap<QString, QList<std::pair<QString, QString>>> attendues;
     for (auto q = Base(Code).CreerQuery(
              u"SELECT s.SAL_MATRICULE, SUBSTR(b.BUL_DATE_DEB, 1, 6), SUM(IF(l.RUB_ID = 2000, l.LB_R_MT_3, "
@@ -626,10 +627,13 @@ void VerifierRemunerationAnnuelle(TFenetreSuperviseur &F, const QString &Code, Q
              "SUM(IF(l.RUB_ID = 5100, l.LB_R_MT_3, 0)), SUM(IF(l.RUB_ID = 9950, l.LB_R_MT_7, 0)) FROM "
              "BULLETIN b JOIN CONTRAT c ON c.CTT_ID = b.CTT_ID JOIN SALARIE s ON s.SAL_ID = c.SAL_ID JOIN "
              "ETABLISSEMENT e ON e.ETAB_ID = c.ETAB_ID JOIN LIGNE_BULLETIN l ON l.BUL_ID = b.BUL_ID WHERE "
-             "b.BUL_DATE_DEB LIKE :A AND (e.ETAB_MATRICULE = :E OR :TOUS = 1) AND "
-             "COALESCE(b.BUL_PERIODE_REGUL, '') = '' GROUP BY s.SAL_MATRICULE, SUBSTR(b.BUL_DATE_DEB, 1, 6) "
-             "ORDER BY 1, 2"_s,
-             {{u"A"_s, annee + u'%'}, {u"E"_s, etab}, {u"TOUS"_s, etab.isEmpty() ? 1 : 0}});
+             "b.BUL_DATE_DEB LIKE :A AND SUBSTR(b.BUL_DATE_DEB, 1, 6) <= :P AND (e.ETAB_MATRICULE = :E OR "
+             ":TOUS = 1) AND COALESCE(b.BUL_PERIODE_REGUL, '') = '' GROUP BY s.SAL_MATRICULE, "
+             "SUBSTR(b.BUL_DATE_DEB, 1, 6) ORDER BY 1, 2"_s,
+             {{u"A"_s, annee + u'%'},
+              {u"P"_s, vue.PeriodeAffichee()},
+              {u"E"_s, etab},
+              {u"TOUS"_s, etab.isEmpty() ? 1 : 0}});
          !q->Eof(); q->Next()) {
         const QString mois = q->Fields(1)->AsString();
         attendues[q->Fields(0)->AsString()] << std::pair{

@@ -7,9 +7,11 @@
 #include "app/SourcesSuperviseur.h"
 #include "app/windows/FrameSuperviseurDossier.h"
 #include "app/windows/GrilleSalaries.h"
+#include "base/Exception.h"
 #include "base/Hooks.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
 #include "bridge/client/proxies/QELVeyClientCOM.h"
+#include "core/GestionPeriode.h"
 #include "dal/QELQuery.h"
 #include "documents/FormPrevisuBulletin.h"
 #include "tools/demo/BulletinsDemo.h"
@@ -53,6 +55,28 @@ int DocumentsGed(const QString &Code, const QList<std::pair<QString, QString>> &
 
 } // namespace
 
+namespace {
+
+// The documents of the contract's payslip of the month: how many the store holds, how many the payslip
+// names (simplified and detailed).
+QPair<int, int> DocumentsBulletin(const QString &Code, const QString &Periode, qint64 Ctt)
+{
+    const QString mois = Periode.mid(4, 2) + u'/' + Periode.left(4);
+    const int nommes =
+        Compter(Code,
+                u"SELECT (COALESCE(DAA_ID, 0) > 0) + (COALESCE(BUL_DAA_ID_BUL_CLARIFIE, 0) > 0) "
+                "FROM BULLETIN WHERE CTT_ID = :C AND BUL_DATE_DEB LIKE :P AND "
+                "COALESCE(BUL_PERIODE_REGUL, '') = '' ORDER BY BUL_ID LIMIT 1"_s,
+                {{u"C"_s, Ctt}, {u"P"_s, Periode + u'%'}});
+    int ranges = 0;
+    for (const QString &type : {u"BULLETIN"_s, u"BULLETIN DETAILLE"_s})
+        ranges += DocumentsGed(
+            Code, {{u"PERIODE"_s, mois}, {u"TYPEDOC"_s, type}, {u"CTTQELPAIE"_s, QString::number(Ctt)}});
+    return {ranges, nommes};
+}
+
+} // namespace
+
 // Each validated payslip of the month has its documents in the store, as many as the payslip names
 // (simplified and detailed), and each establishment of validated payslips its summary; none of a payslip
 // not validated.
@@ -62,17 +86,7 @@ void VerifierGed(const QString &Code, const QString &Periode, QStringList &Faute
     QSet<qint64> etablissements;
     for (const TSuiviMois &s : SuivisMois(Code, Periode)) {
         const QString qui = u"%1 %2, contrat %3"_s.arg(Code, Periode).arg(s.Ctt);
-        const int nommes =
-            Compter(Code,
-                    u"SELECT (COALESCE(DAA_ID, 0) > 0) + (COALESCE(BUL_DAA_ID_BUL_CLARIFIE, 0) > 0) "
-                    "FROM BULLETIN WHERE CTT_ID = :C AND BUL_DATE_DEB LIKE :P AND "
-                    "COALESCE(BUL_PERIODE_REGUL, '') = '' ORDER BY BUL_ID LIMIT 1"_s,
-                    {{u"C"_s, s.Ctt}, {u"P"_s, Periode + u'%'}});
-        int ranges = 0;
-        for (const QString &type : {u"BULLETIN"_s, u"BULLETIN DETAILLE"_s})
-            ranges += DocumentsGed(
-                Code,
-                {{u"PERIODE"_s, mois}, {u"TYPEDOC"_s, type}, {u"CTTQELPAIE"_s, QString::number(s.Ctt)}});
+        const auto [ranges, nommes] = DocumentsBulletin(Code, Periode, s.Ctt);
         if (s.Validation.isEmpty()) {
             if (ranges != 0)
                 Fautes << qui + u" : %1 document(s) dans la GED pour un bulletin non validé"_s.arg(ranges);
@@ -175,9 +189,96 @@ void VerifierBulletinsNommes(const QString &Code, const QString &Periode, QStrin
 
 } // namespace
 
-// The month's payslips validated as a user does it: the first contract's by Alt+V, then each
-// establishment's by "Valider bulletins" on its row. Every payslip is then validated, its documents and
-// the establishment's in the store, and no replacement declaration made.
+namespace {
+
+// The contract's state, -1 when there is no such contract.
+int EtatContrat(const QString &Code, qint64 Ctt)
+{
+    const auto q =
+        Base(Code).CreerQuery(u"SELECT CTT_I_ETAT FROM CONTRAT WHERE CTT_ID = :C"_s, {{u"C"_s, Ctt}});
+    return q->IsEmpty() ? -1 : q->Fields(0)->AsInteger();
+}
+
+// Two months at once on one contract: its payslip of the current month validated, the next month opened
+// and its payslips calculated by a pass of the production stand-in, as the suite's input of the next
+// month does before the close (hooks stand for that input: the next month's rows made and its
+// calculation asked). The contract is then at 140, its payslip of the next month calculated.
+bool CalculerMoisSuivant(TFrameSuperviseurDossier &Vue, qint64 Ctt, QStringList &Fautes)
+{
+    const QString code = Vue.CodeDossier(),
+                  suivante = TGestionPeriode::PeriodeSuivante(Vue.PeriodeAffichee());
+    const QString qui = u"%1 %2, contrat %3"_s.arg(code, suivante).arg(Ctt);
+    try {
+        if (!TGestionPeriode::TesterPeriodeExiste(Vue.AdresseId(), suivante))
+            TGestionPeriode::CreerPeriode(code, Vue.AdresseId(), suivante);
+        TGestionPeriode::EcrireDossierEtAvancement(
+            code, {TGestionPeriode::TAvancementDu::CalculBulletins, Vue.AdresseId(), suivante},
+            [](TQELPaieDossier &) {}, u"Demande de calcul non écrite."_s, u"Demande de calcul écrite"_s);
+    } catch (const std::exception &e) {
+        const auto *x = dynamic_cast<const Exception *>(&e);
+        Fautes << qui + u" : le mois suivant n'a pas pu être ouvert : "_s +
+                      (x ? x->Message() : QString::fromUtf8(e.what()));
+        return false;
+    }
+    if (!PasseProduction(code, Fautes))
+        return false;
+    const int etat = EtatContrat(code, Ctt);
+    if (EtatSuivi(code, suivante, Ctt).first != 4 || etat != 140) {
+        Fautes << qui + u" : après la passe, bulletin à l'état %1 et contrat à %2 au lieu de 4 et 140"_s
+                            .arg(EtatSuivi(code, suivante, Ctt).first)
+                            .arg(etat);
+        return false;
+    }
+    Journal(qui + u" : bulletin du mois suivant calculé, contrat à 140"_s);
+    return true;
+}
+
+// The contract's payslip of the next month, calculated while the month's others were validated by
+// establishment: the establishment's validation left it at 140, and Alt+V on its row of the next month
+// validates it (200) with its documents in the store.
+void ValiderMoisSuivant(TFenetreSuperviseur &F, TFrameSuperviseurDossier &Vue, qint64 Ctt,
+                        QStringList &Fautes)
+{
+    const QString code = Vue.CodeDossier(),
+                  suivante = TGestionPeriode::PeriodeSuivante(Vue.PeriodeAffichee());
+    const QString qui = u"%1 %2, contrat %3"_s.arg(code, suivante).arg(Ctt);
+    if (const int etat = EtatContrat(code, Ctt); etat != 140)
+        Fautes << qui + u" : la validation des établissements du mois a porté le contrat à %1 au lieu de le "
+                        "laisser à 140"_s.arg(etat);
+    Vue.RevenirPeriodeEnCours();
+    Vue.PeriodeSuivante();
+    Attendre();
+    const auto retour = qScopeGuard([&Vue] {
+        Vue.RevenirPeriodeEnCours();
+        Attendre();
+    });
+    TGrilleSalaries &g = *Vue.GrilleSalaries();
+    const int ligne = Vue.PeriodeAffichee() == suivante ? LigneContrat(g, Ctt) : -1;
+    if (ligne < 0) {
+        Fautes << qui + u" : absent du tableau de bord de %1 (le tableau de bord montre %2)"_s.arg(
+                            suivante, Vue.PeriodeAffichee());
+        return;
+    }
+    const qsizetype vus = Dialogues().size();
+    ToucheContrat(F, g, ligne, Qt::Key_V);
+    const int etat = EtatContrat(code, Ctt);
+    if (EtatSuivi(code, suivante, Ctt).second.isEmpty() || etat != 200)
+        Fautes << qui + u" : Alt+V n'a pas validé le bulletin du mois suivant (contrat à %1 ; %2)"_s.arg(etat)
+                            .arg((Avertissements(vus) + Erreurs()).join(u" / "_s));
+    const auto [ranges, nommes] = DocumentsBulletin(code, suivante, Ctt);
+    if (nommes == 0 || ranges != nommes)
+        Fautes << qui + u" : bulletin validé, %1 document(s) dans la GED, %2 nommé(s) par le bulletin"_s
+                            .arg(ranges)
+                            .arg(nommes);
+}
+
+} // namespace
+
+// The month's payslips validated as a user does it: the first contract's by Alt+V, its next month's
+// payslip then calculated, then each establishment's payslips by "Valider bulletins" on its row, its
+// question answered, and the first contract's payslip of the next month by Alt+V. Every payslip of the
+// month is then validated, its documents and the establishment's in the store, and no replacement
+// declaration made.
 void ValiderMois(TFenetreSuperviseur &F, TFrameSuperviseurDossier &Vue, QStringList &Fautes)
 {
     const QString code = Vue.CodeDossier(), periode = Vue.PeriodeAffichee();
@@ -197,6 +298,8 @@ void ValiderMois(TFenetreSuperviseur &F, TFrameSuperviseurDossier &Vue, QStringL
     if (EtatSuivi(code, periode, premier).second.isEmpty())
         Fautes << qui + u", contrat %1 : Alt+V n'a pas validé le bulletin (%2)"_s.arg(premier).arg(
                             (Avertissements(vus) + Erreurs()).join(u" / "_s));
+    const bool deuxMois = CalculerMoisSuivant(Vue, premier, Fautes);
+    Rafraichir(F);
     // Each establishment's row, while it has payslips to validate.
     QList<qint64> etablissements;
     for (int l = g.FixedRows(); l < g.RowCount(); ++l)
@@ -216,6 +319,11 @@ void ValiderMois(TFenetreSuperviseur &F, TFrameSuperviseurDossier &Vue, QStringL
         }
         vus = Dialogues().size();
         CliquerEntree(*menu, valider);
+        const QString question = u"Voulez-vous valider les bulletins de l'établissement "_s;
+        if (std::none_of(Dialogues().cbegin() + vus, Dialogues().cend(),
+                         [&](const TDialogue &D) { return D.Texte.startsWith(question); }))
+            Fautes << qui +
+                          u", établissement %1 : « Valider bulletins » valide sans rien demander"_s.arg(etab);
         for (const QString &t : Avertissements(vus))
             Fautes << qui + u", établissement %1 : « Valider bulletins » avertit : %2"_s.arg(etab).arg(t);
     }
@@ -224,6 +332,8 @@ void ValiderMois(TFenetreSuperviseur &F, TFrameSuperviseurDossier &Vue, QStringL
             Fautes << qui + u", contrat %1 : bulletin non validé (état %2, contrat %3)"_s.arg(s.Ctt)
                                 .arg(s.EtatBulletin)
                                 .arg(s.EtatContrat);
+    if (deuxMois)
+        ValiderMoisSuivant(F, Vue, premier, Fautes);
     VerifierGed(code, periode, Fautes);
     VerifierBulletinsNommes(code, periode, Fautes);
     if (const int remplacements = DeclarationsRemplacement(code, periode); remplacements > 0)

@@ -26,6 +26,48 @@ inline std::unique_ptr<TDataSet> Donnees(const QStringList &Champs, const QList<
     return ds;
 }
 
+// The fields of the employees grid's contracts query (TGrilleSalaries::ChargerContrats), and one
+// contract's row of it: employee Ctt x 10, tracking id Ctt x 100, the contract at state 10.
+inline const QStringList &ChampsContrats()
+{
+    static const QStringList champs{QStringLiteral("ETAB_ID"),
+                                    QStringLiteral("CTT_ID"),
+                                    QStringLiteral("CTT_DATE_SORTIE"),
+                                    QStringLiteral("CTT_MOTIF_FIN"),
+                                    QStringLiteral("CTT_DATE_ENTREE"),
+                                    QStringLiteral("CTT_I_ACT_PREC"),
+                                    QStringLiteral("SAL_ID"),
+                                    QStringLiteral("DSB_ID"),
+                                    QStringLiteral("CODE"),
+                                    QStringLiteral("CTT_B_RAPPELE"),
+                                    QStringLiteral("NOM"),
+                                    QStringLiteral("EMPLOI"),
+                                    QStringLiteral("BUL_ETAT"),
+                                    QStringLiteral("CTT_I_ETAT"),
+                                    QStringLiteral("BUL_ID"),
+                                    QStringLiteral("DSB_DATE_BUL_VALIDATION"),
+                                    QStringLiteral("DSB_DATE_BUL_VIREMENT"),
+                                    QStringLiteral("DSB_MEMO_COMMENTAIRE"),
+                                    QStringLiteral("DSB_B_BUL_VU"),
+                                    QStringLiteral("NB_BUL"),
+                                    QStringLiteral("BUL_DATE_DEB"),
+                                    QStringLiteral("BUL_DATE_FIN")};
+    return champs;
+}
+
+inline QVariantList Contrat(int Etab, int Ctt, int Prec, const QString &Code, const QString &Nom, int Etat,
+                            const QString &Entree = QStringLiteral("20200101"),
+                            const QString &Sortie = QString(), const QString &Validation = QString(),
+                            const QString &Commentaire = QString(), int NbBul = 1)
+{
+    return {Etab,      Ctt,         Sortie,   Sortie.isEmpty() ? QString() : QStringLiteral("031"),
+            Entree,    Prec,        Ctt * 10, Ctt * 100,
+            Code,      0,           Nom,      QStringLiteral("Emploi %1").arg(Ctt),
+            Etat,      10,          0,        Validation,
+            QString(), Commentaire, 0,        NbBul,
+            QString(), QString()};
+}
+
 // The dashboard's core and client component: a dossier with three periods, February current.
 class TSourceTableauBordEssai : public ISourceTableauBord
 {

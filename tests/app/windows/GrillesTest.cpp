@@ -234,42 +234,6 @@ TEST(VueGenerale, FiltersBindThePeriodAndChooseThePayslips)
 
 namespace {
 
-const QStringList ChampsContrats = {u"ETAB_ID"_s,
-                                    u"CTT_ID"_s,
-                                    u"CTT_DATE_SORTIE"_s,
-                                    u"CTT_MOTIF_FIN"_s,
-                                    u"CTT_DATE_ENTREE"_s,
-                                    u"CTT_I_ACT_PREC"_s,
-                                    u"SAL_ID"_s,
-                                    u"DSB_ID"_s,
-                                    u"CODE"_s,
-                                    u"CTT_B_RAPPELE"_s,
-                                    u"NOM"_s,
-                                    u"EMPLOI"_s,
-                                    u"BUL_ETAT"_s,
-                                    u"CTT_I_ETAT"_s,
-                                    u"BUL_ID"_s,
-                                    u"DSB_DATE_BUL_VALIDATION"_s,
-                                    u"DSB_DATE_BUL_VIREMENT"_s,
-                                    u"DSB_MEMO_COMMENTAIRE"_s,
-                                    u"DSB_B_BUL_VU"_s,
-                                    u"NB_BUL"_s,
-                                    u"BUL_DATE_DEB"_s,
-                                    u"BUL_DATE_FIN"_s};
-
-QVariantList Contrat(int Etab, int Ctt, int Prec, const QString &Code, const QString &Nom, int Etat,
-                     const QString &Entree = u"20200101"_s, const QString &Sortie = QString(),
-                     const QString &Validation = QString(), const QString &Commentaire = QString(),
-                     int NbBul = 1)
-{
-    return {Etab,      Ctt,         Sortie,   Sortie.isEmpty() ? QString() : u"031"_s,
-            Entree,    Prec,        Ctt * 10, Ctt * 100,
-            Code,      0,           Nom,      u"Emploi %1"_s.arg(Ctt),
-            Etat,      10,          0,        Validation,
-            QString(), Commentaire, 0,        NbBul,
-            QString(), QString()};
-}
-
 std::unique_ptr<TDataSet> Etablissements()
 {
     return Donnees({u"ETAB_ID"_s, u"ETAB_NIC"_s, u"ETAB_MATRICULE"_s, u"ETAB_LIBELLE"_s},
@@ -283,7 +247,7 @@ std::unique_ptr<TDataSet> Etablissements()
 TEST(GrilleSalaries, ContractChainMergesIntoTheRowAboveAndHeadersSumUp)
 {
     auto contrats =
-        Donnees(ChampsContrats,
+        Donnees(ChampsContrats(),
                 {Contrat(1, 11, 0, u"S1"_s, u"Martin Anne"_s, 5, u"20200101"_s, QString(), u"20250331"_s),
                  // continues contract 11: same row, its job, its id and its exit date, payslips added
                  Contrat(1, 12, 11, u"S1"_s, u"Martin Anne"_s, 4, u"20250315"_s, u"20250320"_s, u"20250331"_s,
@@ -330,8 +294,8 @@ TEST(GrilleSalaries, ContractChainMergesIntoTheRowAboveAndHeadersSumUp)
 // screen's counts see it.
 TEST(GrilleSalaries, AValidationStampWithItsTimeShowsItsDay)
 {
-    auto contrats = Donnees(ChampsContrats, {Contrat(1, 11, 0, u"S1"_s, u"Martin Anne"_s, 5, u"20200101"_s,
-                                                     QString(), u"20250331120000"_s)});
+    auto contrats = Donnees(ChampsContrats(), {Contrat(1, 11, 0, u"S1"_s, u"Martin Anne"_s, 5, u"20200101"_s,
+                                                       QString(), u"20250331120000"_s)});
     auto etabs = Etablissements();
     TGrilleSalaries g;
     g.Charger(*contrats, *etabs, {u"202503"_s, false, {}});
@@ -343,7 +307,7 @@ TEST(GrilleSalaries, AValidationStampWithItsTimeShowsItsDay)
 TEST(GrilleSalaries, IconHintsAndColours)
 {
     auto contrats =
-        Donnees(ChampsContrats,
+        Donnees(ChampsContrats(),
                 {Contrat(1, 11, 0, u"S1"_s, u"Martin Anne"_s, 0, u"20250310"_s),
                  Contrat(1, 12, 0, u"S2"_s, u"Petit Luc"_s, 3), Contrat(1, 13, 0, u"S3"_s, u"Roux Paul"_s, 4),
                  Contrat(1, 14, 0, u"S4"_s, u"Vidal Eve"_s, 5, u"20200101"_s, QString(), u"20250331"_s)});
@@ -379,7 +343,7 @@ TEST(GrilleSalaries, IconHintsAndColours)
 // The establishment rows keep their own colour in both themes: their text must stay readable on it.
 TEST(GrilleSalaries, ColouredRowsReadInBothThemes)
 {
-    auto contrats = Donnees(ChampsContrats, {Contrat(1, 11, 0, u"S1"_s, u"Martin Anne"_s, 4)});
+    auto contrats = Donnees(ChampsContrats(), {Contrat(1, 11, 0, u"S1"_s, u"Martin Anne"_s, 4)});
     auto etabs = Etablissements();
     for (const bool sombre : {false, true}) {
         SCOPED_TRACE(sombre ? "dark" : "light");
@@ -405,9 +369,9 @@ TEST(GrilleSalaries, ColouredRowsReadInBothThemes)
 
 TEST(GrilleSalaries, SearchSortAndNodeStatesSurviveReloads)
 {
-    auto contrats = Donnees(ChampsContrats, {Contrat(1, 11, 0, u"B1"_s, u"Martin Anne"_s, 4),
-                                             Contrat(1, 12, 0, u"A2"_s, u"Petit Luc"_s, 4),
-                                             Contrat(2, 21, 0, u"C3"_s, u"Roux Paul"_s, 4)});
+    auto contrats = Donnees(ChampsContrats(), {Contrat(1, 11, 0, u"B1"_s, u"Martin Anne"_s, 4),
+                                               Contrat(1, 12, 0, u"A2"_s, u"Petit Luc"_s, 4),
+                                               Contrat(2, 21, 0, u"C3"_s, u"Roux Paul"_s, 4)});
     auto etabs = Etablissements();
     TGrilleSalaries g;
     TRegistreIni registre(u"Software\\QelGroupe\\Superviseur\\Fenetres"_s);
@@ -450,6 +414,43 @@ TEST(GrilleSalaries, SearchSortAndNodeStatesSurviveReloads)
     autre.AfficherColonneTrie(registre);
     EXPECT_EQ(autre.Valeur(u"MATRICULE"_s, 2), u"B1"_s);
     EXPECT_FALSE(autre.TriCroissant());
+}
+
+// A reload keeps the current row on what it shows, wherever that row moved: an establishment's header
+// (the first row included) or a contract; a row the reload took away leaves the current row at its place.
+TEST(GrilleSalaries, TheCurrentRowStaysOnItsRowAcrossReloads)
+{
+    const QList<QVariantList> avant{Contrat(1, 11, 0, u"S1"_s, u"Martin Anne"_s, 0),
+                                    Contrat(2, 21, 0, u"S3"_s, u"Roux Paul"_s, 0)};
+    QList<QVariantList> apres = avant;
+    apres.insert(1, Contrat(1, 12, 0, u"S2"_s, u"Petit Luc"_s, 4));
+    const auto etabs = Etablissements();
+    const TContexteSalaries contexte{u"202503"_s, false, {}};
+    const struct
+    {
+        const char *Cas;
+        int Ligne; // before the reload: 1 Siège, 2 Martin, 3 Atelier, 4 Roux
+        QList<QVariantList> Apres;
+        QString EtabEtId; // of the current row after it
+    } cas[] = {
+        {"the first establishment", 1, avant, u"1/0"_s},
+        {"an establishment moved down", 3, apres, u"2/0"_s},
+        {"a contract moved down", 4, apres, u"2/2100"_s},
+        {"a contract gone: the row at its place", 2, {avant.at(1)}, u"2/0"_s},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Cas);
+        TGrilleSalaries g;
+        auto contrats = Donnees(ChampsContrats(), avant);
+        g.Charger(*contrats, *etabs, contexte);
+        g.SetRow(c.Ligne);
+        int recharges = 0;
+        g.SurRecharge = [&] { ++recharges; };
+        auto nouveaux = Donnees(ChampsContrats(), c.Apres);
+        g.Charger(*nouveaux, *etabs, contexte);
+        EXPECT_EQ(g.Valeur(u"ETA_ID"_s, g.Row()) + u'/' + g.Valeur(u"ID"_s, g.Row()), c.EtabEtId);
+        EXPECT_EQ(recharges, 1);
+    }
 }
 
 TEST(GrilleSalaries, PayslipFilterStatementsBindThePeriod)

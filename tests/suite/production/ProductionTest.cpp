@@ -57,6 +57,18 @@ void CreerAtelier(const ServeurMariaDB::BaseTemporaire &Sup, const ServeurMariaD
                    "'69003', 'Lyon')"_s);
 }
 
+// The establishment's membership of the URSSAF, as the payroll base holds it: the body its monthly
+// declarations pay the social-security contributions of its payslips to.
+void AdhererUrssaf(const ServeurMariaDB::BaseTemporaire &Paie, int EtabId)
+{
+    Executer(Paie,
+             u"INSERT IGNORE INTO ORGANISME (ORG_ID, ORG_CODE, ORG_LIBELLE, ORG_TYPE, ORG_SIRET) VALUES "
+             "(1, 'URSSAF69', 'URSSAF Rhône-Alpes', '14', '79446390000012')"_s);
+    Executer(Paie, u"INSERT INTO ADHESION (ORG_ID) VALUES (1)"_s);
+    Executer(Paie, u"INSERT INTO ADHESION_ETAB (ADH_ID, ETAB_ID) SELECT MAX(ADH_ID), %1 FROM ADHESION"_s.arg(
+                       EtabId));
+}
+
 // The bases of a dossier with two employees' contracts (10 and 11) to be calculated, without payslips.
 void DeuxContrats(const ServeurMariaDB::BaseTemporaire &Sup, const ServeurMariaDB::BaseTemporaire &Paie)
 {
@@ -125,6 +137,24 @@ TBilanProduction CalculerFevrier(const ServeurMariaDB::BaseTemporaire &Sup,
     return bilan;
 }
 
+// One pass of the production over the month's payslips of the contracts named, the progress row asking
+// for that month alone; the number calculated is checked against the contracts'.
+void CalculerMois(const ServeurMariaDB::BaseTemporaire &Sup, const ServeurMariaDB::BaseTemporaire &Paie,
+                  TProduction &Production, const QString &Periode, const QList<int> &Contrats)
+{
+    for (int contrat : Contrats)
+        Executer(Paie,
+                 u"INSERT INTO DONNEES_SUPERVISEUR_BULLETIN (DSB_PERIODE, CTT_ID, DSB_I_BUL_ETAT) VALUES "
+                 "('%1', %2, 0)"_s.arg(Periode)
+                     .arg(contrat));
+    Executer(Sup, u"DELETE FROM AVANCEMENT_DOSSIER"_s);
+    Executer(Sup, u"INSERT INTO AVANCEMENT_DOSSIER (ADR_ID, AD_PERIODE, AD_BULLETIN_A_CALCULER) VALUES (5, "
+                  "'%1', 1)"_s.arg(Periode));
+    TBilanProduction bilan;
+    Production.TraiterDossier(QString(), 5, bilan);
+    EXPECT_EQ(bilan.BulletinsCalcules, Contrats.size()) << bilan.Erreurs.join(u'\n').toStdString();
+}
+
 } // namespace
 
 // A dossier of one establishment with two contracts, one entered after the month: a request of the month
@@ -156,7 +186,9 @@ TEST(Production, RequestGoesFromWaitingToAGeneratedDeclaration)
                    "BUL_NOM_PRENOM_SAL) VALUES (1, 10, '20240101', '20240131', '20240131', 'MARTIN Anne')"_s);
     Executer(paie, u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_3, LB_R_MT_5) VALUES "
                    "(1, 100, 'Salaire de base', 2000, 0), (1, 2000, 'Salaire brut', 2000, 0), "
-                   "(1, 3010, 'Retraite', 440, 0), (1, 9950, 'Net à payer', 0, 1560)"_s);
+                   "(1, 2100, 'Sécurité sociale', 8, 2.02), (1, 3010, 'Retraite', 440, 0), "
+                   "(1, 9950, 'Net à payer', 0, 1560)"_s);
+    AdhererUrssaf(paie, 1);
     Executer(paie,
              u"INSERT INTO DONNEES_SUPERVISEUR_DSN (DSD_ID, ETAB_ID, DSD_I_ETAT, DSD_PERIODE, DSD_NATURE, "
              "DSD_TYPE, DSD_CHAMP) VALUES (1, 1, 10, '202402', '01', '01', '01'), "
@@ -184,7 +216,8 @@ TEST(Production, RequestGoesFromWaitingToAGeneratedDeclaration)
                      "GROUP_CONCAT(CONCAT(l.RUB_ID, '=', l.LB_R_MT_3, '/', l.LB_R_MT_5) ORDER BY l.RUB_ID) "
                      "FROM BULLETIN b INNER JOIN LIGNE_BULLETIN l ON l.BUL_ID = b.BUL_ID WHERE b.BUL_ID = 2 "
                      "GROUP BY b.BUL_ID"_s),
-        QStringList{u"10|20240201|20240229|MARTIN Anne|100=2000/0,2000=2000/0,3010=440/0,9950=0/1560"_s});
+        QStringList{
+            u"10|20240201|20240229|MARTIN Anne|100=2000/0,2000=2000/0,2100=8/2.02,3010=440/0,9950=0/1560"_s});
     EXPECT_EQ(Lignes(paie, u"SELECT CTT_ID, CTT_I_ETAT FROM CONTRAT ORDER BY CTT_ID"_s),
               (QStringList{u"10|40"_s, u"11|100"_s, u"12|10"_s}));
     EXPECT_EQ(Lignes(sup, u"SELECT ADR_ID, AD_BULLETIN_A_CALCULER, AD_DSN_A_CALCULER, AD_DSN_A_GENERER "
@@ -449,16 +482,7 @@ TEST(Production, TheLeaveCountersRollWithTheMonths)
     QTemporaryDir sortie;
     TProduction production(Parametres(sup, commune, paie, dsn, sortie.path()));
     const auto calculer = [&](const QString &Periode) {
-        Executer(paie,
-                 u"INSERT INTO DONNEES_SUPERVISEUR_BULLETIN (DSB_PERIODE, CTT_ID, DSB_I_BUL_ETAT) VALUES "
-                 "('%1', 10, 0), ('%1', 11, 0)"_s.arg(Periode));
-        Executer(sup, u"DELETE FROM AVANCEMENT_DOSSIER"_s);
-        Executer(sup,
-                 u"INSERT INTO AVANCEMENT_DOSSIER (ADR_ID, AD_PERIODE, AD_BULLETIN_A_CALCULER) VALUES (5, "
-                 "'%1', 1)"_s.arg(Periode));
-        TBilanProduction bilan;
-        production.TraiterDossier(QString(), 5, bilan);
-        EXPECT_EQ(bilan.BulletinsCalcules, 2) << bilan.Erreurs.join(u'\n').toStdString();
+        CalculerMois(sup, paie, production, Periode, {10, 11});
         return Lignes(
             paie,
             u"SELECT b.CTT_ID, l.RUB_ID, l.LB_LIBELLE, FORMAT(l.LB_R_MT_1, 2, 'en_US'), "
@@ -504,8 +528,12 @@ TEST(Production, TheDeclarationDeclaresThePayOfThePayslips)
         cnx.Connecter(paie.Parametres());
         BulletinsDemo::PeuplerDossier(cnx);
         EditionsDemo::PeuplerDossier(cnx);
+        EditionsDemo::PeuplerSecuriteSociale(cnx);
         EditionsDemo::PeuplerPaie(cnx);
     }
+    // The URSSAF of the demo's memberships.
+    Executer(paie, u"INSERT INTO ORGANISME (ORG_ID, ORG_LIBELLE, ORG_TYPE, ORG_SIRET) VALUES (%1, "
+                   "'URSSAF Ile-de-France', '14', '78861779300013')"_s.arg(EditionsDemo::OrgUrssaf));
     Executer(paie, u"INSERT INTO DONNEES_SUPERVISEUR_DSN (DSD_ID, ETAB_ID, CTT_ID, DSD_I_ETAT, DSD_PERIODE, "
                    "DSD_NATURE, DSD_TYPE, DSD_CHAMP) VALUES (1, 1, 0, 10, '202402', '01', '01', '01')"_s);
     QTemporaryDir sortie;
@@ -594,6 +622,166 @@ TEST(Production, TheDeclarationDeclaresThePayOfThePayslips)
                                                    << texte.toStdString();
             }
     }
+}
+
+// A monthly declaration declares what the establishment owes the URSSAF for the month, from its
+// payslips' social-security lines (items 2001 to 2999): one aggregated contribution per code and base
+// qualifier, summing the bases and the employee's plus employer's amounts of the establishment's
+// payslips of the month (not another establishment's, nor a regularisation's, nor the pension's line),
+// the slip's total and the payment to the establishment's URSSAF of that total. An establishment
+// without an URSSAF membership gets no slip, and the control refuses its declaration as blocking; an
+// URSSAF item without a contribution code leaves the declaration unbuilt with the item named.
+TEST(Production, AMonthlyDeclarationPaysTheUrssafWhatThePayslipsOwe)
+{
+    ServeurMariaDB::BaseTemporaire sup, commune, paie, dsn;
+    QEL_EXIGER_SERVEUR_MARIADB(sup);
+    Creer(sup, u"DB_C_SUPERVISEUR_PAIE.STRUCT"_s);
+    Creer(paie, u"DB_PAIE.STRUCT"_s);
+    Executer(paie,
+             u"INSERT INTO ETABLISSEMENT (ETAB_ID, ETAB_MATRICULE, ETAB_LIBELLE, ETAB_SIREN, ETAB_NIC, "
+             "ETAB_APE) VALUES (1, 'E1', 'Atelier', '987654321', '00011', '6920Z'), (2, 'E2', 'Agence', "
+             "'987654321', '00021', '6920Z'), (3, 'E3', 'Dépôt', '987654321', '00031', '6920Z')"_s);
+    Executer(paie, u"INSERT INTO ORGANISME (ORG_ID, ORG_CODE, ORG_LIBELLE, ORG_TYPE, ORG_SIRET) VALUES "
+                   "(1, 'URSSAF69', 'URSSAF Rhône-Alpes', '14', '79446390000012'), (2, 'AGIRC', 'Retraite', "
+                   "'1', '')"_s);
+    Executer(paie, u"INSERT INTO ADHESION (ADH_ID, ORG_ID) VALUES (1, 2), (2, 1)"_s);
+    Executer(paie, u"INSERT INTO ADHESION_ETAB (ADH_ID, ETAB_ID) VALUES (1, 1), (1, 2), (2, 1), (2, 3)"_s);
+    Executer(paie, u"INSERT INTO SALARIE (SAL_ID, SAL_NOM_NAISSANCE, SAL_PRENOM, SAL_TITRE, SAL_NIR, "
+                   "SAL_DATE_NAISSANCE) VALUES (1, 'MARTIN', 'Anne', 'Mme', '2800175123456', '19800117'), "
+                   "(2, 'DURAND', 'Paul', 'M.', '1850275123457', '19850203'), "
+                   "(3, 'ROUX', 'Léa', 'Mme', '2900175123458', '19900101'), "
+                   "(4, 'PETIT', 'Marc', 'M.', '1850275123459', '19850203')"_s);
+    Executer(paie, u"INSERT INTO CONTRAT (CTT_ID, SAL_ID, ETAB_ID, CTT_NUM_CONTRAT, CTT_DATE_ENTREE, "
+                   "CTT_DATE_SORTIE, CTT_NATURE_CONTRAT) VALUES (10, 1, 1, 'C1', '20200101', '', '01'), "
+                   "(11, 2, 1, 'C2', '20200101', '', '01'), (12, 3, 2, 'C3', '20200101', '', '01'), "
+                   "(13, 4, 3, 'C4', '20200101', '', '01')"_s);
+    // February: contract 10 under the ceiling with the general reduction and the pension; contract 11
+    // above the ceiling, and his regularisation of January; contract 12 of the establishment without
+    // URSSAF; contract 13 with an item the slip has no code for.
+    Executer(paie, u"INSERT INTO BULLETIN (BUL_ID, CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN, BUL_PERIODE_REGUL) "
+                   "VALUES (1, 10, '20240201', '20240229', NULL), (2, 11, '20240201', '20240229', NULL), "
+                   "(3, 11, '20240201', '20240229', '202401'), (4, 12, '20240201', '20240229', NULL), "
+                   "(5, 13, '20240201', '20240229', NULL)"_s);
+    Executer(
+        paie,
+        u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_R_MT_1, LB_R_MT_2, LB_R_MT_3, LB_R_MT_5, LB_R_MT_6) "
+        "VALUES (1, 100, 151.67, 13.1866, 2000, 0, 0), (1, 2100, 2000, 0.4, 8, 2.02, 40.4), "
+        "(1, 2200, 2000, 6.9, 138, 8.55, 171), (1, 2561, 2000, 0, 0, -20, -400), "
+        "(1, 3110, 2000, 3.15, 63, 4.72, 94.4), "
+        "(2, 100, 151.67, 29.6697, 4500, 0, 0), (2, 2100, 4500, 0.4, 18, 2.02, 90.9), "
+        "(2, 2200, 3864, 6.9, 266.62, 8.55, 330.37), (3, 2100, 100, 0.4, 0.4, 2.02, 2.02), "
+        "(4, 100, 151.67, 11.8679, 1800, 0, 0), (4, 2100, 1800, 0.4, 7.2, 2.02, 36.36), "
+        "(5, 100, 151.67, 11.8679, 1800, 0, 0), (5, 2300, 1800, 0, 0, 0.3, 5.4)"_s);
+    Executer(paie, u"INSERT INTO DONNEES_SUPERVISEUR_DSN (DSD_ID, ETAB_ID, CTT_ID, DSD_I_ETAT, DSD_PERIODE, "
+                   "DSD_NATURE, DSD_TYPE, DSD_CHAMP) VALUES (1, 1, 0, 10, '202402', '01', '01', '01'), "
+                   "(2, 2, 0, 10, '202402', '01', '01', '01'), (3, 3, 0, 10, '202402', '01', '01', '01')"_s);
+    QTemporaryDir sortie;
+    TProduction production(Parametres(sup, commune, paie, dsn, sortie.path()));
+    TBilanProduction calcul;
+    production.TraiterDossier(QString(), 5, calcul);
+    EXPECT_EQ(calcul.DsnCalculees, 2) << calcul.Erreurs.join(u'\n').toStdString();
+    const QStringList etats =
+        Lignes(paie, u"SELECT DSD_ID, DSD_I_ETAT, DSN_ID, COALESCE(DSD_MEMO_COMMENTAIRE, "
+                     "'') FROM DONNEES_SUPERVISEUR_DSN ORDER BY DSD_ID"_s);
+    ASSERT_EQ(etats.size(), 3);
+    EXPECT_TRUE(etats[0].startsWith(u"1|30|"_s)) << etats[0].toStdString();
+    EXPECT_TRUE(etats[1].startsWith(u"2|40|"_s)) << etats[1].toStdString();
+    EXPECT_EQ(Lignes(dsn, u"SELECT SEGMENTCDC, TYPEMSG, MSG LIKE '%aucun bordereau de cotisations%' FROM "
+                          "RESULTATCTRL WHERE DSNID = %1"_s.arg(etats[1].section(u'|', 2, 2))),
+              QStringList{u"S21.G00.22|0|1"_s});
+    EXPECT_TRUE(etats[2].startsWith(u"3|20|0|"_s) && etats[2].contains(u"rubrique de cotisation 2300"_s))
+        << etats[2].toStdString();
+
+    Executer(paie, u"UPDATE DONNEES_SUPERVISEUR_DSN SET DSD_I_ETAT = 60 WHERE DSD_ID = 1"_s);
+    TBilanProduction depot;
+    production.TraiterDossier(QString(), 5, depot);
+    ASSERT_EQ(depot.DsnGenerees, 1) << depot.Erreurs.join(u'\n').toStdString();
+    const QStringList fichier = LignesFichier(
+        Lignes(paie, u"SELECT DSD_MEMO_COMMENTAIRE FROM DONNEES_SUPERVISEUR_DSN WHERE DSD_ID = 1"_s)
+            .value(0));
+    QStringList urssaf;
+    for (const QString &l : fichier)
+        if (l.startsWith(u"S21.G00.20"_s) || l.startsWith(u"S21.G00.22"_s) || l.startsWith(u"S21.G00.23"_s))
+            urssaf << l;
+    // 100/920: 2000 + 4500, 8 + 40.40 + 18 + 90.90; 100/921: 2000 + 3864, 138 + 171 + 266.62 + 330.37;
+    // the reduction 668 without a rate, -400; in all 663.29.
+    const QStringList attendu{u"S21.G00.20.001,'79446390000012'"_s,
+                              u"S21.G00.20.005,'663.29'"_s,
+                              u"S21.G00.20.006,'01022024'"_s,
+                              u"S21.G00.20.007,'29022024'"_s,
+                              u"S21.G00.20.010,'05'"_s,
+                              u"S21.G00.22.001,'79446390000012'"_s,
+                              u"S21.G00.22.003,'01022024'"_s,
+                              u"S21.G00.22.004,'29022024'"_s,
+                              u"S21.G00.22.005,'663.29'"_s,
+                              u"S21.G00.23.001,'100'"_s,
+                              u"S21.G00.23.002,'920'"_s,
+                              u"S21.G00.23.003,'2.42'"_s,
+                              u"S21.G00.23.004,'6500.00'"_s,
+                              u"S21.G00.23.005,'157.30'"_s,
+                              u"S21.G00.23.001,'100'"_s,
+                              u"S21.G00.23.002,'921'"_s,
+                              u"S21.G00.23.003,'15.45'"_s,
+                              u"S21.G00.23.004,'5864.00'"_s,
+                              u"S21.G00.23.005,'905.99'"_s,
+                              u"S21.G00.23.001,'668'"_s,
+                              u"S21.G00.23.002,'921'"_s,
+                              u"S21.G00.23.004,'2000.00'"_s,
+                              u"S21.G00.23.005,'-400.00'"_s};
+    EXPECT_EQ(urssaf.join(u'\n').toStdString(), attendu.join(u'\n').toStdString());
+    // The payslips' own sum of the establishment's month.
+    EXPECT_EQ(Lignes(paie,
+                     u"SELECT FORMAT(SUM(l.LB_R_MT_3 + l.LB_R_MT_6), 2) FROM LIGNE_BULLETIN l JOIN BULLETIN "
+                     "b ON b.BUL_ID = l.BUL_ID JOIN CONTRAT c ON c.CTT_ID = b.CTT_ID WHERE c.ETAB_ID = 1 "
+                     "AND b.BUL_PERIODE_REGUL IS NULL AND l.RUB_ID BETWEEN 2001 AND 2999"_s),
+              QStringList{u"663.29"_s});
+}
+
+// A joiner entered in the course of a month is paid his days under contract that month, then the
+// contract's full month from the next one on (not the entry month's part again); his year's figures
+// carry on from his earlier contract of the year, and start again in the new year; the month after
+// the entry keeps the entry month's leave, rolled into the new period.
+TEST(Production, AJoinerIsPaidTheFullMonthAfterHisEntry)
+{
+    ServeurMariaDB::BaseTemporaire sup, commune, paie, dsn;
+    QEL_EXIGER_SERVEUR_MARIADB(sup);
+    Creer(sup, u"DB_C_SUPERVISEUR_PAIE.STRUCT"_s);
+    Creer(paie, u"DB_PAIE.STRUCT"_s);
+    Executer(paie, u"INSERT INTO SALARIE (SAL_ID, SAL_NOM_NAISSANCE, SAL_PRENOM) VALUES (1, 'BERTRAND', "
+                   "'Luc')"_s);
+    // His first contract of the year ended in September; the second starts on 10 December.
+    Executer(paie, u"INSERT INTO CONTRAT (CTT_ID, SAL_ID, ETAB_ID, CTT_DATE_ENTREE, CTT_DATE_SORTIE, "
+                   "CTT_R_NB_HEURES, CTT_I_ETAT) VALUES (9, 1, 1, '20260101', '20260930', 151.67, 100), "
+                   "(10, 1, 1, '20261210', '', 151.67, 10)"_s);
+    Executer(paie,
+             u"INSERT INTO SALAIRE_DE_BASE (CTT_ID, SDB_DATE_DEB, SDB_R_MT_SAL) VALUES (10, '20261210', "
+             "2100)"_s);
+    Executer(paie, u"INSERT INTO BULLETIN (BUL_ID, CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN) VALUES (1, 9, "
+                   "'20260901', '20260930')"_s);
+    Executer(
+        paie,
+        u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_R_MT_1, LB_R_MT_2, LB_R_MT_3, LB_R_MT_4, "
+        "LB_R_MT_5, LB_R_MT_6, LB_R_MT_7) VALUES (1, 100, 151.67, 13.1866, 2000, 0, 0, 0, 0), "
+        "(1, 3010, 2000, 3.15, 63, 0, 4.72, 94.4, 0), (1, 9950, 151.67, 3864, 2000, 63, 1937, 94.4, 1937), "
+        "(1, 9951, 1365.03, 34776, 18000, 567, 17433, 849.6, 0)"_s);
+    QTemporaryDir sortie;
+    TProduction production(Parametres(sup, commune, paie, dsn, sortie.path()));
+    const auto calculer = [&](const QString &Periode) {
+        CalculerMois(sup, paie, production, Periode, {10});
+        return Lignes(paie, u"SELECT l.RUB_ID, FORMAT(l.LB_R_MT_1, 2, 'en_US'), FORMAT(l.LB_R_MT_3, 2, "
+                            "'en_US') FROM BULLETIN b JOIN LIGNE_BULLETIN l ON l.BUL_ID = b.BUL_ID WHERE "
+                            "b.CTT_ID = 10 AND b.BUL_DATE_DEB = CONCAT('%1', '01') AND l.RUB_ID IN (100, "
+                            "9951, 9953, 9973) ORDER BY l.RUB_ID"_s.arg(Periode));
+    };
+    // December: 22 days of 31, 107.64 h and 1,490.32; the year's figures with September's.
+    EXPECT_EQ(calculer(u"202612"_s),
+              (QStringList{u"100|107.64|1,490.32"_s, u"9951|1,472.67|19,490.32"_s, u"9973|1.48|0.00"_s}));
+    // January: the full month; a new year; the leave of December now the last complete period's.
+    EXPECT_EQ(calculer(u"202701"_s), (QStringList{u"100|151.67|2,100.00"_s, u"9951|151.67|2,100.00"_s,
+                                                  u"9953|1.48|0.00"_s, u"9973|2.08|0.00"_s}));
+    // February repeats January's full month.
+    EXPECT_EQ(calculer(u"202702"_s), (QStringList{u"100|151.67|2,100.00"_s, u"9951|303.34|4,200.00"_s,
+                                                  u"9953|1.48|0.00"_s, u"9973|4.16|0.00"_s}));
 }
 
 // A hire's first payslip is calculated from the contract (no earlier payslip to repeat): the base salary
@@ -735,7 +923,9 @@ TEST(Production, ADeclarationsCalculationIsWholeOrSaidWhateverStepFails)
                    "BUL_NOM_PRENOM_SAL) VALUES (1, 10, '20240201', '20240229', '20240229', 'MARTIN Anne')"_s);
     Executer(paie, u"INSERT INTO LIGNE_BULLETIN (BUL_ID, RUB_ID, LB_LIBELLE, LB_R_MT_3, LB_R_MT_5) VALUES "
                    "(1, 100, 'Salaire de base', 2000, 0), (1, 2000, 'Salaire brut', 2000, 0), "
-                   "(1, 3010, 'Retraite', 440, 0), (1, 9950, 'Net à payer', 0, 1560)"_s);
+                   "(1, 2100, 'Sécurité sociale', 8, 2.02), (1, 3010, 'Retraite', 440, 0), "
+                   "(1, 9950, 'Net à payer', 0, 1560)"_s);
+    AdhererUrssaf(paie, 1);
     Executer(paie, u"INSERT INTO DONNEES_SUPERVISEUR_BULLETIN (DSB_PERIODE, CTT_ID, BUL_ID, DSB_I_BUL_ETAT) "
                    "VALUES ('202402', 10, 1, 4)"_s);
     QTemporaryDir sortie;
@@ -831,9 +1021,11 @@ TEST(Production, ADeclarationsCalculationIsWholeOrSaidWhateverStepFails)
         ConduitePannes::TEmpreintes etat = route.Empreintes();
         ConduitePannes::TEmpreintes attendu = Apres;
         // A declaration deleted after its commit leaves the copies of the dossier's company and
-        // establishment its build wrote, as a declaration a request made again replaces does.
+        // establishment its build wrote, and the URSSAF fund with the establishment's contract that the
+        // next declarations share, as a declaration a request made again replaces does.
         if (Erreur.contains(u"La déclaration construite est supprimée"_s))
-            for (const QString &t : {u"entreprise"_s, u"etablissement"_s, u"etablissementadresse"_s}) {
+            for (const QString &t : {u"entreprise"_s, u"etablissement"_s, u"etablissementadresse"_s,
+                                     u"caisse"_s, u"contratcaisse"_s}) {
                 etat.remove(t);
                 attendu.remove(t);
             }
