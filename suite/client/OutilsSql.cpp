@@ -818,6 +818,11 @@ bool TOutilsSql::RestaureBases(const QList<QPair<QString, QString>> &FichiersBas
     if (!Cible.Adresse.isEmpty() &&
         (!adresseLue || !CodeDossier::Valide(Cible.CodeArchive) || !hexa.match(Cible.Avancement).hasMatch()))
         return Echec(u"Restauration dans %1 refusée : dossier cible invalide."_s.arg(cibles));
+    bool sessionLue = false;
+    const qint64 sessionVerrou = Cible.Connexion.toLongLong(&sessionLue);
+    if (!Cible.Connexion.isEmpty() && (!sessionLue || sessionVerrou <= 0))
+        return Echec(
+            u"Restauration dans %1 refusée : session du verrou de restauration invalide."_s.arg(cibles));
     // The progress rows owed are written by the next program that opens the dossier, under this
     // address: a collaborator's restore owes them to the dossier it restores, never to another one.
     if (FSession && !Cible.Adresse.isEmpty()) {
@@ -995,6 +1000,25 @@ bool TOutilsSql::RestaureBases(const QList<QPair<QString, QString>> &FichiersBas
                 QFileInfo(fichier).fileName() + u" : "_s + QString::fromUtf8(e.what()));
         }
     }
+    // The program's restore lock is what keeps other programs out of the dossier while its bases change:
+    // its session may have ended during the load (a cut link, the server ending it), so the swap checks,
+    // right before each attempt, that the session the program named still holds it. The lock's name
+    // comes from the base checked above, never from the caller.
+    const QString codeDossier = noms.first().mid(noms.first().indexOf(u'_') + 1);
+    const QString verrouDossier = FConnexion->Litteral(u"qel_restauration_"_s + codeDossier.toLower());
+    bool verrouPerdu = false;
+    const auto garde = [&] {
+        if (Cible.Connexion.isEmpty())
+            return;
+        TMariaDBResultat r(*FConnexion, u"SELECT IS_USED_LOCK(%1)"_s.arg(verrouDossier), true);
+        const bool tenu = r.Suivant() && !r.EstNull(0) && r.Texte(0).toLongLong() == sessionVerrou;
+        while (r.Suivant()) {
+        }
+        if (!tenu) {
+            verrouPerdu = true;
+            throw Exception(MessageVerrouPerdu(codeDossier));
+        }
+    };
     // Swap in one statement: the server renames every table of every base, or none.
     try {
         QStringList renommages;
@@ -1022,17 +1046,25 @@ bool TOutilsSql::RestaureBases(const QList<QPair<QString, QString>> &FichiersBas
                 if (table.compare(TableEnAttente, Qt::CaseInsensitive) == 0)
                     renommages.prepend(nom(paieSansRestauration, table) + u" TO "_s +
                                        nom(ancienne(noms.first()), TableEnAttente + u"_PAIE"_s));
-        if (!renommages.isEmpty() && !Basculer(u"RENAME TABLE "_s + renommages.join(u", "_s)))
+        if (!renommages.isEmpty() && !Basculer(u"RENAME TABLE "_s + renommages.join(u", "_s), garde))
             return Echec(u"Restauration dans %1 abandonnée : le programme qui l'a demandée s'est arrêté ; "
                          "les bases existantes sont conservées."_s.arg(cibles));
     } catch (const std::exception &e) {
+        if (verrouPerdu)
+            return Echec(MessageVerrouPerdu(codeDossier));
         return Echec(u"Restauration dans %1 impossible : les bases existantes sont conservées."_s.arg(cibles),
                      QString::fromUtf8(e.what()));
     }
     return true;
 }
 
-bool TOutilsSql::Basculer(const QString &Renommage)
+QString TOutilsSql::MessageVerrouPerdu(const QString &CodeDossier)
+{
+    return u"Le verrou de restauration du dossier %1 a été perdu : les données du dossier n'ont pas été "
+           "modifiées."_s.arg(CodeDossier);
+}
+
+bool TOutilsSql::Basculer(const QString &Renommage, const std::function<void()> &Garde)
 {
     // The swap waits for the sessions that read the bases' tables as long as any statement of the tools
     // waits for a lock, but a slice at a time, and goes on waiting only while the program that asked
@@ -1050,6 +1082,7 @@ bool TOutilsSql::Basculer(const QString &Renommage)
     QElapsedTimer attente;
     attente.start();
     for (;;) {
+        Garde();
         try {
             FConnexion->Executer(Renommage);
             return true;
