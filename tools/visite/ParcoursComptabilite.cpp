@@ -20,6 +20,7 @@
 #include <QDateEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <cmath>
 
@@ -69,14 +70,22 @@ int VirerSalaires(TFenetreSuperviseur &F, TFrameSuperviseurDossier &Vue, const Q
         try {
             QPointer<TFormGenerationVirements> form = CommandesVirements::OuvrirPourVisite(Vue, &F, e);
             Attendre();
-            if (!form->CheckBoxTransfertEcrituresCompta()->isChecked())
-                Cliquer(form->CheckBoxTransfertEcrituresCompta());
+            QCheckBox *passer = form->CheckBoxTransfertEcrituresCompta();
+            // The box spans the window's width: the click goes on its square, as a user's does.
+            if (!passer->isChecked())
+                QTest::mouseClick(passer, Qt::LeftButton, {}, QPoint(8, passer->height() / 2));
+            if (!passer->isVisible() || !passer->isChecked()) {
+                Fautes << Qui + u" : la case « Générer les écritures » ne se coche pas"_s;
+                form->close();
+                continue;
+            }
             form->Question = [&](const QString &Texte) {
                 Fautes << Qui + u" : "_s + Texte.simplified();
                 return false;
             };
             form->AfficherResultats = [&](const QString &, const QDate &, const QDate &,
                                           const TListeRetoursCompta &L, const QString &) {
+                Journal(u"%1 : %2 retour(s) de la comptabilité"_s.arg(Qui).arg(L.size()));
                 for (const TRetourEcrituresCompta &r : L) {
                     ecritures += int(r.Ecritures.size());
                     if (!r.MessagesErreurs.isEmpty())
