@@ -558,6 +558,7 @@ void LireDump(const QString &Fichier, const TStructureBase &Structure, qint64 Pa
     QHash<qsizetype, std::shared_ptr<TMariaDBCommande>> commandes;
     QVariantList valeurs;
     qsizetype lignes = 0, octets = 0, lignesParEnvoi = kLignesParEnvoi;
+    qsizetype tablesDeLaStructure = 0;
     const auto envoyer = [&] {
         if (lignes == 0)
             return;
@@ -580,12 +581,19 @@ void LireDump(const QString &Fichier, const TStructureBase &Structure, qint64 Pa
     };
     for (;;) {
         const TLecteurDump::TElement element = lecteur.Suivant();
-        if (element == TLecteurDump::Fin)
+        if (element == TLecteurDump::Fin) {
+            // Every backup of a dossier's base holds its tables: one that holds none of them would
+            // leave the base empty.
+            if (tablesDeLaStructure == 0)
+                throw Exception(u"Sauvegarde sans aucune table de la structure de la base (ligne %1)"_s.arg(
+                    lecteur.NumeroLigne() - 1));
             break;
+        }
         if (element == TLecteurDump::Table) {
             if (Connexion)
                 envoyer();
             table = Correspondance(lecteur, Structure);
+            tablesDeLaStructure += table.Table.isEmpty() ? 0 : 1;
             // A row must fit one statement on its own: beyond, the server would refuse it only once
             // the working base is made.
             lecteur.Borner(table.Bornes, Paquet - TailleEnvoi(lecteur.Colonnes().size(), 0));
@@ -677,7 +685,7 @@ void TOutilsSql::EcrireDump(const QString &NomBase, const QString &Fichier, bool
         while (r.Suivant())
             tables << r.Texte(0);
     }
-    TEcrivainDump ecrivain(Fichier, NomBase, Gzip);
+    TEcrivainDump ecrivain(Fichier, NomBase, tables, Gzip);
     for (const QString &table : std::as_const(tables)) {
         const QString nom =
             TMariaDBConnexion::Identifiant(NomBase) + u'.' + TMariaDBConnexion::Identifiant(table);
