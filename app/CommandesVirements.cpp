@@ -112,12 +112,14 @@ void Brancher(TFormGenerationVirements &Form)
     QDir().mkpath(Form.DossierParametresSEPA);
 }
 
-QPointer<TFormGenerationVirements> OuvrirPourVisite(TFrameSuperviseurDossier &Vue, QWidget *Parent)
+QPointer<TFormGenerationVirements> OuvrirPourVisite(TFrameSuperviseurDossier &Vue, QWidget *Parent,
+                                                    int Etablissement)
 {
     TGrilleSalaries *g = Vue.GrilleSalaries();
     int ligne = -1;
-    for (int l = 0; l < g->RowCount() && ligne < 0; ++l)
-        if (g->Valeur(u"ID"_s, l) == u"0"_s && !g->Valeur(u"ETA_ID"_s, l).isEmpty())
+    for (int l = 0, rang = 0; l < g->RowCount() && ligne < 0; ++l)
+        if (g->Valeur(u"ID"_s, l) == u"0"_s && !g->Valeur(u"ETA_ID"_s, l).isEmpty() &&
+            rang++ == Etablissement)
             ligne = l;
     if (ligne < 0)
         throw Exception(

@@ -18,10 +18,12 @@ void Brancher(TFrameSuperviseurDossier &Vue);
 // document store, the accounting link, and the per-bank SEPA variants beside the user's settings.
 void Brancher(TFormGenerationVirements &Form);
 
-// The smoke tour: the salary transfer window of the dashboard's first establishment row, shown without
-// waiting (raises when the menu does not offer it); then its run, the SEPA settings taken as the bank's
+// The smoke tour and the journey: the salary transfer window of the dashboard's establishment row of
+// rank Etablissement (the first by default), shown without waiting (raises when there is no such row or
+// the menu does not offer it); then its run, the SEPA settings taken as the bank's
 // variant without the dialog, each SEPA file copied into DossierCopie before it is filed.
-QPointer<TFormGenerationVirements> OuvrirPourVisite(TFrameSuperviseurDossier &Vue, QWidget *Parent);
+QPointer<TFormGenerationVirements> OuvrirPourVisite(TFrameSuperviseurDossier &Vue, QWidget *Parent,
+                                                    int Etablissement = 0);
 void GenererPourVisite(TFormGenerationVirements &Form, const QString &DossierCopie);
 
 } // namespace CommandesVirements

@@ -23,7 +23,7 @@ const QString SansStatut =
 const QString AnnuleEtRemplace =
     u"Les modifications apportées aux bulletins devront être portées dans une DSN annule "
     u"et remplace au plus tard la veille de l’échéance."_s;
-const QString SuppressionCalculees = u"Les DSNs calculées seront supprimées."_s;
+const QString SuppressionCalculees = u"Les DSN calculées seront supprimées."_s;
 const QString SurDevalider = u"Êtes-vous sûr de vouloir dévalider ?"_s;
 
 // The hook of each kind (each is a distinct function type), empty until set.

@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QString reecrit = brut + QStringLiteral(".reecrit");
         QFile::remove(reecrit);
         {
-            TEcrivainDump ecrivain(reecrit, QStringLiteral("paie_x"), false);
+            TEcrivainDump ecrivain(reecrit, QStringLiteral("paie_x"), {lu.Tables.first().first}, false);
             QStringList colonnes;
             QList<bool> nombres;
             for (const TColonneDump &c : lu.Tables.first().second) {

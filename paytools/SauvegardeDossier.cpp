@@ -453,10 +453,14 @@ bool TRestaure::RendreVerrou(TQELPaieDatabase &BasePaie, const QString &CodeDoss
     return Scalaire(BasePaie, u"SELECT RELEASE_LOCK(:NOM)"_s, {{u"NOM"_s, NomVerrou(CodeDossier)}}) == u"1"_s;
 }
 
-bool TRestaure::VerrouTenu(TQELPaieDatabase &BasePaie, const QString &CodeDossier)
+QString TRestaure::SessionDuVerrou(TQELPaieDatabase &BasePaie, const QString &CodeDossier)
 {
-    return Scalaire(BasePaie, u"SELECT IS_USED_LOCK(:NOM) = CONNECTION_ID()"_s,
-                    {{u"NOM"_s, NomVerrou(CodeDossier)}}) == u"1"_s;
+    try {
+        return Scalaire(BasePaie, u"SELECT IF(IS_USED_LOCK(:NOM) = CONNECTION_ID(), CONNECTION_ID(), '')"_s,
+                        {{u"NOM"_s, NomVerrou(CodeDossier)}});
+    } catch (const std::exception &) {
+        return {};
+    }
 }
 
 bool TRestaure::RestaurationEnCours(TQELPaieDatabase &BasePaie, const QString &CodeDossier)
@@ -834,17 +838,23 @@ bool TRestaure::RestaurationDossier(const QString &NomCheminFichier, const QStri
     const bool avecDsn = QFileInfo::exists(dumpDsn);
     // The dossier changes only under its lock: one lost while the questions waited (its session's link
     // cut, the server ending an idle session) would let another program open or restore the dossier
-    // in the middle of the swap.
-    if (!VerrouTenu(*paie, t))
-        throw Exception(u"Le verrou de restauration du dossier %1 a été perdu : les données du dossier n'ont "
-                        "pas été modifiées."_s.arg(t));
+    // in the middle of the swap. The load takes long enough to lose it too: the service checks again,
+    // right before its swap, that this session still holds it.
+    const QString verrouPerdu = u"Le verrou de restauration du dossier %1 a été perdu : les données du "
+                                "dossier n'ont pas été modifiées."_s.arg(t);
+    const QString session = SessionDuVerrou(*paie, t);
+    if (session.isEmpty())
+        throw Exception(verrouPerdu);
     if (avecPaie || avecDsn) {
         bool reponse = outils.RestaurerBases(
             avecPaie ? dumpPaie : dumpDsn, avecPaie ? BasePaie(t) : BaseDsn(t),
             avecPaie && avecDsn ? dumpDsn : QString(), BaseDsn(t),
-            QString::number(AdresseIdDossier.toLongLong()), a, QString::fromLatin1(lignes.toHex()));
+            QString::number(AdresseIdDossier.toLongLong()), a, QString::fromLatin1(lignes.toHex()), session);
         if (ReponseService())
             reponse = ReponseService()(reponse);
+        // The service stopped before its swap because the lock was gone: nothing changed.
+        if (!reponse && outils.GetMessageErreur() == verrouPerdu)
+            throw Exception(verrouPerdu);
         if (!reponse) {
             // No success said does not mean nothing was done: a service that stops right after swapping
             // the bases leaves the dossier with the archive's data, which the progress rows loaded with

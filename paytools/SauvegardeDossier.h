@@ -189,8 +189,9 @@ public:
     static bool PrendreVerrou(TQELPaieDatabase &BasePaie, const QString &CodeDossier, int Attente = 0);
     // Lets the lock go; true when this session still held it.
     static bool RendreVerrou(TQELPaieDatabase &BasePaie, const QString &CodeDossier);
-    // Whether the base's session holds the dossier's restore lock now.
-    static bool VerrouTenu(TQELPaieDatabase &BasePaie, const QString &CodeDossier);
+    // The server connection id of the base's session when it holds the dossier's restore lock now;
+    // empty when it does not, or when that session is lost (it holds nothing more then).
+    static QString SessionDuVerrou(TQELPaieDatabase &BasePaie, const QString &CodeDossier);
 
     // Completes a restore of the dossier (address id AdresseIdDossier) that was killed or failed after
     // its bases were swapped (the progress rows it still owes, then its documents), and clears the lock

@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 using namespace DateSerial;
@@ -287,6 +288,9 @@ TFormPrevGroupeCMT *AppelerEditionAnnexe(TQELPaieDossier &Dossier, TQELDataBase 
     TParamsImpressionAnnexe annexe;
     annexe.BaseDossier = &Dossier;
     annexe.CodeDossier = Dossier.Code();
+    // The dialog names what it prints: the annex's template, whose name its file carries.
+    params->SetTitre(ListeCMTs.size() == 1 ? u"Annexe : "_s + QFileInfo(ListeCMTs.first()).completeBaseName()
+                                           : u"Annexes"_s);
     if (!ParametrerEditionAnnexe(*params, annexe))
         return nullptr;
     TImpressionAnnexe impression(FichierMQT, annexe, ListeCMTs, Environnement().ClasseGed);

@@ -232,6 +232,14 @@ class TParamsEdition : public TParamsEditionGen
 public:
     using TParamsEditionGen::TParamsEditionGen;
     QString ClassName() const override { return QStringLiteral("TParamsEdition"); }
+
+    // What the parameter dialog is titled when the kinds of report do not name the document (an
+    // annex is printed under the generic kind): empty for the kinds' own caption.
+    const QString &Titre() const { return FTitre; }
+    void SetTitre(const QString &Valeur) { FTitre = Valeur; }
+
+private:
+    QString FTitre;
 };
 
 enum TPeriodeCp { teCmSolde = 0, teCmDetail = 1, teCmNM1 = 2 };

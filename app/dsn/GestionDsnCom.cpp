@@ -119,6 +119,8 @@ TEnvironnementDossier::TEnvironnementDossier(qint64 AdrId, const TParametresModu
         TQELBddConnexion::AdresseDirecte(P.Serveur), P.SchemaCommun, NomSchemaDossier, P.Utilisateur,
         P.MotDePasse, IniDossier, StructDossier, &Cabinet, &Collaborateur, Cle(AdrId), FClientEdition.get());
     FCache = std::make_unique<TCacheQelPaie>(service.release(), true);
+    // The declaration window's title names the dossier by its code.
+    FCache->SetCodeDossierEnCours(CodeDossier);
 }
 
 TEnvironnementDossier::TEnvironnementDossier(qint64 AdrId, std::unique_ptr<TServiceQelPaieAbstrait> Service,
@@ -191,7 +193,7 @@ TInternalGestionDsnCom::TInternalGestionDsnCom()
         fenetre.AfficherFeuille(&Cache, &Dsn, true);
     };
     ChoixEtablissement = [](const QStringList &Libelles, QString &Choix) {
-        return TFormChoixListe::AfficherFeuille(Libelles, Choix, u"Choix d'un etablissement"_s, false);
+        return TFormChoixListe::AfficherFeuille(Libelles, Choix, u"Choix d'un établissement"_s, false);
     };
     NomEtablissement = [](const QString &CodeDossier, const QString &Code) -> QString {
         TServeurQELPaie *serveur = GetServeurQELPaie();

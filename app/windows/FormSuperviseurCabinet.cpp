@@ -189,6 +189,9 @@ TFormSuperviseurCabinet::TFormSuperviseurCabinet(ISourceSuperviseur &Source, QWi
     Information = [this](const QString &Texte) {
         QelMessageDlg::Afficher(Texte, mtInformation, TMsgDlgButtons{mbOK}, 0, 0, this);
     };
+    QuestionFermeture = [this](const QString &Texte) {
+        return QelMessageDlg::Afficher(Texte, mtConfirmation, TMsgDlgButtons{mbYes, mbNo}, 0, mrYes, this);
+    };
     FPages->setObjectName(u"PageControlVues"_s);
     FPages->tabBar()->hide();
     auto *generale = new QWidget;
@@ -826,8 +829,36 @@ void TFormSuperviseurCabinet::Fermeture()
     registre.WriteString(objectName(), u"Geometrie"_s, QString::fromLatin1(saveGeometry().toBase64()));
 }
 
+QList<QWidget *> TFormSuperviseurCabinet::AutresFenetresOuvertes() const
+{
+    QList<QWidget *> fenetres;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible() && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog))
+            fenetres << w;
+    return fenetres;
+}
+
 void TFormSuperviseurCabinet::closeEvent(QCloseEvent *Event)
 {
+    // The program ends with this window: a window opened beside it (a payslip preview, a report) would
+    // stay alone on the screen, the program running behind it. The user says whether they close with
+    // it; one that refuses to close (its own question answered No) keeps the program open.
+    if (const QList<QWidget *> autres = AutresFenetresOuvertes(); !autres.isEmpty() && QuestionFermeture) {
+        QStringList titres;
+        for (const QWidget *w : autres)
+            titres << u"- "_s + (w->windowTitle().isEmpty() ? u"(sans titre)"_s : w->windowTitle());
+        if (QuestionFermeture(u"Des fenêtres du programme sont encore ouvertes :\r\n%1\r\nVoulez-vous les "
+                              "fermer et quitter ?"_s.arg(titres.join(u"\r\n"_s))) != mrYes) {
+            Event->ignore();
+            return;
+        }
+        for (QWidget *w : autres)
+            w->close();
+        if (!AutresFenetresOuvertes().isEmpty()) {
+            Event->ignore();
+            return;
+        }
+    }
     // The program closes even when the progress cannot be recorded.
     ErreurProgramme::Proteger(this, [this] { Fermeture(); });
     TQELForm::closeEvent(Event);

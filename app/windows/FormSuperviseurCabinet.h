@@ -129,6 +129,11 @@ public:
 
     // Information boxes (tests replace them); a message box by default.
     std::function<void(const QString &)> Information;
+    // The question asked when the window closes while other windows of the program are open (Yes
+    // closes them with it): a confirmation box by default, Yes its default answer.
+    std::function<int(const QString &)> QuestionFermeture;
+    // The program's other windows on the screen (previews, reports, dialogs opened beside this one).
+    QList<QWidget *> AutresFenetresOuvertes() const;
 
     // The window's actions, by the names the commands know them by.
     QAction *Action(const QString &Nom) const;

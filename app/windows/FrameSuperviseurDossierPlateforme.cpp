@@ -54,7 +54,9 @@ void TFrameSuperviseurDossier::CreerCommandesPlateforme()
     };
     TQELMenuBouton *sorbell =
         bouton(u"QELMenuBoutonVoirDossier"_s, u"Sorbell"_s, u"Portail_salarie"_s, nullptr);
-    sorbell->setToolTip(u"Ouvre l'accès Sorbell"_s);
+    // The caption is the portal's name only: the tip says what a click does.
+    sorbell->setToolTip(u"Ouvre l'accès Sorbell : la page du dossier sur le portail en ligne Sorbell, "
+                        "dans le navigateur"_s);
     connect(sorbell, &QPushButton::clicked, this, [this] { CommandePlateforme(u"Accès Sorbell"_s); });
 
     // A drop-down opens only while the dossier is not being restored.

@@ -9,8 +9,11 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/Field.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QCursor>
+#include <QDir>
 
 using namespace Qt::StringLiterals;
 
@@ -160,6 +163,26 @@ void TGrilleDsn::LibererTables()
     FIndexSal.clear();
     FIndexCtt.clear();
     FIndexEvt.clear();
+}
+
+QString TGrilleDsn::InformationsAffichees(const QString &Commentaire)
+{
+    QStringList lignes = Commentaire.split(u"\r\n"_s);
+    for (QString &ligne : lignes) {
+        QStringList fichiers = ligne.split(u';');
+        const bool chemins = std::all_of(fichiers.cbegin(), fichiers.cend(), [](const QString &F) {
+            const QString f = F.trimmed();
+            return f.endsWith(u".dsn"_s, Qt::CaseInsensitive) &&
+                   (QDir::isAbsolutePath(f) || f.contains(u'/') || f.contains(u'\\'));
+        });
+        if (!chemins)
+            continue;
+        for (QString &f : fichiers)
+            f = f.trimmed().section(u'/', -1).section(u'\\', -1);
+        ligne = (fichiers.size() == 1 ? u"Fichier généré : "_s : u"Fichiers générés : "_s) +
+                fichiers.join(u", "_s);
+    }
+    return lignes.join(u"\r\n"_s);
 }
 
 QString TGrilleDsn::LibelleChamp(const TLigneSuiviDsn &R, QString &Commentaire)
@@ -342,7 +365,7 @@ void TGrilleDsn::Charger(const QList<TLigneSuiviDsn> &Suivis, const TFiltreDsn &
             // or whose declarations the filter hides, reads none of them.
             if (!FEtablissements)
                 ChargerTables();
-            QString commentaire = R.Commentaire;
+            QString commentaire = InformationsAffichees(R.Commentaire);
             const QString libelle = LibelleChamp(R, commentaire);
             if (R.Etat >= 30 && AjouterSyntheseVersements)
                 AjouterSyntheseVersements(R.Id);

@@ -93,6 +93,10 @@ public:
     bool EtablissementSiege(int ARow);
 
     static int IconeValidation(int Etat, bool Visualisee);
+    // The tracking comment as the "Informations" column shows it: the files a generation wrote (their
+    // full paths in the record, which the production keeps) named by their file names, as the user
+    // finds them in the document store, not by a folder of the machine that wrote them.
+    static QString InformationsAffichees(const QString &Commentaire);
     static int IconeEnvoi(int Etat);
     QString Hint(int ACol, int ARow) const override;
     bool CurseurMain(int ACol, int ARow) const override;

@@ -408,9 +408,10 @@ bool TFormSaisieActivitePartielle::ExporterFichier()
 void TFormSaisieActivitePartielle::done(int Resultat)
 {
     if (Resultat == QDialog::Rejected) {
-        if (Message(u"Attention, si des modifications ont été apportées, elle seront perdues.\r\nVoulez-vous "
-                    "continuer ?"_s,
-                    mtConfirmation, true) != mrYes)
+        if (Message(
+                u"Attention, si des modifications ont été apportées, elles seront perdues.\r\nVoulez-vous "
+                "continuer ?"_s,
+                mtConfirmation, true) != mrYes)
             return;
     } else {
         try {

@@ -11,6 +11,8 @@
 #include "ui/buttons/XPBitBtn.h"
 #include "ui/grids/FormChoixListe.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
@@ -19,10 +21,13 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTextEdit>
 
 #include <exception>
 #include <vector>
@@ -416,8 +421,58 @@ void TFrameDsn::OuvrirFenetreLieux(TFormGestionLieuxTravail *&Fenetre,
 
 void TFrameDsn::AnnulerSaisie()
 {
-    if (FDsn)
+    if (FDsn) {
         Recharger();
+        NoterSaisieEnregistree();
+    }
+}
+
+QHash<const QWidget *, QString> TFrameDsn::EtatSaisie() const
+{
+    QHash<const QWidget *, QString> etat;
+    for (const QWidget *w : findChildren<QWidget *>()) {
+        // A list's cell editor lives only while a cell is edited: the list's rows tell its state.
+        bool dansListe = false;
+        for (const QWidget *p = w->parentWidget(); p && p != this && !dansListe; p = p->parentWidget())
+            dansListe = qobject_cast<const QAbstractItemView *>(p) != nullptr;
+        if (dansListe)
+            continue;
+        if (const auto *e = qobject_cast<const QLineEdit *>(w))
+            etat.insert(w, e->text());
+        else if (const auto *c = qobject_cast<const QComboBox *>(w))
+            etat.insert(w, QString::number(c->currentIndex()) + u'|' + c->currentText());
+        else if (const auto *b = qobject_cast<const QAbstractButton *>(w); b && b->isCheckable())
+            etat.insert(w, b->isChecked() ? u"1"_s : u"0"_s);
+        else if (const auto *s = qobject_cast<const QAbstractSpinBox *>(w))
+            etat.insert(w, s->text());
+        else if (const auto *t = qobject_cast<const QPlainTextEdit *>(w))
+            etat.insert(w, t->toPlainText());
+        else if (const auto *t = qobject_cast<const QTextEdit *>(w))
+            etat.insert(w, t->toPlainText());
+    }
+    return etat;
+}
+
+void TFrameDsn::NoterSaisieEnregistree()
+{
+    FSaisieEnregistree = EtatSaisie();
+}
+
+bool TFrameDsn::SaisieEnAttente() const
+{
+    if (FLectureSeule || !FDsn)
+        return false;
+    for (const TAdapterListeEntites *liste : findChildren<TAdapterListeEntites *>())
+        if (liste->Active() && liste->EnEdition())
+            return true;
+    const QHash<const QWidget *, QString> etat = EtatSaisie();
+    for (auto it = etat.cbegin(); it != etat.cend(); ++it) {
+        // A field made since the note (a tab filled on demand) was not typed in yet.
+        const auto avant = FSaisieEnregistree.constFind(it.key());
+        if (avant != FSaisieEnregistree.cend() && *avant != it.value())
+            return true;
+    }
+    return false;
 }
 
 TXPBitBtn *TFrameDsn::CreerBoutonAnnuler(QWidget *Parent, const QString &Hint)

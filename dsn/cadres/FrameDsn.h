@@ -5,6 +5,7 @@
 #include "dsn/cadres/AdapterListeEntites.h"
 
 #include <QFrame>
+#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QString>
@@ -118,6 +119,13 @@ public:
     // The cancel button: loads the frame again with the arguments of the last load.
     void AnnulerSaisie();
 
+    // What the fields show once loaded or validated, against which SaisieEnAttente tells a typed value
+    // that nothing stored yet. The window notes it after each load and each validation.
+    void NoterSaisieEnregistree();
+    // Whether the user changed a field (text, list, box) since the last note, or a list holds a row in
+    // edit: what the next validation would store. Never on a read-only declaration.
+    bool SaisieEnAttente() const;
+
 protected:
     // Loads the frame again with the arguments of its last load (the cancel button).
     virtual void Recharger() = 0;
@@ -220,4 +228,9 @@ protected:
     TDsnDossier *FDsn = nullptr;
     bool FLectureSeule = true;
     TXPBitBtn *FBoutonAnnuler = nullptr;
+
+private:
+    // Each field of the frame (lists' cell editors left out) with what it shows.
+    QHash<const QWidget *, QString> EtatSaisie() const;
+    QHash<const QWidget *, QString> FSaisieEnregistree;
 };

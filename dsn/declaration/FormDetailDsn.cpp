@@ -531,7 +531,9 @@ int TFormDetailDsn::AfficherFeuille(TCacheQelPaie *Cache, TDsnDossier *Dsn, bool
     QString titre = FonctionsDsn::LibelleDsn(*Cache, *Dsn);
     if (EstNature({nd01}))
         titre = Conversions::FormatDateTime(u"mmmm yyyy - "_s, Dsn->DateMois()) + titre;
-    setWindowTitle(titre);
+    // Declarations of several dossiers may be open one after the other: the title says whose it is.
+    const QString dossier = NomDossier();
+    setWindowTitle(dossier.isEmpty() ? titre : dossier + u" - "_s + titre);
     if (Modale) {
         const double zoom = RecupererZoom();
         resize(qRound(width() * zoom), qRound(height() * zoom));
@@ -539,6 +541,17 @@ int TFormDetailDsn::AfficherFeuille(TCacheQelPaie *Cache, TDsnDossier *Dsn, bool
     }
     show();
     return 0;
+}
+
+QString TFormDetailDsn::NomDossier() const
+{
+    TEntreprise *ent = FCache->Entreprise();
+    const TEtablissement *siege = ent ? FCache->Etablissements()->Trouver(ent->EtablissementId()) : nullptr;
+    const QString rs = siege ? siege->Rs().trimmed() : QString();
+    const QString code = FCache->CodeDossierEnCours().trimmed();
+    if (code.isEmpty() || rs.isEmpty())
+        return code.isEmpty() ? rs : code;
+    return code + u" - "_s + rs;
 }
 
 bool TFormDetailDsn::OuvertureAutorisee(TDsnDossier *Dsn)
@@ -902,8 +915,10 @@ void TFormDetailDsn::ChangementNoeud(QTreeWidgetItem *Noeud)
             FFrameVersementDsn->ChargerFrame(FCache, static_cast<TVersement *>(donnee), FDsn, calcul);
         else if (aMontrer == FFrameIndisponible)
             FFrameIndisponible->ChargerFrame(FCache, FDsn, Noeud->text(0));
-        if (aMontrer)
+        if (aMontrer) {
             aMontrer->show();
+            aMontrer->NoterSaisieEnregistree();
+        }
     });
     ExecuterAction([this] { ChargerResultatCtrl(Ouverture && CheckBoxControleAuto->isChecked()); });
     Ouverture = false;
@@ -919,6 +934,7 @@ void TFormDetailDsn::ValiderFrames()
         // Clears the marks the control results left.
         frame->ReinitialiserCouleurs();
         frame->Valider();
+        frame->NoterSaisieEnregistree();
     }
 }
 
@@ -1182,8 +1198,21 @@ void TFormDetailDsn::ChangementExclusion(bool Exclu)
 
 void TFormDetailDsn::reject()
 {
-    // Every way of closing comes here (the close button, the title bar, Escape): the shown frame is
-    // validated first and a refusal keeps the window open.
+    // Every way of closing comes here (the close button, the title bar, Escape). What was typed and not
+    // stored yet is the user's to keep or drop, asked rather than written in silence; kept, the shown
+    // frame is validated and a refusal keeps the window open.
+    TFrameDsn *frame = FrameVisible();
+    if (frame && frame->SaisieEnAttente()) {
+        const int reponse = Question(u"Des modifications saisies ne sont pas encore enregistrées dans la "
+                                     "déclaration.\nVoulez-vous les enregistrer avant de fermer ?"_s,
+                                     mtConfirmation, {mbYes, mbNo, mbCancel});
+        if (reponse == mrCancel)
+            return;
+        if (reponse == mrNo) {
+            TFicheQel::reject();
+            return;
+        }
+    }
     try {
         ValiderFrames();
     } catch (const Exception &e) {

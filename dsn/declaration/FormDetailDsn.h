@@ -203,6 +203,8 @@ private:
     // what the user chose.
     void AjusterLargeurArbre();
     bool OuvertureAutorisee(TDsnDossier *Dsn);
+    // The dossier as the title names it: its code when the cache knows it, and its company's name.
+    QString NomDossier() const;
     void NoeudCourantChange(QTreeWidgetItem *Courant, QTreeWidgetItem *Precedent);
     void ChangementNoeud(QTreeWidgetItem *Noeud);
     void MettreAJourBoutons();

@@ -60,7 +60,8 @@ void Installer()
         TFormParamsEditionCP f;
         return f.AfficherFeuille(Adresse, &Params, Editions);
     };
-    env.Confirmation = [](const QString &Texte) { Message()(Texte, mtConfirmation, nullptr); };
+    // A report exported is a success to read, not a question: the information box.
+    env.Confirmation = [](const QString &Texte) { Message()(Texte, mtInformation, nullptr); };
     env.Information = [](const QString &Texte) { Message()(Texte, mtInformation, nullptr); };
 }
 
@@ -367,7 +368,7 @@ void TFormParamsEdition::Preparer(TParamsEdition *Params, TEditions Editions)
     using namespace TMoteurEditions;
     FParams = Params;
     FEditions = Editions;
-    setWindowTitle(EditionToString(Editions));
+    setWindowTitle(Params->Titre().isEmpty() ? EditionToString(Editions) : Params->Titre());
     const QDate deb = Date(Params->PeriodeDeb());
     const QDate fin = Date(Params->PeriodeFin());
     QDate de = deb, a = fin;

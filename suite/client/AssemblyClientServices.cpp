@@ -107,13 +107,15 @@ void DeclarerOutilsSql(IRegistreNet &Registre)
     DeclarerSac(Registre, u"QELVeyClientCOM.Outils.Sql.QELFiltreSauvegarde"_s,
                 {{u"fichier"_s, gnString}, {u"nomBase"_s, gnString}, {u"repertoire"_s, gnString}});
     // A dossier's payroll base restored for a target dossier (RestaureEnsemble's first record) also
-    // names the target's address, the archive's code and the progress rows owed (TCibleDossier).
+    // names the target's address, the archive's code, the progress rows owed and the session that holds
+    // the dossier's restore lock (TCibleDossier).
     DeclarerSac(Registre, u"QELVeyClientCOM.Outils.Sql.QELFiltreRestauration"_s,
                 {{u"fichier"_s, gnString},
                  {u"nomBase"_s, gnString},
                  {u"adresse"_s, gnString},
                  {u"codeArchive"_s, gnString},
-                 {u"avancement"_s, gnString}});
+                 {u"avancement"_s, gnString},
+                 {u"connexion"_s, gnString}});
     TTypeNet &type = Registre.DeclarerType(u"QELVeyClientCOM.Outils.Sql.QELOutilsSql"_s);
     const auto outils = [](TObjetNet &Objet) -> TOutilsSql & {
         return static_cast<TObjetOutils &>(Objet).Outils;
@@ -143,9 +145,9 @@ void DeclarerOutilsSql(IRegistreNet &Registre)
                      for (int i = 0; i < 2; ++i)
                          if (i == 0 || !Sac(A, i).Texte(u"fichier"_s).isEmpty())
                              bases.append({Sac(A, i).Texte(u"fichier"_s), Sac(A, i).Texte(u"nomBase"_s)});
-                     const TCibleDossier cible{Sac(A, 0).Texte(u"adresse"_s),
-                                               Sac(A, 0).Texte(u"codeArchive"_s),
-                                               Sac(A, 0).Texte(u"avancement"_s)};
+                     const TCibleDossier cible{
+                         Sac(A, 0).Texte(u"adresse"_s), Sac(A, 0).Texte(u"codeArchive"_s),
+                         Sac(A, 0).Texte(u"avancement"_s), Sac(A, 0).Texte(u"connexion"_s)};
                      return outils(Objet).RestaureBases(bases, cible);
                  });
     type.Methode(u"isBaseExiste"_s, {TexteNet},

@@ -169,6 +169,23 @@ bool LigneDeFin(const QByteArray &Ligne)
     return Ligne == LigneFinSauvegarde || mariadbDump.match(QString::fromLatin1(Ligne)).hasMatch();
 }
 
+// The lines by which our writer declares, before any table, every table the dump holds, and closes each
+// table with the number of its rows: a dump cut short and closed again lacks a table or a row count.
+// A comment to any other reader, so that earlier versions still read such a dump.
+const QRegularExpression &LigneTablesDeclarees()
+{
+    static const QRegularExpression m = QRegularExpression(
+        QRegularExpression::anchoredPattern(u"-- Tables de la sauvegarde :((?: %1(?:, %1)*)?)"_s.arg(Ident)));
+    return m;
+}
+
+const QRegularExpression &LigneNombreDeLignes()
+{
+    static const QRegularExpression m = QRegularExpression(
+        QRegularExpression::anchoredPattern(u"-- Lignes de la table (%1) : (\\d{1,18})"_s.arg(Ident)));
+    return m;
+}
+
 // The characters of valid UTF-8: its bytes that do not continue another.
 qint64 Caracteres(QByteArrayView Octets)
 {
@@ -237,6 +254,12 @@ struct TLecteurDump::TEtat
     QSet<QString> TablesVues;
     bool DansDefinition = false;
     bool DansInsertion = false;
+    // The tables the dump declares (upper case), when it declares them; the rows read of the table
+    // last defined, and whether their number was given.
+    bool Declare = false;
+    QSet<QString> Declarees;
+    qint64 LignesTable = 0;
+    bool TableComptee = false;
     // Whether the last line read (blank lines aside) is the one that closes a dump.
     bool Termine = false;
 
@@ -369,18 +392,78 @@ struct TLecteurDump::TEtat
         if (Termine)
             return;
         const QString texte = QString::fromLatin1(ligne);
+        if (const QRegularExpressionMatch m = LigneTablesDeclarees().match(texte); m.hasMatch()) {
+            if (!TablesVues.isEmpty())
+                Refuser(u"Liste des tables de la sauvegarde après une table"_s, NumLigne);
+            Declare = true;
+            static const QRegularExpression nom(Ident);
+            for (QRegularExpressionMatchIterator i = nom.globalMatch(m.captured(1)); i.hasNext();) {
+                const QString table = Identifiant(i.next().captured(0).toLatin1(), NumLigne).toUpper();
+                if (Declarees.contains(table))
+                    Refuser(u"Table %1 déclarée deux fois"_s.arg(table), NumLigne);
+                Declarees.insert(table);
+            }
+            return;
+        }
+        if (const QRegularExpressionMatch m = LigneNombreDeLignes().match(texte); m.hasMatch()) {
+            const QString table = Identifiant(m.captured(1).toLatin1(), NumLigne);
+            if (Table.isEmpty() || table.compare(Table, Qt::CaseInsensitive) != 0 || TableComptee)
+                Refuser(u"Nombre de lignes de la table %1 hors de sa place"_s.arg(table), NumLigne);
+            if (m.captured(2).toLongLong() != LignesTable)
+                Refuser(
+                    u"Sauvegarde incomplète : la table %1 compte %2 lignes au lieu des %3 déclarées"_s.arg(
+                        Table, QString::number(LignesTable), m.captured(2)),
+                    NumLigne);
+            TableComptee = true;
+            return;
+        }
         for (const QRegularExpression &m : LignesMiseEnPlace())
             if (m.match(texte).hasMatch())
                 return;
         const QRegularExpressionMatch debut = DebutTable().match(texte);
         if (!debut.hasMatch())
             Refuser(u"Ligne qu'une sauvegarde n'écrit pas : %1"_s.arg(Apercu(ligne)), NumLigne);
+        TableFinie(NumLigne);
         Table = Identifiant(debut.captured(1).toLatin1(), NumLigne);
         if (TablesVues.contains(Table.toUpper()))
             Refuser(u"Table %1 définie deux fois"_s.arg(Table), NumLigne);
+        if (Declare && !Declarees.contains(Table.toUpper()))
+            Refuser(u"Table %1 absente de la liste des tables de la sauvegarde"_s.arg(Table), NumLigne);
         TablesVues.insert(Table.toUpper());
+        LignesTable = 0;
+        TableComptee = false;
         Colonnes.clear();
         DansDefinition = true;
+    }
+
+    // A dump that declares its tables gives each one's number of rows once they are all written.
+    void TableFinie(qint64 NumLigne)
+    {
+        if (Declare && !Table.isEmpty() && !TableComptee)
+            Refuser(
+                u"Sauvegarde incomplète : la table %1 n'est pas suivie de son nombre de lignes"_s.arg(Table),
+                NumLigne);
+    }
+
+    // A whole dump holds what its writer put in it: every table it declares, or, for a dump of an
+    // earlier version (which declares none), a table at least.
+    void ControlerTables(qint64 NumLigne)
+    {
+        TableFinie(NumLigne);
+        if (!Declare) {
+            if (TablesVues.isEmpty())
+                Refuser(u"Sauvegarde sans aucune table"_s, NumLigne);
+            return;
+        }
+        QStringList manquantes;
+        for (const QString &table : std::as_const(Declarees))
+            if (!TablesVues.contains(table))
+                manquantes << table;
+        manquantes.sort();
+        if (!manquantes.isEmpty())
+            Refuser(u"Sauvegarde incomplète : table(s) déclarée(s) absente(s) : %1"_s.arg(
+                        manquantes.join(u", "_s)),
+                    NumLigne);
     }
 
     // True at the definition's last line.
@@ -640,6 +723,7 @@ TLecteurDump::TElement TLecteurDump::Suivant()
             if (e.Voir() == '\n')
                 e.Octet();
             e.LireLigneDeTable();
+            ++e.LignesTable;
             return Ligne;
         }
         if (c != ';')
@@ -660,19 +744,21 @@ TLecteurDump::TElement TLecteurDump::Suivant()
                 e.Refuser(
                     u"Sauvegarde incomplète : elle ne finit pas par la ligne qui termine une sauvegarde"_s,
                     e.SautFinal ? e.Ligne - 1 : e.Ligne);
+            e.ControlerTables(e.SautFinal ? e.Ligne - 1 : e.Ligne);
             return Fin;
         }
         if (!e.DansDefinition && e.Commence("INSERT INTO ")) {
             e.Termine = false;
             e.Attendre("INSERT INTO ", u"INSERT INTO"_s);
             const QString table = e.LireIdentifiant();
-            if (e.Table.isEmpty() || table.compare(e.Table, Qt::CaseInsensitive) != 0)
+            if (e.Table.isEmpty() || table.compare(e.Table, Qt::CaseInsensitive) != 0 || e.TableComptee)
                 e.Refuser(u"Lignes de la table %1 sans sa définition juste avant"_s.arg(table));
             e.Attendre(" VALUES", u"VALUES"_s);
             const int c = e.Octet();
             if (c != ' ' && c != '\n')
                 e.Refuser(u"Lignes de valeurs attendues"_s);
             e.LireLigneDeTable();
+            ++e.LignesTable;
             e.DansInsertion = true;
             return Ligne;
         }
@@ -697,6 +783,9 @@ struct TEcrivainDump::TEtat
     QString Fichier;
     QByteArray Table;
     QList<bool> Nombres;
+    QStringList Declarees;
+    QStringList Ecrites;
+    qint64 Lignes = 0;
     bool DansInsertion = false;
     qsizetype TailleInstruction = 0;
     bool Erreur = false;
@@ -749,10 +838,12 @@ QByteArray IdentifiantDump(const QString &Nom)
 
 } // namespace
 
-TEcrivainDump::TEcrivainDump(const QString &Fichier, const QString &Base, bool Gzip)
+TEcrivainDump::TEcrivainDump(const QString &Fichier, const QString &Base, const QStringList &Tables,
+                             bool Gzip)
     : F(std::make_unique<TEtat>())
 {
     F->Fichier = Fichier;
+    F->Declarees = Tables;
     const int fd = ::open(QFile::encodeName(Fichier).constData(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
@@ -764,8 +855,20 @@ TEcrivainDump::TEcrivainDump(const QString &Fichier, const QString &Base, bool G
         ::close(fd);
         throw Exception(u"Fichier de sauvegarde %1 impossible à créer"_s.arg(Fichier));
     }
-    Ecrire("-- Sauvegarde de la base " + IdentifiantDump(Base) +
-           "\n--\n"
+    Ecrire("-- Sauvegarde de la base " + IdentifiantDump(Base) + "\n--\n");
+    // The tables, on lines well within a line's bound whatever their number.
+    QByteArray declaration = "-- Tables de la sauvegarde :";
+    for (qsizetype i = 0; i < Tables.size(); ++i) {
+        const QByteArray nom = IdentifiantDump(Tables.at(i));
+        if (declaration.size() + nom.size() > kLigneMax / 2) {
+            Ecrire(declaration + '\n');
+            declaration = "-- Tables de la sauvegarde :";
+        } else if (!declaration.endsWith(':'))
+            declaration += ',';
+        declaration += ' ' + nom;
+    }
+    Ecrire(declaration +
+           "\n"
            "\n/*!40101 SET @OLD_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT */;"
            "\n/*!40101 SET @OLD_CHARACTER_SET_RESULTS=@@CHARACTER_SET_RESULTS */;"
            "\n/*!40101 SET @OLD_COLLATION_CONNECTION=@@COLLATION_CONNECTION */;"
@@ -801,7 +904,8 @@ void TEcrivainDump::FinTable()
         return;
     if (F->DansInsertion)
         Ecrire(";\n");
-    Ecrire("/*!40000 ALTER TABLE " + F->Table + " ENABLE KEYS */;\nUNLOCK TABLES;\n");
+    Ecrire("/*!40000 ALTER TABLE " + F->Table + " ENABLE KEYS */;\nUNLOCK TABLES;\n-- Lignes de la table " +
+           F->Table + " : " + QByteArray::number(F->Lignes) + '\n');
     F->DansInsertion = false;
     F->Table.clear();
 }
@@ -811,6 +915,8 @@ void TEcrivainDump::Table(const QString &Nom, const QString &Definition, const Q
     FinTable();
     F->Table = IdentifiantDump(Nom);
     F->Nombres = Nombres;
+    F->Ecrites << Nom;
+    F->Lignes = 0;
     const QByteArray t = F->Table;
     Ecrire("\n--\n-- Table structure for table " + t + "\n--\n\nDROP TABLE IF EXISTS " + t +
            ";\n/*!40101 SET @saved_cs_client     = @@character_set_client */;\n"
@@ -847,6 +953,7 @@ void TEcrivainDump::Ligne(const QList<TValeurDump> &Valeurs)
         Ecrire(",\n");
     Ecrire(ligne);
     F->TailleInstruction += ligne.size() + 2;
+    ++F->Lignes;
 }
 
 void TEcrivainDump::Terminer()
@@ -862,7 +969,8 @@ void TEcrivainDump::Terminer()
            "/*!40111 SET SQL_NOTES=@OLD_SQL_NOTES */;\n\n-- Sauvegarde terminée\n");
     const int fin = gzclose(F->Gz);
     F->Gz = nullptr;
-    if (F->Erreur || fin != Z_OK) {
+    // Tables other than those declared: a reader would refuse the dump, so it is no backup.
+    if (F->Erreur || fin != Z_OK || F->Ecrites != F->Declarees) {
         QFile::remove(F->Fichier);
         throw Exception(u"Écriture du fichier de sauvegarde %1 impossible"_s.arg(F->Fichier));
     }

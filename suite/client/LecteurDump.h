@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -16,7 +17,10 @@
 // the reader holds is bounded whatever the file says: each value by its column, each row, and the
 // dump's size once uncompressed. A dump counts as whole only when it ends with the line by which its
 // writer closes it ("-- Sauvegarde terminée", or mariadb-dump's "-- Dump completed"): one cut short,
-// at a line or down to nothing, is refused.
+// at a line or down to nothing, is refused. Nor does its closing line alone make it whole: TEcrivainDump
+// declares every table before the first and closes each with its number of rows, and the reader
+// refuses a dump that lacks a declared table or row; one that declares none (mariadb-dump's, or of an
+// earlier version) must hold a table at least.
 // TEcrivainDump writes the same format, so that the restore of earlier versions reads it too.
 
 // The kinds of column a row's value is checked against.
@@ -90,7 +94,9 @@ private:
 class TEcrivainDump
 {
 public:
-    TEcrivainDump(const QString &Fichier, const QString &Base, bool Gzip);
+    // Tables: every table the dump will hold, in the order they are written; the dump declares them
+    // before the first, so that a reader knows it whole only once it has read them all.
+    TEcrivainDump(const QString &Fichier, const QString &Base, const QStringList &Tables, bool Gzip);
     ~TEcrivainDump();
     TEcrivainDump(const TEcrivainDump &) = delete;
     TEcrivainDump &operator=(const TEcrivainDump &) = delete;

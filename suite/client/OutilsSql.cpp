@@ -558,6 +558,7 @@ void LireDump(const QString &Fichier, const TStructureBase &Structure, qint64 Pa
     QHash<qsizetype, std::shared_ptr<TMariaDBCommande>> commandes;
     QVariantList valeurs;
     qsizetype lignes = 0, octets = 0, lignesParEnvoi = kLignesParEnvoi;
+    qsizetype tablesDeLaStructure = 0;
     const auto envoyer = [&] {
         if (lignes == 0)
             return;
@@ -580,12 +581,19 @@ void LireDump(const QString &Fichier, const TStructureBase &Structure, qint64 Pa
     };
     for (;;) {
         const TLecteurDump::TElement element = lecteur.Suivant();
-        if (element == TLecteurDump::Fin)
+        if (element == TLecteurDump::Fin) {
+            // Every backup of a dossier's base holds its tables: one that holds none of them would
+            // leave the base empty.
+            if (tablesDeLaStructure == 0)
+                throw Exception(u"Sauvegarde sans aucune table de la structure de la base (ligne %1)"_s.arg(
+                    lecteur.NumeroLigne() - 1));
             break;
+        }
         if (element == TLecteurDump::Table) {
             if (Connexion)
                 envoyer();
             table = Correspondance(lecteur, Structure);
+            tablesDeLaStructure += table.Table.isEmpty() ? 0 : 1;
             // A row must fit one statement on its own: beyond, the server would refuse it only once
             // the working base is made.
             lecteur.Borner(table.Bornes, Paquet - TailleEnvoi(lecteur.Colonnes().size(), 0));
@@ -677,7 +685,7 @@ void TOutilsSql::EcrireDump(const QString &NomBase, const QString &Fichier, bool
         while (r.Suivant())
             tables << r.Texte(0);
     }
-    TEcrivainDump ecrivain(Fichier, NomBase, Gzip);
+    TEcrivainDump ecrivain(Fichier, NomBase, tables, Gzip);
     for (const QString &table : std::as_const(tables)) {
         const QString nom =
             TMariaDBConnexion::Identifiant(NomBase) + u'.' + TMariaDBConnexion::Identifiant(table);
@@ -810,6 +818,11 @@ bool TOutilsSql::RestaureBases(const QList<QPair<QString, QString>> &FichiersBas
     if (!Cible.Adresse.isEmpty() &&
         (!adresseLue || !CodeDossier::Valide(Cible.CodeArchive) || !hexa.match(Cible.Avancement).hasMatch()))
         return Echec(u"Restauration dans %1 refusée : dossier cible invalide."_s.arg(cibles));
+    bool sessionLue = false;
+    const qint64 sessionVerrou = Cible.Connexion.toLongLong(&sessionLue);
+    if (!Cible.Connexion.isEmpty() && (!sessionLue || sessionVerrou <= 0))
+        return Echec(
+            u"Restauration dans %1 refusée : session du verrou de restauration invalide."_s.arg(cibles));
     // The progress rows owed are written by the next program that opens the dossier, under this
     // address: a collaborator's restore owes them to the dossier it restores, never to another one.
     if (FSession && !Cible.Adresse.isEmpty()) {
@@ -987,6 +1000,25 @@ bool TOutilsSql::RestaureBases(const QList<QPair<QString, QString>> &FichiersBas
                 QFileInfo(fichier).fileName() + u" : "_s + QString::fromUtf8(e.what()));
         }
     }
+    // The program's restore lock is what keeps other programs out of the dossier while its bases change:
+    // its session may have ended during the load (a cut link, the server ending it), so the swap checks,
+    // right before each attempt, that the session the program named still holds it. The lock's name
+    // comes from the base checked above, never from the caller.
+    const QString codeDossier = noms.first().mid(noms.first().indexOf(u'_') + 1);
+    const QString verrouDossier = FConnexion->Litteral(u"qel_restauration_"_s + codeDossier.toLower());
+    bool verrouPerdu = false;
+    const auto garde = [&] {
+        if (Cible.Connexion.isEmpty())
+            return;
+        TMariaDBResultat r(*FConnexion, u"SELECT IS_USED_LOCK(%1)"_s.arg(verrouDossier), true);
+        const bool tenu = r.Suivant() && !r.EstNull(0) && r.Texte(0).toLongLong() == sessionVerrou;
+        while (r.Suivant()) {
+        }
+        if (!tenu) {
+            verrouPerdu = true;
+            throw Exception(MessageVerrouPerdu(codeDossier));
+        }
+    };
     // Swap in one statement: the server renames every table of every base, or none.
     try {
         QStringList renommages;
@@ -1014,17 +1046,25 @@ bool TOutilsSql::RestaureBases(const QList<QPair<QString, QString>> &FichiersBas
                 if (table.compare(TableEnAttente, Qt::CaseInsensitive) == 0)
                     renommages.prepend(nom(paieSansRestauration, table) + u" TO "_s +
                                        nom(ancienne(noms.first()), TableEnAttente + u"_PAIE"_s));
-        if (!renommages.isEmpty() && !Basculer(u"RENAME TABLE "_s + renommages.join(u", "_s)))
+        if (!renommages.isEmpty() && !Basculer(u"RENAME TABLE "_s + renommages.join(u", "_s), garde))
             return Echec(u"Restauration dans %1 abandonnée : le programme qui l'a demandée s'est arrêté ; "
                          "les bases existantes sont conservées."_s.arg(cibles));
     } catch (const std::exception &e) {
+        if (verrouPerdu)
+            return Echec(MessageVerrouPerdu(codeDossier));
         return Echec(u"Restauration dans %1 impossible : les bases existantes sont conservées."_s.arg(cibles),
                      QString::fromUtf8(e.what()));
     }
     return true;
 }
 
-bool TOutilsSql::Basculer(const QString &Renommage)
+QString TOutilsSql::MessageVerrouPerdu(const QString &CodeDossier)
+{
+    return u"Le verrou de restauration du dossier %1 a été perdu : les données du dossier n'ont pas été "
+           "modifiées."_s.arg(CodeDossier);
+}
+
+bool TOutilsSql::Basculer(const QString &Renommage, const std::function<void()> &Garde)
 {
     // The swap waits for the sessions that read the bases' tables as long as any statement of the tools
     // waits for a lock, but a slice at a time, and goes on waiting only while the program that asked
@@ -1042,6 +1082,7 @@ bool TOutilsSql::Basculer(const QString &Renommage)
     QElapsedTimer attente;
     attente.start();
     for (;;) {
+        Garde();
         try {
             FConnexion->Executer(Renommage);
             return true;

@@ -6,6 +6,7 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class TConnexionClient;
@@ -54,6 +55,10 @@ struct TCibleDossier
     QString CodeArchive;
     // The progress rows (the archive's ".svd" file) in hexadecimal.
     QString Avancement;
+    // The server connection id of the program's session that holds the dossier's restore lock; given,
+    // the swap happens only while that session still holds it, else the restore stops before any base
+    // changes with the message of MessageVerrouPerdu.
+    QString Connexion;
 };
 
 class TOutilsSql
@@ -93,6 +98,8 @@ public:
     // when it names an address, applies to the first base.
     bool RestaureBases(const QList<QPair<QString, QString>> &FichiersBases, const TCibleDossier &Cible = {});
     bool isBaseExiste(const QString &NomBase);
+    // What a restore says when the dossier's restore lock was lost before its swap.
+    static QString MessageVerrouPerdu(const QString &CodeDossier);
     bool supprime(const QString &NomBase);
 
     const QString &ErrMsg() const { return FErrMsg; }
@@ -113,8 +120,9 @@ private:
     bool SupprimerCompteRestauration(const QString &Suffixe, const QString &Hote = QString());
     QStringList Tables(const QString &NomBase);
     // Runs the swap of a restore, waiting for the bases' readers while the calling program is there;
-    // false when it left first (nothing swapped).
-    bool Basculer(const QString &Renommage);
+    // false when it left first (nothing swapped). Garde, checked right before each attempt, stops it
+    // by throwing.
+    bool Basculer(const QString &Renommage, const std::function<void()> &Garde);
     // Removes the leftovers of a tool whose process was killed: working bases of a restore whose session
     // no longer holds their lock, and what earlier versions left (accounts of their restores, option
     // files that held a password for the client programs).

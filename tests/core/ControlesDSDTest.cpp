@@ -140,7 +140,7 @@ TEST_F(ControlesDSD, BeforeInvalidatingPayslips)
     ASSERT_EQ(Messages.size(), 2);
     EXPECT_TRUE(Messages.at(0).startsWith(m + u"\r\nLes modifications apportées"_s));
     EXPECT_EQ(Messages.at(1),
-              m + u"\r\nLes DSNs calculées seront supprimées.\r\nÊtes-vous sûr de vouloir dévalider ?"_s);
+              m + u"\r\nLes DSN calculées seront supprimées.\r\nÊtes-vous sûr de vouloir dévalider ?"_s);
     Reponses = {mrYes, mrNo};
     EXPECT_FALSE(TGestionDSD::ControlerDSNsEtabPourDevalid(code, u"202401"_s, u"E"_s, 2));
 

@@ -833,9 +833,9 @@ TEST_F(SauvegardeTest, RestaurationInterrompueApresLeBasculementSeTermine)
 
 // The restore's lock belongs to the payroll base's session. Seen from another session at each step and
 // each progress of a restore, one session holds it from the flag's "1" to its "0". Lost before the
-// swap (its session ended by the server, or the base closed under the restore), it stops the restore
-// with the dossier as it was, the flag set back to "0" under the lock taken again; the next restore
-// runs as usual.
+// swap (its session ended by the server, or the base closed under the restore, while the questions wait
+// or while the service loads the bases), it stops the restore with the dossier as it was, said as such,
+// the flag set back to "0" under the lock taken again; the next restore runs as usual.
 TEST_F(SauvegardeTest, LeVerrouDeRestaurationResteAUneSessionOuArreteLaRestauration)
 {
     const QString archive = Sauvegarder(FCodeA, 11);
@@ -862,18 +862,28 @@ TEST_F(SauvegardeTest, LeVerrouDeRestaurationResteAUneSessionOuArreteLaRestaurat
     EXPECT_EQ(detenteur(), u"<null>"_s);
     EXPECT_EQ(Verrou(FCodeB), QStringList{u"0"_s});
 
-    const std::pair<const char *, std::function<void()>> pertes[] = {
-        {"session ended by the server", [&] { FAdmin.Executer(u"KILL CONNECTION "_s + detenteur()); }},
-        {"base closed", [&] { FOuvertes->Paie(FCodeB).Base()->Close(); }},
+    const auto tuer = [&] { FAdmin.Executer(u"KILL CONNECTION "_s + detenteur()); };
+    // Where the lock is lost: at the questions (the restore's step "verifie"), or once the service has
+    // begun loading the working bases (its first statement that names them), after the program's own
+    // check.
+    const struct
+    {
+        const char *Cas;
+        bool PendantLeChargement;
+        std::function<void()> Perdre;
+    } pertes[] = {
+        {"session ended by the server at the questions", false, tuer},
+        {"base closed at the questions", false, [&] { FOuvertes->Paie(FCodeB).Base()->Close(); }},
+        {"session ended by the server during the load", true, tuer},
     };
-    for (const auto &[cas, perdre] : pertes) {
+    const QString message = u"Le verrou de restauration du dossier %1 a été perdu : les données du dossier "
+                            "n'ont pas été modifiées."_s.arg(FCodeB);
+    for (const auto &[cas, pendantLeChargement, perdre] : pertes) {
         SCOPED_TRACE(cas);
         RemettreDossierB();
         const std::string avant = Etat(FCodeB, 22).join(u'\n').toStdString();
         bool perdu = false;
-        TRestaure::DefinirEtape([&](const QString &Etape) {
-            if (Etape != u"verifie"_s)
-                return;
+        const auto perdreEtAttendre = [&, &perdre = perdre] {
             perdre();
             // The server lets the lock go once it has seen its session end.
             QElapsedTimer montre;
@@ -881,9 +891,23 @@ TEST_F(SauvegardeTest, LeVerrouDeRestaurationResteAUneSessionOuArreteLaRestaurat
             while (detenteur() != u"<null>"_s && montre.elapsed() < 30000)
                 QThread::msleep(20);
             perdu = detenteur() == u"<null>"_s;
-        });
+        };
+        PanneEssai::TComptage comptage;
+        if (pendantLeChargement)
+            PanneEssai::Intercaler(u"CREATE DATABASE `paie_%1_qelrst_"_s.arg(FCodeB), perdreEtAttendre);
+        else
+            TRestaure::DefinirEtape([&](const QString &Etape) {
+                if (Etape == u"verifie"_s)
+                    perdreEtAttendre();
+            });
         TRestaure restaure(FOuvertes->Environnement());
-        EXPECT_THROW(restaure.Restaurer(archive, travail.path(), FCodeB, u"22"_s), Exception);
+        QString dit;
+        try {
+            restaure.Restaurer(archive, travail.path(), FCodeB, u"22"_s);
+        } catch (const Exception &e) {
+            dit = e.Message();
+        }
+        EXPECT_TRUE(dit.contains(message)) << dit.toStdString();
         ASSERT_TRUE(perdu);
         EXPECT_EQ(Etat(FCodeB, 22).join(u'\n').toStdString(), avant);
         EXPECT_EQ(Verrou(FCodeB), QStringList{u"0"_s});

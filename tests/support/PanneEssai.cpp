@@ -5,6 +5,7 @@
 #include <QMutexLocker>
 
 #include <atomic>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -33,6 +34,9 @@ struct TEtat
     // Since Relever: every statement whole, for the tests that read their plans.
     bool Releve = false;
     QList<TInstruction> Relevees;
+    // What Intercaler runs before the statement that holds its text.
+    QString Contient;
+    std::function<void()> Intercale;
 };
 
 std::atomic<bool> gActif{false};
@@ -63,6 +67,8 @@ void Remettre(TEtat &etat)
     etat.Filtre.clear();
     etat.Releve = false;
     etat.Relevees.clear();
+    etat.Contient.clear();
+    etat.Intercale = nullptr;
 }
 
 TAction Local(const void *Session, QStringView Moteur, QStringView Base, QStringView Sql,
@@ -70,8 +76,17 @@ TAction Local(const void *Session, QStringView Moteur, QStringView Base, QString
 {
     if (!gActif.load(std::memory_order_relaxed))
         return TAction::Envoyer;
-    const QString Nom = Moteur.toString() + u':' + Base.toString();
     TEtat &etat = Etat();
+    std::function<void()> intercale;
+    {
+        QMutexLocker verrou(&etat.Verrou);
+        if (etat.Intercale && Sql.contains(etat.Contient, Qt::CaseInsensitive))
+            intercale = std::exchange(etat.Intercale, nullptr);
+    }
+    // Run unlocked: its own statements come through here too.
+    if (intercale)
+        intercale();
+    const QString Nom = Moteur.toString() + u':' + Base.toString();
     QMutexLocker verrou(&etat.Verrou);
     const bool validation = EstValidation(Sql);
     auto trouve = etat.Index.constFind(Session);
@@ -151,12 +166,21 @@ void Armer(TGenre Genre, qint64 Rang, const QString &Session)
     gActif = true;
 }
 
+void Intercaler(const QString &Contient, std::function<void()> Action)
+{
+    TEtat &etat = Etat();
+    QMutexLocker verrou(&etat.Verrou);
+    etat.Contient = Contient;
+    etat.Intercale = std::move(Action);
+}
+
 void Arreter()
 {
     TEtat &etat = Etat();
     QMutexLocker verrou(&etat.Verrou);
     gActif = false;
     etat.Arme = false;
+    etat.Intercale = nullptr;
 }
 
 qint64 Instructions()

@@ -19,6 +19,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace PanneEssai {
 
 using CrochetEnvoi::TAction;
@@ -56,6 +58,10 @@ QList<TInstruction> Relevees();
 // Starts counting from zero and arms one failure: the `Rang`th statement (or commit) from now among the
 // sessions whose name contains `Session` (every session when empty).
 void Armer(TGenre Genre, qint64 Rang, const QString &Session = {});
+// Runs Action once, before the first statement (of any session) whose text contains Contient, while the
+// switch counts (after Compter or Armer): a test's step in the middle of a road that runs where the test
+// has no hook of its own (inside a component loaded as a module). Action may send statements itself.
+void Intercaler(const QString &Contient, std::function<void()> Action);
 // Stops counting and disarms.
 void Arreter();
 // Counts since Compter or Armer: statements (commits included) and commits, in all and per session.

@@ -6,13 +6,21 @@
 #include "tools/visite/ParcoursInterne.h"
 
 #include "app/CommandesCompta.h"
+#include "app/CommandesVirements.h"
 #include "app/FenetreSuperviseur.h"
 #include "app/windows/FrameSuperviseurDossier.h"
+#include "app/windows/GrilleSalaries.h"
+#include "base/Exception.h"
 #include "dal/QELQuery.h"
+#include "paytools/ihm/FormGenerationVirements.h"
 #include "paytools/ihm/FormTransfertComptable.h"
+#include "ui/previews/FormPrevisuGen.h"
 
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <cmath>
 
@@ -29,8 +37,10 @@ double Somme(const QString &Code, const QString &Sql, const TValeursSQL &Valeurs
     return q->IsEmpty() ? 0.0 : q->Fields(0)->AsFloat();
 }
 
-// The month's entries' balance (debit less credit) on the accounts that begin with Racine.
-double SoldeCompte(const QString &Code, const TValeursSQL &Mois, const QString &Racine)
+// The month's entries' balance (debit less credit) on the accounts that begin with Racine: the payroll
+// entries only, or with the salary transfers' entries too.
+double SoldeCompte(const QString &Code, const TValeursSQL &Mois, const QString &Racine,
+                   bool AvecVirements = false)
 {
     TValeursSQL v = Mois;
     v.append({u"R"_s, Racine + u'%'});
@@ -38,8 +48,65 @@ double SoldeCompte(const QString &Code, const TValeursSQL &Mois, const QString &
         Code,
         u"SELECT ROUND(COALESCE(SUM(L.LEC_R_DEBIT - L.LEC_R_CREDIT), 0), 2) FROM ECRITURE_COMPTA E JOIN "
         "LIGNE_ECRITURE_COMPTA L ON L.EC_ID = E.EC_ID WHERE E.EC_I_ANNEE = :A AND E.EC_I_MOIS = :M AND "
-        "E.EC_I_TYPE_OD > 0 AND L.LEC_COMPTE LIKE :R"_s,
+        "%1 AND L.LEC_COMPTE LIKE :R"_s.arg(AvecVirements ? u"E.EC_I_TYPE_OD <> 0"_s
+                                                          : u"E.EC_I_TYPE_OD > 0"_s),
         v);
+}
+
+// The month's salary transfers of each establishment row of the dashboard, "Générer les écritures"
+// ticked, as the user pays the nets once the payroll is posted; answers the transfer entries written.
+int VirerSalaires(TFenetreSuperviseur &F, TFrameSuperviseurDossier &Vue, const QString &Qui,
+                  QStringList &Fautes)
+{
+    TGrilleSalaries *g = Vue.GrilleSalaries();
+    int etablissements = 0;
+    for (int l = 0; l < g->RowCount(); ++l)
+        if (g->Valeur(u"ID"_s, l) == u"0"_s && !g->Valeur(u"ETA_ID"_s, l).isEmpty())
+            ++etablissements;
+    // The SEPA files are filed in the dossier's store; their copies are not looked at here.
+    QTemporaryDir copies;
+    int ecritures = 0;
+    for (int e = 0; e < etablissements; ++e) {
+        try {
+            QPointer<TFormGenerationVirements> form = CommandesVirements::OuvrirPourVisite(Vue, &F, e);
+            Attendre();
+            QCheckBox *passer = form->CheckBoxTransfertEcrituresCompta();
+            // The box spans the window's width: the click goes on its square, as a user's does.
+            if (!passer->isChecked())
+                QTest::mouseClick(passer, Qt::LeftButton, {}, QPoint(8, passer->height() / 2));
+            if (!passer->isVisible() || !passer->isChecked()) {
+                Fautes << Qui + u" : la case « Générer les écritures » ne se coche pas"_s;
+                form->close();
+                continue;
+            }
+            form->Question = [&](const QString &Texte) {
+                Fautes << Qui + u" : "_s + Texte.simplified();
+                return false;
+            };
+            form->AfficherResultats = [&](const QString &, const QDate &, const QDate &,
+                                          const TListeRetoursCompta &L, const QString &) {
+                Journal(u"%1 : %2 retour(s) de la comptabilité"_s.arg(Qui).arg(L.size()));
+                for (const TRetourEcrituresCompta &r : L) {
+                    ecritures += int(r.Ecritures.size());
+                    if (!r.MessagesErreurs.isEmpty())
+                        Fautes << Qui + u" : "_s + r.MessagesErreurs.simplified();
+                }
+            };
+            CommandesVirements::GenererPourVisite(*form, copies.path());
+            if (form)
+                form->close();
+        } catch (const Exception &x) {
+            Fautes << Qui + u" : "_s + x.Message();
+        }
+        // The transfer report shown without waiting.
+        FermerFenetres<TFormPrevisuGen>();
+    }
+    Journal(u"%1 : %2 établissement(s) payé(s), %3 écriture(s) de virement"_s.arg(Qui)
+                .arg(etablissements)
+                .arg(ecritures));
+    if (ecritures == 0)
+        Fautes << Qui + u" : les virements de salaires n'ont passé aucune écriture"_s;
+    return ecritures;
 }
 
 // An amount column's sum over the month's validated payslips, for the rubrics Debut to Fin.
@@ -149,6 +216,19 @@ void PosterMoisCompta(TFenetreSuperviseur &F, TFrameSuperviseurDossier &Vue, con
         if (Ecart(c.Ecritures, c.Bulletins))
             Fautes << qui + u" : le compte %1 porte %2, les bulletins %3"_s.arg(
                                 c.Compte, TexteMontant(c.Ecritures), TexteMontant(c.Bulletins));
+    // The nets paid: the transfer entries debit the staff account by what the salary entry credits it,
+    // which leaves it settled over the month.
+    if (VirerSalaires(F, Vue, u"%1 %2, virements de salaires"_s.arg(code, Periode), Fautes) > 0) {
+        const double solde = SoldeCompte(code, mois, u"421"_s, true);
+        const double virements = SoldeCompte(code, mois, u"421"_s, true) - SoldeCompte(code, mois, u"421"_s);
+        Journal(u"%1 : compte 421 débité de %2 par les virements, solde du mois %3"_s.arg(
+            qui, TexteMontant(virements), TexteMontant(solde)));
+        if (Ecart(solde, 0))
+            Fautes << qui + u" : après les virements de salaires, le compte 421 garde un solde de %1 "
+                            "(virements %2, net à payer des bulletins %3)"_s.arg(
+                                TexteMontant(solde), TexteMontant(virements),
+                                TexteMontant(SommeBulletins(code, Periode, u"L.LB_R_MT_7"_s, 9950, 9950)));
+    }
     // The split per employee, when set, gives the employees' accounts.
     const auto ventilation = Base(code).CreerQuery(
         u"SELECT PD_VALEUR FROM PARAM_DOSSIER WHERE PD_CLE = 'OD_VENTILATION_SALARIE'"_s);

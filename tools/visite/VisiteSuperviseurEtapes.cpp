@@ -262,7 +262,7 @@ void ChoisirEtablissementRemuneration(TFenetreSuperviseur &F)
         libelles = Libelles;
         gChoixEtablissement = new TFormChoixListe(&F);
         gChoixEtablissement->setAttribute(Qt::WA_DeleteOnClose);
-        gChoixEtablissement->setWindowTitle(u"Choix d'un etablissement"_s);
+        gChoixEtablissement->setWindowTitle(u"Choix d'un établissement"_s);
         gChoixEtablissement->Remplir(Libelles, false);
         gChoixEtablissement->show();
         return false;

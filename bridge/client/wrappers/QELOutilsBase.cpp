@@ -96,7 +96,7 @@ bool TQELOutilsBase::RestaurerBase(const QString &Nomfichier, const QString &Nom
 bool TQELOutilsBase::RestaurerBases(const QString &FichierPremiere, const QString &Premiere,
                                     const QString &FichierSeconde, const QString &Seconde,
                                     const QString &Adresse, const QString &CodeArchive,
-                                    const QString &Avancement)
+                                    const QString &Avancement, const QString &SessionVerrou)
 {
     try {
         const auto premiere = QELFiltreRestauration::Create();
@@ -107,6 +107,8 @@ bool TQELOutilsBase::RestaurerBases(const QString &FichierPremiere, const QStrin
             premiere->SetcodeArchive(CodeArchive);
             premiere->Setavancement(Avancement);
         }
+        if (!SessionVerrou.isEmpty())
+            premiere->Setconnexion(SessionVerrou);
         const auto seconde = QELFiltreRestauration::Create();
         seconde->SetnomBase(Seconde);
         seconde->Setfichier(FichierSeconde);

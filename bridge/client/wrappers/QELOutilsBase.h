@@ -35,9 +35,12 @@ public:
     // the first is a dossier's payroll base restored for the dossier of that address id: the component
     // points its company establishment there (with the dossier's code where it had the archive's code
     // CodeArchive), sets its restore lock and keeps the progress rows Avancement (hexadecimal) in it.
+    // With SessionVerrou (the server connection id of the session that holds the dossier's restore
+    // lock), the bases are swapped only while that session still holds it.
     bool RestaurerBases(const QString &FichierPremiere, const QString &Premiere,
                         const QString &FichierSeconde, const QString &Seconde, const QString &Adresse = {},
-                        const QString &CodeArchive = {}, const QString &Avancement = {});
+                        const QString &CodeArchive = {}, const QString &Avancement = {},
+                        const QString &SessionVerrou = {});
     bool SupprimerBase(const QString &NomBase);
 
 private:

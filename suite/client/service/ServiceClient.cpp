@@ -19,8 +19,11 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <malloc.h>
+#include <map>
 #include <mysql.h>
 #include <poll.h>
+#include <string>
+#include <string_view>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -96,9 +99,40 @@ void DefinirTemporaire(const QString &Etat)
 // The thread that writes the log file from the pipe the service's error output goes to.
 std::thread FilJournal;
 
+// The peer account a line of the service names at its start ("uid N pid ...", alone or as a
+// connection's), -1 for the service's own lines. Only the start is read: the rest of a line may quote
+// what a peer sent, which must not charge another account.
+qint64 CompteDeLaLigne(std::string_view Ligne)
+{
+    constexpr std::string_view prefixe = "qel_veyclient_service : ";
+    if (!Ligne.starts_with(prefixe))
+        return -1;
+    Ligne.remove_prefix(prefixe.size());
+    for (const std::string_view debut :
+         {std::string_view("connexion ("), std::string_view("fin de connexion (")})
+        if (Ligne.starts_with(debut)) {
+            Ligne.remove_prefix(debut.size());
+            break;
+        }
+    if (!Ligne.starts_with("uid "))
+        return -1;
+    Ligne.remove_prefix(4);
+    qint64 uid = 0;
+    size_t chiffres = 0;
+    for (; chiffres < Ligne.size() && chiffres < 10 && Ligne[chiffres] >= '0' && Ligne[chiffres] <= '9';
+         ++chiffres)
+        uid = uid * 10 + (Ligne[chiffres] - '0');
+    if (chiffres == 0 || !Ligne.substr(chiffres).starts_with(" pid "))
+        return -1;
+    return uid;
+}
+
 // The log file with a bound: the service's error output goes through a pipe to a thread of its own,
 // which, once the file would pass Max bytes, renames it "<file>.1" (the previous one dropped) and
-// begins a new one, so that a flood of hostile connections takes at most twice Max on the disk.
+// begins a new one, so that a flood of hostile connections takes at most twice Max on the disk. Each
+// peer account's lines take at most a quarter of a file: past it, its lines are left out (said once)
+// until the file turns over, so that one account's flood of connections or refused requests cannot
+// turn the log over by itself and push out the other collaborators' lines.
 void JournaliserBorne(const QString &Fichier, qint64 Max)
 {
     // The log names collaborators and the service's files: its owner's only, from its creation.
@@ -123,30 +157,81 @@ void JournaliserBorne(const QString &Fichier, qint64 Max)
     ::close(tube[1]);
     FilJournal = std::thread(
         [fichier = fd, lecture = tube[0], taille = qint64(etat.st_size), chemin, Max, ouvrir]() mutable {
+            // What each peer account wrote in the current file, and the lines of it left out.
+            struct TPart
+            {
+                qint64 Octets = 0;
+                qint64 Omises = 0;
+            };
+            std::map<qint64, TPart> parts;
+            const qint64 partMax = Max / 4;
+            const auto ecrire = [&](std::string_view Texte) {
+                for (size_t ecrit = 0; fichier >= 0 && ecrit < Texte.size();) {
+                    const ssize_t e = ::write(fichier, Texte.data() + ecrit, Texte.size() - ecrit);
+                    if (e < 0 && errno == EINTR)
+                        continue;
+                    if (e <= 0)
+                        break;
+                    ecrit += size_t(e);
+                }
+                taille += qint64(Texte.size());
+            };
+            const auto tourner = [&](qint64 Octets) {
+                if (taille == 0 || taille + Octets <= Max)
+                    return;
+                if (fichier >= 0)
+                    ::close(fichier);
+                ::rename(chemin.constData(), (chemin + ".1").constData());
+                fichier = ouvrir(O_TRUNC);
+                taille = 0;
+                // The new file says what the previous one left out, then every account starts afresh.
+                for (const auto &[uid, part] : parts)
+                    if (part.Omises > 0)
+                        ecrire("qel_veyclient_service : uid " + std::to_string(uid) + " : " +
+                               std::to_string(part.Omises) + " lignes omises du journal précédent\n");
+                parts.clear();
+            };
+            const auto ligne = [&](std::string_view Ligne) {
+                const qint64 uid = CompteDeLaLigne(Ligne);
+                if (uid >= 0) {
+                    TPart &part = parts[uid];
+                    if (part.Omises > 0 || part.Octets + qint64(Ligne.size()) > partMax) {
+                        if (part.Omises++ == 0) {
+                            const std::string note =
+                                "qel_veyclient_service : uid " + std::to_string(uid) +
+                                " : part du journal atteinte (" + std::to_string(partMax) +
+                                " octets), lignes suivantes omises jusqu'au journal suivant\n";
+                            tourner(qint64(note.size()));
+                            ecrire(note);
+                        }
+                        return;
+                    }
+                    part.Octets += qint64(Ligne.size());
+                }
+                tourner(qint64(Ligne.size()));
+                ecrire(Ligne);
+            };
             std::vector<char> tampon(65536);
+            std::string reste;
             for (;;) {
                 const ssize_t n = ::read(lecture, tampon.data(), tampon.size());
                 if (n < 0 && errno == EINTR)
                     continue;
                 if (n <= 0)
                     break;
-                if (taille > 0 && taille + n > Max) {
-                    if (fichier >= 0)
-                        ::close(fichier);
-                    ::rename(chemin.constData(), (chemin + ".1").constData());
-                    fichier = ouvrir(O_TRUNC);
-                    taille = 0;
+                reste.append(tampon.data(), size_t(n));
+                size_t debut = 0;
+                for (size_t fin; (fin = reste.find('\n', debut)) != std::string::npos; debut = fin + 1)
+                    ligne(std::string_view(reste).substr(debut, fin + 1 - debut));
+                reste.erase(0, debut);
+                // A line without end that long is written as it stands.
+                if (reste.size() > tampon.size()) {
+                    ligne(reste);
+                    reste.clear();
                 }
-                for (ssize_t ecrit = 0; fichier >= 0 && ecrit < n;) {
-                    const ssize_t e = ::write(fichier, tampon.data() + ecrit, size_t(n - ecrit));
-                    if (e < 0 && errno == EINTR)
-                        continue;
-                    if (e <= 0)
-                        break;
-                    ecrit += e;
-                }
-                taille += n;
             }
+            if (!reste.empty())
+                ligne(reste);
             if (fichier >= 0)
                 ::close(fichier);
             ::close(lecture);

@@ -14,9 +14,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QSysInfo>
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -358,6 +360,62 @@ void Remplir(TBlocDSN &Bloc, const TRefNet &Objet, const TChamp (&Champs)[N])
                              ValeurChamp(Objet, champ));
 }
 
+// An amount as the user reads it in a message: "1 800,00" (the space a non-breaking one, so that the
+// figure never splits over two lines).
+QString MontantLisible(double Valeur)
+{
+    QString texte = QLocale(QLocale::French).toString(Valeur, 'f', 2);
+    return texte.replace(QChar(0x202F), QChar(0x00A0));
+}
+
+// Whether the payroll produced the record: one of its computed values is not nil.
+bool VientDeLaPaie(const TRefNet &Objet)
+{
+    const auto &proprietes = Objet->Type().Proprietes;
+    for (auto it = proprietes.cbegin(); it != proprietes.cend(); ++it)
+        if (it.key().endsWith(u"Calc"_s) && Nombre(Objet, it.key()) != 0)
+            return true;
+    return false;
+}
+
+// The values typed in the declaration over those of the validated payslip, among the items written
+// from Objet: a record the payroll produced whose entered value of an item departs from the computed
+// one by a cent or more. The declaration then carries what was typed; the control names each one with
+// both amounts, so that a correction made in the declaration, or a slip of the keyboard, is seen before
+// the declaration leaves. A warning: the user may mean it.
+template<size_t N>
+void NoterSaisiesEcartees(const TBlocDSN &Bloc, const TRefNet &Objet, const TChamp (&Champs)[N],
+                          const TReferentielDsn &Referentiel, QList<ControleDsn::TResultat> &Ecarts)
+{
+    const auto &proprietes = Objet->Type().Proprietes;
+    std::optional<bool> production;
+    for (const TChamp &champ : Champs) {
+        const QString nom = QString::fromUtf16(champ.Propriete);
+        const QString nomSaisi = nom + u"Saisi"_s, nomCalc = nom + u"Calc"_s;
+        if (!proprietes.contains(nomSaisi) || !proprietes.contains(nomCalc))
+            continue;
+        const std::optional<double> saisi = TEnregistrementNet::MontantSaisi(Texte(Objet, nomSaisi));
+        const double calcule = Nombre(Objet, nomCalc);
+        if (!saisi || qRound64(*saisi * 100) == qRound64(calcule * 100))
+            continue;
+        if (!production)
+            production = VientDeLaPaie(Objet);
+        if (!*production)
+            return;
+        const QString rubrique = Bloc.Bloc + u'.' + QString::fromUtf16(champ.Rubrique);
+        const TReferentielDsn::TRubriqueNorme *norme = Referentiel.Rubrique(rubrique);
+        const QString designation =
+            norme && !norme->Libelle.isEmpty() ? u"%1 (%2)"_s.arg(norme->Libelle, rubrique) : rubrique;
+        ControleDsn::TResultat r;
+        r.Segment = r.SegmentCdc = rubrique;
+        r.Msg = u"%1 saisi : %2, au lieu de %3 du bulletin validé."_s.arg(designation, MontantLisible(*saisi),
+                                                                          MontantLisible(calcule));
+        r.TypeMsg = ControleDsn::tmAvertissement;
+        r.CibleId = Bloc.CibleId;
+        Ecarts << r;
+    }
+}
+
 // What a declaration holds beside its envelope, company and establishment, by nature: the monthly
 // declaration and its substitute everything; the reports of a work stoppage and of the return to work
 // the employees stopped, with their stoppage and no pay; the single end-of-contract report the ending
@@ -620,8 +678,11 @@ public:
         return dsn;
     }
 
+    // The declaration's tree; Ecarts, when given, receives the values typed over the payslip's
+    // among those written (NoterSaisiesEcartees).
     std::unique_ptr<TBlocDSN> Construire(const TRefNet &Dsn, bool EnvoiReel,
-                                         const TReferentielDsn &Referentiel) const;
+                                         const TReferentielDsn &Referentiel,
+                                         QList<ControleDsn::TResultat> *Ecarts = nullptr) const;
     void RemplacerResultats(qint64 DsnId, const QList<ControleDsn::TResultat> &Resultats) const;
     // The norm's control and that of the nature, on a declaration's tree.
     static QList<ControleDsn::TResultat> Controler(const TBlocDSN &Racine, const TReferentielDsn &Referentiel)
@@ -684,8 +745,14 @@ QHash<qint64, QList<TRefNet>> ParLien(const QList<TRefNet> &Liste, const QString
 }
 
 std::unique_ptr<TBlocDSN> TMetierDsn::Construire(const TRefNet &Dsn, bool EnvoiReel,
-                                                 const TReferentielDsn &Referentiel) const
+                                                 const TReferentielDsn &Referentiel,
+                                                 QList<ControleDsn::TResultat> *Ecarts) const
 {
+    const auto remplir = [&]<size_t N>(TBlocDSN &Bloc, const TRefNet &Objet, const TChamp(&Champs)[N]) {
+        Remplir(Bloc, Objet, Champs);
+        if (Ecarts)
+            NoterSaisiesEcartees(Bloc, Objet, Champs, Referentiel, *Ecarts);
+    };
     const qint64 dsnId = Entier(Dsn, u"Id"_s);
     const QString nature = Texte(Dsn, u"Nature"_s);
     const std::vector<TValeurNet> parDsn{TValeurNet(dsnId)};
@@ -739,7 +806,7 @@ std::unique_ptr<TBlocDSN> TMetierDsn::Construire(const TRefNet &Dsn, bool EnvoiR
     declaration->AjouterRubrique(u"S20.G00.05.012"_s, Texte(Dsn, u"DernierSiretConnu"_s));
 
     for (const TRefNet &c : Liste(u"ContactDsnsParDsnId"_s, parDsn))
-        Remplir(*declaration->AjouterEnfant(u"S20.G00.07"_s, Entier(c, u"Id"_s)), c, ChampsContact);
+        remplir(*declaration->AjouterEnfant(u"S20.G00.07"_s, Entier(c, u"Id"_s)), c, ChampsContact);
 
     // The company (its head office's NIC and activity) and the declaring establishment.
     const TRefNet entreprise = Objet(u"RecupEntreprise"_s);
@@ -758,7 +825,7 @@ std::unique_ptr<TBlocDSN> TMetierDsn::Construire(const TRefNet &Dsn, bool EnvoiR
     const qint64 etabId = Entier(Dsn, u"EtablissementId"_s);
     TBlocDSN *etablissement = blocEntreprise->AjouterEnfant(u"S21.G00.11"_s, etabId);
     if (const TRefNet etab = Objet(u"RecupEtablissement"_s, {TValeurNet(etabId)}))
-        Remplir(*etablissement, etab, ChampsEtablissement);
+        remplir(*etablissement, etab, ChampsEtablissement);
 
     // The organisms: memberships, payments, contribution slips with their aggregated contributions,
     // and the establishment's own contributions, as far as the nature carries them.
@@ -781,7 +848,7 @@ std::unique_ptr<TBlocDSN> TMetierDsn::Construire(const TRefNet &Dsn, bool EnvoiR
             if (!contenu.Adhesions || texteCaisse(caisseId, u"TypeCaisse"_s).toInt() == TypeCaisseUrssaf)
                 continue;
             TBlocDSN *b = etablissement->AjouterEnfant(u"S21.G00.15"_s, Entier(a, u"Id"_s));
-            Remplir(*b, a, ChampsAdhesion);
+            remplir(*b, a, ChampsAdhesion);
             b->AjouterRubrique(u"S21.G00.15.002"_s, texteCaisse(caisseId, u"OpsId"_s));
             b->AjouterRubrique(u"S21.G00.15.003"_s, texteCaisse(caisseId, u"Delegataire"_s));
         }
@@ -790,7 +857,7 @@ std::unique_ptr<TBlocDSN> TMetierDsn::Construire(const TRefNet &Dsn, bool EnvoiR
             if (Booleen(v, u"Exclure"_s))
                 continue;
             TBlocDSN *b = etablissement->AjouterEnfant(u"S21.G00.20"_s, Entier(v, u"Id"_s));
-            Remplir(*b, v, ChampsVersementOps);
+            remplir(*b, v, ChampsVersementOps);
             b->AjouterRubrique(u"S21.G00.20.001"_s,
                                texteCaisse(Entier(v, u"DeclarationCaisseId"_s), u"OpsId"_s));
         }
@@ -799,19 +866,19 @@ std::unique_ptr<TBlocDSN> TMetierDsn::Construire(const TRefNet &Dsn, bool EnvoiR
         for (const TRefNet &bdx : Liste(u"BordereauCotisationsParDsnId"_s, parDsn)) {
             const qint64 bdxId = Entier(bdx, u"Id"_s);
             TBlocDSN *b = etablissement->AjouterEnfant(u"S21.G00.22"_s, bdxId);
-            Remplir(*b, bdx, ChampsBordereau);
+            remplir(*b, bdx, ChampsBordereau);
             const qint64 caisseId = caisseDeAdhesion.value(Entier(bdx, u"DeclarationContratCaisseId"_s));
             b->AjouterRubrique(u"S21.G00.22.001"_s, texteCaisse(caisseId, u"OpsId"_s));
             double total = 0;
             for (const TRefNet &ca : agregees.value(bdxId)) {
-                Remplir(*b->AjouterEnfant(u"S21.G00.23"_s, Entier(ca, u"Id"_s)), ca, ChampsCotisationAgregee);
+                remplir(*b->AjouterEnfant(u"S21.G00.23"_s, Entier(ca, u"Id"_s)), ca, ChampsCotisationAgregee);
                 total += Nombre(ca, u"CotMontant"_s);
             }
             b->AjouterRubrique(u"S21.G00.22.005"_s, Montant(total));
         }
         for (const TRefNet &ce : Liste(u"CotisationEtablissementsParDsnId"_s, parDsn))
             if (!Booleen(ce, u"Exclure"_s))
-                Remplir(*etablissement->AjouterEnfant(u"S21.G00.82"_s, Entier(ce, u"Id"_s)), ce,
+                remplir(*etablissement->AjouterEnfant(u"S21.G00.82"_s, Entier(ce, u"Id"_s)), ce,
                         ChampsCotisationEtablissement);
     }
 
@@ -865,72 +932,72 @@ std::unique_ptr<TBlocDSN> TMetierDsn::Construire(const TRefNet &Dsn, bool EnvoiR
             (contenu.Sujet == sArret && arretsSalarie.isEmpty()))
             continue;
         TBlocDSN *blocSalarie = etablissement->AjouterEnfant(u"S21.G00.30"_s, Entier(salarie, u"Id"_s));
-        Remplir(*blocSalarie, salarie, ChampsSalarie);
+        remplir(*blocSalarie, salarie, ChampsSalarie);
         QList<std::pair<TRefNet, TBlocDSN *>> blocsContrats;
         for (const TRefNet &contrat : std::as_const(contratsEcrits)) {
             TBlocDSN *blocContrat = blocSalarie->AjouterEnfant(u"S21.G00.40"_s, Entier(contrat, u"Id"_s));
-            Remplir(*blocContrat, contrat, ChampsContrat);
+            remplir(*blocContrat, contrat, ChampsContrat);
             blocsContrats.append({contrat, blocContrat});
             const qint64 contratId = Entier(contrat, u"ContratId"_s);
             if (contenu.FinContrat && !Texte(contrat, u"DateFin"_s).trimmed().isEmpty()) {
                 TBlocDSN *fin = blocContrat->AjouterEnfant(u"S21.G00.62"_s, Entier(contrat, u"Id"_s));
-                Remplir(*fin, contrat, ChampsFinContrat);
+                remplir(*fin, contrat, ChampsFinContrat);
                 for (const TRefNet &p : preavis.value(contratId))
-                    Remplir(*fin->AjouterEnfant(u"S21.G00.63"_s, Entier(p, u"Id"_s)), p, ChampsPreavis);
+                    remplir(*fin->AjouterEnfant(u"S21.G00.63"_s, Entier(p, u"Id"_s)), p, ChampsPreavis);
             }
             for (const TRefNet &s : suspensions.value(contratId))
-                Remplir(*blocContrat->AjouterEnfant(u"S21.G00.65"_s, Entier(s, u"Id"_s)), s,
+                remplir(*blocContrat->AjouterEnfant(u"S21.G00.65"_s, Entier(s, u"Id"_s)), s,
                         ChampsSuspension);
             const QString numeroContrat = Texte(contrat, u"Numero"_s);
             for (const TRefNet &versement : versements.value(contratId)) {
                 const qint64 versementId = Entier(versement, u"Id"_s);
                 TBlocDSN *blocVersement = blocSalarie->AjouterEnfant(u"S21.G00.50"_s, versementId);
-                Remplir(*blocVersement, versement, ChampsVersement);
+                remplir(*blocVersement, versement, ChampsVersement);
                 for (const TRefNet &rem : remunerations.value(versementId)) {
                     TBlocDSN *b = blocVersement->AjouterEnfant(u"S21.G00.51"_s, Entier(rem, u"Id"_s));
-                    Remplir(*b, rem, ChampsRemuneration);
+                    remplir(*b, rem, ChampsRemuneration);
                     b->AjouterRubrique(u"S21.G00.51.010"_s, numeroContrat);
                     for (const TRefNet &act : activites.value(Entier(rem, u"Id"_s)))
-                        Remplir(*b->AjouterEnfant(u"S21.G00.53"_s, Entier(act, u"Id"_s)), act,
+                        remplir(*b->AjouterEnfant(u"S21.G00.53"_s, Entier(act, u"Id"_s)), act,
                                 ChampsActivite);
                 }
                 for (const TRefNet &prime : primes.value(versementId)) {
                     TBlocDSN *b = blocVersement->AjouterEnfant(u"S21.G00.52"_s, Entier(prime, u"Id"_s));
-                    Remplir(*b, prime, ChampsPrime);
+                    remplir(*b, prime, ChampsPrime);
                 }
                 for (const TRefNet &revenu : revenus.value(versementId)) {
                     TBlocDSN *b = blocVersement->AjouterEnfant(u"S21.G00.54"_s, Entier(revenu, u"Id"_s));
-                    Remplir(*b, revenu, ChampsRevenuBrut);
+                    remplir(*b, revenu, ChampsRevenuBrut);
                     b->AjouterRubrique(u"S21.G00.54.005"_s, numeroContrat);
                 }
                 for (const TRefNet &reg : regularisations.value(versementId))
-                    Remplir(*blocVersement->AjouterEnfant(u"S21.G00.56"_s, Entier(reg, u"Id"_s)), reg,
+                    remplir(*blocVersement->AjouterEnfant(u"S21.G00.56"_s, Entier(reg, u"Id"_s)), reg,
                             ChampsRegularisationPas);
                 for (const TRefNet &net : revenusNets.value(versementId))
-                    Remplir(*blocVersement->AjouterEnfant(u"S21.G00.58"_s, Entier(net, u"Id"_s)), net,
+                    remplir(*blocVersement->AjouterEnfant(u"S21.G00.58"_s, Entier(net, u"Id"_s)), net,
                             ChampsRevenuNet);
                 for (const TRefNet &base : bases.value(versementId)) {
                     const qint64 baseId = Entier(base, u"Id"_s);
                     TBlocDSN *b = blocVersement->AjouterEnfant(u"S21.G00.78"_s, baseId);
-                    Remplir(*b, base, ChampsBase);
+                    remplir(*b, base, ChampsBase);
                     for (const TRefNet &cba : composants.value(baseId))
-                        Remplir(*b->AjouterEnfant(u"S21.G00.79"_s, Entier(cba, u"Id"_s)), cba,
+                        remplir(*b->AjouterEnfant(u"S21.G00.79"_s, Entier(cba, u"Id"_s)), cba,
                                 ChampsComposantBase);
                     for (const TRefNet &cot : cotisations.value(baseId)) {
                         TBlocDSN *c = b->AjouterEnfant(u"S21.G00.81"_s, Entier(cot, u"Id"_s));
-                        Remplir(*c, cot, ChampsCotisation);
+                        remplir(*c, cot, ChampsCotisation);
                     }
                 }
                 for (const TRefNet &periode : periodesATort.value(versementId)) {
                     const qint64 periodeId = Entier(periode, u"Id"_s);
                     TBlocDSN *b = blocVersement->AjouterEnfant(u"S21.G00.83"_s, periodeId);
-                    Remplir(*b, periode, ChampsPeriodeATort);
+                    remplir(*b, periode, ChampsPeriodeATort);
                     for (const TRefNet &base : basesRetraiteATort.value(periodeId))
-                        Remplir(*b->AjouterEnfant(u"S21.G00.84"_s, Entier(base, u"Id"_s)), base,
+                        remplir(*b->AjouterEnfant(u"S21.G00.84"_s, Entier(base, u"Id"_s)), base,
                                 ChampsBaseATort);
                 }
                 for (const TRefNet &base : basesMaladieATort.value(versementId))
-                    Remplir(*blocVersement->AjouterEnfant(u"S21.G00.95"_s, Entier(base, u"Id"_s)), base,
+                    remplir(*blocVersement->AjouterEnfant(u"S21.G00.95"_s, Entier(base, u"Id"_s)), base,
                             ChampsBaseATort);
             }
         }
@@ -949,9 +1016,9 @@ std::unique_ptr<TBlocDSN> TMetierDsn::Construire(const TRefNet &Dsn, bool EnvoiR
             if (!sous)
                 continue;
             TBlocDSN *b = sous->AjouterEnfant(u"S21.G00.60"_s, Entier(arret, u"Id"_s));
-            Remplir(*b, arret, ChampsArret);
+            remplir(*b, arret, ChampsArret);
             if (contenu.Reprise)
-                Remplir(*b, arret, ChampsReprise);
+                remplir(*b, arret, ChampsReprise);
         }
     }
 
@@ -1039,11 +1106,12 @@ QString TMetierDsn::Generer(const TRefNet &Dsn, const QString &Repertoire, bool 
         throw std::runtime_error(
             (u"Le dossier de sortie \"%1\" n'existe pas"_s.arg(Repertoire)).toStdString());
     const TReferentielDsn referentiel = Referentiel();
-    const std::unique_ptr<TBlocDSN> racine = Construire(Dsn, EnvoiReel, referentiel);
+    QList<ControleDsn::TResultat> saisies;
+    const std::unique_ptr<TBlocDSN> racine = Construire(Dsn, EnvoiReel, referentiel, &saisies);
 
     // No file leaves with a blocking error: the control runs on what would be written, its results
     // stay with the declaration, and a declaration they refuse is marked in error.
-    const QList<ControleDsn::TResultat> resultats = Controler(*racine, referentiel);
+    const QList<ControleDsn::TResultat> resultats = Controler(*racine, referentiel) + saisies;
     const qsizetype erreurs = ControleDsn::NbErreurs(resultats);
     if (erreurs > 0) {
         EnBloc([&] {
@@ -1214,8 +1282,9 @@ void EnregistrerMetierDsn(IRegistreNet &Registre)
         const qint64 id = AttendreNet<gnInt64>(A[0], u"aIdDsn"_s);
         const TRefNet dsn = m.LireDsn(id);
         const TReferentielDsn referentiel = m.Referentiel();
-        const std::unique_ptr<TBlocDSN> racine = m.Construire(dsn, false, referentiel);
-        m.RemplacerResultats(id, TMetierDsn::Controler(*racine, referentiel));
+        QList<ControleDsn::TResultat> saisies;
+        const std::unique_ptr<TBlocDSN> racine = m.Construire(dsn, false, referentiel, &saisies);
+        m.RemplacerResultats(id, TMetierDsn::Controler(*racine, referentiel) + saisies);
         return TValeurNet();
     });
     type.Methode(u"ControlerFichier"_s, {texte, booleen}, [](TObjetNet &O, TArguments A) {

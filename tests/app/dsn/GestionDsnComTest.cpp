@@ -9,6 +9,9 @@
 #include "tests/core/SuperviseurEssai.h"
 #include "tests/suite/dsn/metier/DeclarationEssai.h"
 
+#include <QApplication>
+#include <QTimer>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -408,6 +411,22 @@ TEST_F(GestionDsnCom, AnnualRemunerationNamesEachEstablishmentInItsChoice)
     EXPECT_EQ(proposes, (QStringList{u"E1 - Garage du Centre"_s, u"E2 - Agence 1 (Garage du Centre)"_s}));
     ASSERT_EQ(vues.size(), 1);
     EXPECT_EQ(vues[0].Criteres, u"ETA_ID=%1;SAL_ID=%2"_s.arg(e2.Id()).arg(salarie.Id()));
+}
+
+// The establishments' chooser of the annual remuneration is the program's list, titled in good French.
+TEST(GestionDsnComChoix, TheEstablishmentsChooserIsTitled)
+{
+    TInternalGestionDsnCom com;
+    QString titre;
+    QTimer::singleShot(0, [&titre] {
+        if (QWidget *fenetre = QApplication::activeModalWidget()) {
+            titre = fenetre->windowTitle();
+            fenetre->close();
+        }
+    });
+    QString choix;
+    EXPECT_FALSE(com.ChoixEtablissement({u"E1 - Siège"_s, u"E2 - Agence"_s}, choix));
+    EXPECT_EQ(titre, u"Choix d'un établissement"_s);
 }
 
 // The filing plan's nodes come from the supervisor base; the manual choice only from the program's

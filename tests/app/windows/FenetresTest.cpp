@@ -294,6 +294,40 @@ TEST(FormSuperviseurCabinet, QuitterClosesTheWindow)
     EXPECT_FALSE(fenetre.isVisible());
 }
 
+// A window the program opened beside the main one (a payslip preview) is not left alone on the screen
+// when the main window closes: the user is asked; No keeps both, Yes closes both.
+TEST(FormSuperviseurCabinet, ClosingWithAPreviewOpenAsksAndClosesItToo)
+{
+    TSourceEssai source;
+    TFormSuperviseurCabinet fenetre(source);
+    QStringList questions;
+    int reponse = mrNo;
+    fenetre.QuestionFermeture = [&](const QString &Texte) {
+        questions << Texte;
+        return reponse;
+    };
+    QWidget apercu;
+    apercu.setWindowTitle(u"Aperçu des bulletins"_s);
+    fenetre.show();
+    apercu.show();
+    QCoreApplication::processEvents();
+    fenetre.close();
+    EXPECT_EQ(questions, QStringList{u"Des fenêtres du programme sont encore ouvertes :\r\n- Aperçu des "
+                                     "bulletins\r\nVoulez-vous les fermer et quitter ?"_s});
+    EXPECT_TRUE(fenetre.isVisible());
+    EXPECT_TRUE(apercu.isVisible());
+    reponse = mrYes;
+    fenetre.close();
+    EXPECT_FALSE(fenetre.isVisible());
+    EXPECT_FALSE(apercu.isVisible());
+    // Alone on the screen, the window closes without a question.
+    questions.clear();
+    fenetre.show();
+    fenetre.close();
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_FALSE(fenetre.isVisible());
+}
+
 // "Tous les dossiers" chosen by one collaborator comes back in his next session, not in another's
 // session on the same workstation account.
 TEST(FormSuperviseurCabinet, TheDossierFilterIsKeptForEachCollaborator)
@@ -756,7 +790,11 @@ TEST(FrameSuperviseurDossier, PlatformCommandsFollowTheRowAndCarryItsIds)
         frame.findChild<QAction *>(nom)->trigger();
     frame.GrilleSalaries()->SetRow(1);
     frame.findChild<QAction *>(u"MenuItemFicheEtablissement"_s)->trigger();
-    frame.findChild<TQELMenuBouton *>(u"QELMenuBoutonVoirDossier"_s)->click();
+    auto *sorbell = frame.findChild<TQELMenuBouton *>(u"QELMenuBoutonVoirDossier"_s);
+    EXPECT_EQ(
+        sorbell->toolTip(),
+        u"Ouvre l'accès Sorbell : la page du dossier sur le portail en ligne Sorbell, dans le navigateur"_s);
+    sorbell->click();
     ASSERT_EQ(frame.MenuImportation()->actions().size(), 2);
     frame.MenuImportation()->actions().first()->trigger();
     EXPECT_EQ(appels, (QStringList{u"Fiche salarié 3/5/8"_s, u"Supprimer contrat 3/5/8"_s,

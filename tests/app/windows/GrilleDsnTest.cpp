@@ -197,6 +197,32 @@ TEST_F(GrilleDsnTest, CompanyBalloonPicksTheEstablishmentById)
     EXPECT_EQ(titre, u"DSN - Paris (P1) (établissement)"_s);
 }
 
+// A generated declaration's record keeps the path of its file: the column names the file, never the
+// folder of the machine that wrote it; any other comment reads as it is.
+TEST_F(GrilleDsnTest, TheInformationsNameAGeneratedFileWithoutItsFolder)
+{
+    const struct
+    {
+        QString Commentaire, Affiche;
+    } cas[] = {
+        {u"/srv/qel/dsn/DSN_DEMO03_4_202701.dsn"_s, u"Fichier généré : DSN_DEMO03_4_202701.dsn"_s},
+        {u"C:\\QEL\\DSN\\DSN_D1_5_202402.dsn;C:\\QEL\\DSN\\DSN_D1_6_202402.dsn"_s,
+         u"Fichiers générés : DSN_D1_5_202402.dsn, DSN_D1_6_202402.dsn"_s},
+        {u"Le contrôleur DSN a remonté 2 erreur(s)\r\n/tmp/x/DSN_D1_5_202402.dsn"_s,
+         u"Le contrôleur DSN a remonté 2 erreur(s)\r\nFichier généré : DSN_D1_5_202402.dsn"_s},
+        {u"Voir le fichier DSN_D1.dsn"_s, u"Voir le fichier DSN_D1.dsn"_s},
+        {u"Note"_s, u"Note"_s},
+    };
+    QList<TLigneSuiviDsn> suivis;
+    for (const auto &c : cas) {
+        suivis << Suivi(int(suivis.size()) + 1, 1, 90, 1);
+        suivis.last().Commentaire = c.Commentaire;
+    }
+    grille.Charger(suivis, TFiltreDsn());
+    for (int i = 0; i < int(std::size(cas)); ++i)
+        EXPECT_EQ(grille.Valeur(u"LibInfos"_s, grille.FixedRows() + i), cas[i].Affiche) << i;
+}
+
 TEST_F(GrilleDsnTest, SickLeaveRecordsAreCheckedAgainstTheirEventOnceCalculated)
 {
     QStringList vus;

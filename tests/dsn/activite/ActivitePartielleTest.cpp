@@ -167,6 +167,14 @@ TEST(ActivitePartielle, TheEntryWindowRefusesBeforeWritingAndMarksFaultyLines)
     form.QELLiveGridSalaries()->setCurrentCell(1, 0);
     form.Supprimer();
     EXPECT_EQ(lignes.size(), 1);
+
+    // Leaving without the file asks before what was typed is lost; No keeps the window.
+    reponse = mrNo;
+    messages.clear();
+    form.reject();
+    EXPECT_EQ(messages,
+              QStringList{u"Attention, si des modifications ont été apportées, elles seront perdues."
+                          "\r\nVoulez-vous continuer ?"_s});
 }
 
 // Hours typed as text or below zero never reach the portal's file, whatever the user answers; a missing

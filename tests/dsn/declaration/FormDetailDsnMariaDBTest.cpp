@@ -13,6 +13,7 @@
 #include "dsn/cadres/FrameEtablissement.h"
 #include "dsn/cadres/FrameGestionArretTravails.h"
 #include "dsn/cadres/FrameSalarie.h"
+#include "dsn/cadres/FrameVersementDsn.h"
 #include "model/entities/CotisationAgregee.h"
 #include "model/entities/DeclarationArretTravail.h"
 #include "model/entities/Employeur.h"
@@ -24,6 +25,7 @@
 
 #include "ui/buttons/XPBitBtn.h"
 #include "ui/grids/EditDate.h"
+#include "ui/grids/EditMonnaie.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -32,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -342,6 +345,73 @@ TEST(FormDetailDsnMariaDB, EveryResultOfTheDemoDeclarationJumpsToItsControl)
     EXPECT_EQ(cache.GetDeclarationsContratsCaisses(dsnId)->Count(), 1);
     EXPECT_EQ(cache.GetVersementsOps(dsnId)->Count(), 1);
     EXPECT_NE(cache.GetVersementsOps(dsnId)->Items(0)->BanqueId(), 0);
+}
+
+// The road of a net paid typed over the payslip's: browsing every node and tab of the demo's
+// declaration types nothing (closing would ask nothing); a net paid typed is asked for when the window
+// closes, stored on Yes, declared as typed, and the control names it beside the validated payslip's.
+TEST(FormDetailDsnMariaDB, ANetPaidTypedOverThePayslipIsAskedForAndNamedByTheControl)
+{
+    TDeclarationDemo demo;
+    QEL_EXIGER_SERVEUR_MARIADB(demo.sup);
+    ASSERT_TRUE(demo.Preparer(false));
+    TServiceQelPaieCT *service = demo.service.get();
+    auto dsn = service->RecupDsnDossier(demo.dsnId);
+    TCacheQelPaie cache(service, false);
+    TFormDetailDsn form;
+    form.SetSauverComposant(false);
+    QStringList messages;
+    form.Boite = [&messages](const QString &Texte, TMsgDlgType, TMsgDlgButtons) {
+        messages.append(Texte);
+        return mrYes;
+    };
+    ASSERT_EQ(form.AfficherFeuille(&cache, dsn.get(), false), 0);
+    QList<QTreeWidgetItem *> noeuds;
+    for (QTreeWidgetItemIterator it(form.TreeViewDecl); *it; ++it)
+        noeuds.append(*it);
+    TVersement *versement = nullptr;
+    QTreeWidgetItem *noeudVersement = nullptr;
+    for (QTreeWidgetItem *n : std::as_const(noeuds)) {
+        form.TreeViewDecl->setCurrentItem(n);
+        ASSERT_EQ(form.TreeViewDecl->currentItem(), n) << messages.join(u'\n').toStdString();
+        TFrameDsn *frame = form.FrameVisible();
+        if (!frame)
+            continue;
+        for (QTabWidget *onglets : frame->findChildren<QTabWidget *>())
+            for (int i = 0; i < onglets->count(); ++i)
+                onglets->setCurrentIndex(i);
+        EXPECT_FALSE(frame->SaisieEnAttente()) << n->text(0).toStdString();
+        auto *v = static_cast<TVersement *>(TFormDetailDsn::DonneeNoeud(n));
+        if (TFormDetailDsn::ImageNoeud(n) == TFormDetailDsn::imgVersement && !versement && v &&
+            v->NetVerseCalc() == 1638) {
+            versement = v;
+            noeudVersement = n;
+        }
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    ASSERT_NE(versement, nullptr);
+
+    form.TreeViewDecl->setCurrentItem(noeudVersement);
+    auto *frame = qobject_cast<TFrameVersementDsn *>(form.FrameVisible());
+    ASSERT_NE(frame, nullptr);
+    frame->EditMonnaieVerse->setText(u"1800,00"_s);
+    form.close();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().startsWith(u"Des modifications saisies ne sont pas encore enregistrées"_s));
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_DOUBLE_EQ(service->RecupVersement(versement->Id())->NetVerseSaisi().Valeur(), 1800.0);
+
+    service->ControlerDsn(*dsn);
+    QStringList ecarts, tous;
+    const auto resultats = service->RecupResultatCtrlsParDsnId(demo.dsnId);
+    for (const TResultatCtrl *r : *resultats) {
+        tous << u"%1/%2: %3"_s.arg(r->Segment()).arg(r->CibleId()).arg(r->Msg());
+        if (r->Segment() == u"S21.G00.50.004"_s && r->CibleId() == versement->Id())
+            ecarts << r->Msg();
+    }
+    EXPECT_EQ(ecarts.join(u'\n'), u"Montant net versé (S21.G00.50.004) saisi : 1\u00a0800,00, au lieu de "
+                                  "1\u00a0638,00 du bulletin validé."_s)
+        << tous.join(u'\n').toStdString();
 }
 
 // Once its NIRs are right, the demo's declaration passes the norm's control: its URSSAF fund, declared

@@ -8,8 +8,10 @@
 #include "dsn/cache/CacheQelPaie.h"
 #include "dsn/cadres/FrameIndisponible.h"
 #include "dsn/cadres/FrameSalarie.h"
+#include "dsn/cadres/FrameVersementDsn.h"
 #include "ui/buttons/XPBitBtn.h"
 #include "ui/grids/EditChoixListe.h"
+#include "ui/grids/EditMonnaie.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -456,7 +458,74 @@ TEST_F(FormDetailDsnTest, ARefusedDeclarationReopenedIsPutBackInPreparation)
     EXPECT_EQ(stockee->Etat(), 10);
     EXPECT_TRUE(DateSerial::IsZeroDate(stockee->DateGen()));
     EXPECT_FALSE(form->XPBitBtnControle->isHidden());
-    EXPECT_TRUE(form->windowTitle().startsWith(u"novembre 2026 - "_s)) << form->windowTitle().toStdString();
+    EXPECT_TRUE(form->windowTitle().startsWith(u"ACME - novembre 2026 - "_s))
+        << form->windowTitle().toStdString();
+}
+
+// The title names the dossier whose declaration it is: its code, when known, and its company.
+TEST_F(FormDetailDsnTest, TheTitleNamesTheDossier)
+{
+    cache.SetCodeDossierEnCours(u"DEMO03"_s);
+    Ouvrir();
+    EXPECT_TRUE(form->windowTitle().startsWith(u"DEMO03 - ACME - novembre 2026 - "_s))
+        << form->windowTitle().toStdString();
+}
+
+// A value typed and not yet stored is not written in silence when the window closes: the user keeps
+// it, drops it, or stays with it. Closing with nothing typed, or after the value was stored by a
+// change of node, asks nothing.
+TEST_F(FormDetailDsnTest, ClosingWithATypedValueAsksWhetherToStoreIt)
+{
+    const QString question = u"Des modifications saisies ne sont pas encore enregistrées dans la déclaration."
+                             "\nVoulez-vous les enregistrer avant de fermer ?"_s;
+    const auto saisi = [this] { return service->RecupVersement(versA)->NetVerseSaisi(); };
+    struct Cas
+    {
+        int Reponse;
+        bool Ferme;
+        bool Stocke;
+    };
+    for (const Cas &c : {Cas{mrCancel, false, false}, Cas{mrNo, true, false}, Cas{mrYes, true, true}}) {
+        SCOPED_TRACE(c.Reponse);
+        delete form;
+        Ouvrir(c.Reponse);
+        Selectionner(TFormDetailDsn::imgVersement, versA);
+        auto *frame = qobject_cast<TFrameVersementDsn *>(form->FrameVisible());
+        ASSERT_NE(frame, nullptr);
+        messages.clear();
+        frame->EditMonnaieVerse->setText(u"1800,00"_s);
+        form->close();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_EQ(messages.first().Texte, question);
+        EXPECT_EQ(messages.first().Type, mtConfirmation);
+        EXPECT_EQ(form->isVisible(), !c.Ferme);
+        EXPECT_EQ(saisi().ContientValeur(), c.Stocke);
+        if (!c.Ferme) {
+            EXPECT_EQ(frame->EditMonnaieVerse->text(), u"1800,00"_s);
+        }
+    }
+    EXPECT_DOUBLE_EQ(saisi().Valeur(), 1800.0);
+
+    delete form;
+    Ouvrir(mrYes);
+    Selectionner(TFormDetailDsn::imgVersement, versA);
+    messages.clear();
+    form->close();
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_FALSE(form->isVisible());
+
+    delete form;
+    Ouvrir(mrYes);
+    Selectionner(TFormDetailDsn::imgVersement, versA);
+    auto *frame = qobject_cast<TFrameVersementDsn *>(form->FrameVisible());
+    ASSERT_NE(frame, nullptr);
+    frame->EditMonnaieVerse->setText(u"1900,00"_s);
+    Selectionner(TFormDetailDsn::imgEtablissement);
+    Selectionner(TFormDetailDsn::imgVersement, versA);
+    messages.clear();
+    form->close();
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_DOUBLE_EQ(saisi().Valeur(), 1900.0);
 }
 
 TEST_F(FormDetailDsnTest, ShownModalTheWindowAnswersWhenItCloses)

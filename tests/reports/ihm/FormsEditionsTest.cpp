@@ -292,12 +292,26 @@ TEST_F(FormsEditions, GroupedReportsValidateOnceABoxIsChecked)
 // The cabinet's annexes go through the parameter dialog with the generic kind, opened on the displayed
 // month: the period and the establishments chosen there decide the contracts printed; given up, nothing
 // is printed.
+// The end of a CSV export and an empty report are said in information boxes, never as a question.
+TEST_F(FormsEditions, TheReportsMessagesComeInInformationBoxes)
+{
+    auto &env = TAppelMoteurEdition::Environnement();
+    const TAppelMoteurEdition::TEnvironnement avant = env;
+    QList<TMsgDlgType> types;
+    DialoguesEditions::Message() = [&types](const QString &, TMsgDlgType Type, QWidget *) { types << Type; };
+    DialoguesEditions::Installer();
+    env.Confirmation(u"Export CSV terminé avec succès."_s);
+    env.Information(u"Aucune information à imprimer"_s);
+    EXPECT_EQ(types, (QList<TMsgDlgType>{mtInformation, mtInformation}));
+    env = avant;
+}
+
 TEST_F(FormsEditions, AnnexesPrintThePeriodAndEstablishmentsOfTheDialog)
 {
     QTemporaryDir etats;
     const QString mqt = etats.filePath(u"CMT.mqt"_s);
     DescriptionModele::EcrireModele(CheminEssai("SOURCE_DIR") + u"/tools/modele/demo/cmt.txt"_s, mqt);
-    const QString annexe = etats.filePath(u"Annexe.cmt"_s);
+    const QString annexe = etats.filePath(u"Règlement intérieur.cmt"_s);
     {
         QFile f(annexe);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -311,12 +325,17 @@ TEST_F(FormsEditions, AnnexesPrintThePeriodAndEstablishmentsOfTheDialog)
                             BasesSuperviseur::Structure(u"DB_PAIE.STRUCT"_s),
                             BasesSuperviseur::Connexion(D().Bases.Dossier));
     QList<TEditions> demandes;
+    QStringList titres;
     QList<QDate> mois;
     bool accepter = false;
     // January 2024 at the first establishment: its contract of 2020, not the one that starts in
     // February, nor the other establishment's.
     env.DialogueParametres = [&](TParamsEdition &P, TEditions E) {
         demandes << E;
+        // The dialog as the program shows it: titled after the annex.
+        TFormParamsEdition dialogue;
+        dialogue.Preparer(&P, E);
+        titres << dialogue.windowTitle();
         mois << ToQDate(P.PeriodeDeb()) << ToQDate(P.PeriodeFin());
         P.SetPeriodeDeb(EncodeDate(2024, 1, 1));
         P.SetPeriodeFin(EncodeDate(2024, 1, 1));
@@ -330,6 +349,7 @@ TEST_F(FormsEditions, AnnexesPrintThePeriodAndEstablishmentsOfTheDialog)
     EXPECT_EQ(imprimer(), nullptr);
     ASSERT_EQ(demandes.size(), 1);
     EXPECT_EQ(demandes.first(), TEditions{eGenerique});
+    EXPECT_EQ(titres, QStringList{u"Annexe : Règlement intérieur"_s});
     EXPECT_EQ(mois, (QList<QDate>{QDate(2024, 2, 1), QDate(2024, 2, 29)}));
 
     accepter = true;

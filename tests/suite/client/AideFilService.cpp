@@ -202,6 +202,26 @@ int Trames(const QString &Socket, int Nombre)
     return 0;
 }
 
+// Connections one after another, each sending a request the service refuses: a flood of refusals.
+int Refus(const QString &Socket, int Nombre)
+{
+    int refusees = 0;
+    for (int i = 0; i < Nombre; ++i) {
+        const int fd = Connecter(Socket);
+        if (fd < 0)
+            continue;
+        try {
+            if (Demander(fd, {RequeteFil::Creer, u"Type.Inconnu"_s, qint64(NumeroSignature({}))}).value(0) ==
+                TValeurFil(false))
+                ++refusees;
+        } catch (const EFil &) {
+        }
+        ::close(fd);
+    }
+    std::printf("REFUSEES %d\n", refusees);
+    return 0;
+}
+
 int Depot(const QString &Socket, qint64 Octets)
 {
     const int fd = Connecter(Socket);
@@ -274,10 +294,12 @@ int main(int argc, char **argv)
         return Dialogue(a.at(2));
     if (mode == u"trames"_s && a.size() == 4)
         return Trames(a.at(2), a.at(3).toInt());
+    if (mode == u"refus"_s && a.size() == 4)
+        return Refus(a.at(2), a.at(3).toInt());
     if (mode == u"depot"_s && a.size() == 4)
         return Depot(a.at(2), a.at(3).toLongLong());
     if (mode == u"jeton"_s && a.size() == 7)
         return Jeton(a.at(2), a.mid(3));
-    std::fprintf(stderr, "usage : %s dialogue|trames|depot|jeton SOCKET ...\n", argv[0]);
+    std::fprintf(stderr, "usage : %s dialogue|trames|refus|depot|jeton SOCKET ...\n", argv[0]);
     return 2;
 }

@@ -444,6 +444,16 @@ TMessageFil Restaurer(TFil &Fil, const QString &Serveur, const QString &BaseClie
     return Restaurer(Fil, Preparer(Fil, Serveur, BaseClient, Dump, Base));
 }
 
+// The least dump a restore takes: one table of the dossier's structure, without rows.
+QByteArray DumpSansLigne(const QString &Base)
+{
+    return "-- Sauvegarde de la base `" + Base.toUtf8() +
+           "`\n-- Tables de la sauvegarde : `PARAM_DOSSIER`\nCREATE TABLE `PARAM_DOSSIER` (\n  `PD_CLE` "
+           "varchar(100) NOT NULL\n) ENGINE=InnoDB;\n-- Lignes de la table `PARAM_DOSSIER` : 0\n-- "
+           "Sauvegarde "
+           "terminée\n";
+}
+
 // A restore of A's dossier Code through the service, on a thread of its own, from an archive of a base
 // without rows (the restore makes every table of the structure), once its swap waits for a reader of
 // the base; the service is killed at the end when it still runs.
@@ -459,10 +469,7 @@ public:
                 TFil fil(Service.Socket());
                 FProgramme = fil.Socket();
                 if (fil.ConnecterA(Adresse, BaseClient))
-                    Restaurer(fil, Adresse, BaseClient,
-                              "-- Sauvegarde de la base `paie_" + Code.toUtf8() +
-                                  "`\n-- Sauvegarde terminée\n",
-                              u"paie_"_s + Code);
+                    Restaurer(fil, Adresse, BaseClient, DumpSansLigne(u"paie_"_s + Code), u"paie_"_s + Code);
             } catch (const std::exception &) {
                 // The service, or the program's connection, is cut under it.
             }
@@ -672,7 +679,7 @@ TEST_F(AttaquesLimitesServiceTest, UnCollaborateurRestaureUneBaseALaFois)
     const QString code = DossierDeA(serveur);
     const QString base = u"paie_"_s + code;
     const auto effacer = qScopeGuard([&] { serveur.Executer(u"DROP DATABASE IF EXISTS %1"_s.arg(base)); });
-    const QByteArray dump = "-- Sauvegarde de la base `" + base.toUtf8() + "`\n-- Sauvegarde terminée\n";
+    const QByteArray dump = DumpSansLigne(base);
     TFil autre(service.Socket());
     ASSERT_TRUE(autre.ConnecterA(FServeur, FBase.Nom()));
     const TRestaurationPrete seconde = Preparer(autre, FServeur, FBase.Nom(), dump, base);
@@ -789,18 +796,27 @@ TEST_F(AttaquesLimitesServiceTest, LeJournalDuServiceNEstQuASonCompte)
 }
 
 // A connection that sends refused frames in a loop and connections that come and go fill the log no
-// further than its bound: a connection's refusals take two lines, and past the bound the file starts
-// again beside the previous one, which the next turn drops.
+// further than its bound: a connection's refusals take two lines, one account's lines stop at its share
+// of the file, and past the bound the file starts again beside the previous one.
 TEST_F(AttaquesLimitesServiceTest, LeJournalDuServiceEstBorne)
 {
     QTemporaryDir dossier;
     const QString journal = dossier.filePath(u"service.log"_s);
     constexpr qint64 Borne = 16384;
+    // A log left full by an earlier run: the service's first lines turn it over.
+    const QByteArray ancien = QByteArray(Borne - 10, 'x') + '\n';
+    {
+        QFile f(journal);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(ancien);
+    }
     TService service(FCompte, {u"--journal"_s, journal, u"--journal-max"_s, QString::number(Borne)});
     const auto lire = [](const QString &Chemin) {
         QFile f(Chemin);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
+    EXPECT_TRUE(Attendre([&] { return lire(journal + u".1"_s) == ancien; }));
+    EXPECT_EQ(TestSupport::ModeFichier(journal + u".1"_s), 0600);
     {
         TFil fil(service.Socket());
         for (int i = 0; i < 500; ++i)
@@ -810,18 +826,57 @@ TEST_F(AttaquesLimitesServiceTest, LeJournalDuServiceEstBorne)
     }
     ASSERT_TRUE(Attendre([&] { return lire(journal).contains("500 requêtes refusées"); }));
     EXPECT_EQ(lire(journal).count("requête refusée"), 1);
-    // Connections by the thousand: the log turns over and stays bounded.
+    // Connections by the thousand from one account: its lines stop at its share of the file, which
+    // stays bounded and says so.
     for (int i = 0; i < 2000; ++i) {
         TFil fil(service.Socket());
         fil.Demander({RequeteFil::Creer, u"Type.Inconnu"_s, qint64(NumeroSignature({}))});
     }
     TFil dernier(service.Socket());
     EXPECT_NO_THROW(dernier.Creer(TypeConnexion));
-    EXPECT_TRUE(Attendre([&] { return QFileInfo::exists(journal + u".1"_s); }));
+    EXPECT_TRUE(Attendre([&] { return lire(journal).contains("lignes suivantes omises"); }));
     EXPECT_LE(QFileInfo(journal).size(), Borne);
-    EXPECT_LE(QFileInfo(journal + u".1"_s).size(), Borne);
+    EXPECT_EQ(lire(journal).count("lignes suivantes omises"), 1);
     EXPECT_EQ(TestSupport::ModeFichier(journal), 0600);
-    EXPECT_EQ(TestSupport::ModeFichier(journal + u".1"_s), 0600);
+}
+
+// Another account's flood of refused requests (a connection each) fills its own share of the log
+// only: the collaborator's earlier lines stay, the flood's omission is said, and the log stays bounded.
+TEST_F(AttaquesLimitesServiceTest, UnFloodDeRefusNEfficePasLesLignesDesAutres)
+{
+    QTemporaryDir dossier;
+    const QString journal = dossier.filePath(u"service.log"_s);
+    constexpr qint64 Borne = 16384;
+    TService service(FCompte, {u"--journal"_s, journal, u"--journal-max"_s, QString::number(Borne)});
+    const auto lire = [&] {
+        QByteArray tout;
+        for (const QString &chemin : {journal + u".1"_s, journal}) {
+            QFile f(chemin);
+            if (f.open(QIODevice::ReadOnly))
+                tout += f.readAll();
+        }
+        return tout;
+    };
+    // The collaborator's own line, written before the flood.
+    const QByteArray mien = "connexion (uid " + QByteArray::number(::getuid()) + " pid ";
+    {
+        TFil fil(service.Socket());
+        EXPECT_NO_THROW(fil.Creer(TypeConnexion));
+    }
+    ASSERT_TRUE(Attendre([&] { return lire().contains(mien); }));
+    const std::optional<QByteArray> sortie =
+        Attaquer(service, {u"refus"_s, service.Socket(), QString::number(1000)});
+    if (!sortie)
+        GTEST_SKIP() << Injoignable;
+    ASSERT_TRUE(sortie->contains("REFUSEES 1000")) << sortie->toStdString();
+    // A last connection of the collaborator's, once the flood's lines are all written.
+    {
+        TFil fil(service.Socket());
+        EXPECT_NO_THROW(fil.Creer(TypeConnexion));
+    }
+    ASSERT_TRUE(Attendre([&] { return lire().count(mien) >= 2; }));
+    EXPECT_TRUE(lire().contains("lignes suivantes omises")) << lire().right(2000).toStdString();
+    EXPECT_LE(QFileInfo(journal).size(), Borne);
 }
 
 // A program that leaves while its restore's swap waits for a reader of the base (its connection to the

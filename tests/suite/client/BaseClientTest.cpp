@@ -663,6 +663,19 @@ TEST_F(BaseClientTest, SauvegardeEtRestaurationDeBase)
     EXPECT_TRUE(outils.ErrMsg().contains(u"conservées"_s)) << outils.ErrMsg().toStdString();
     EXPECT_TRUE(outils.ErrMsgComplet().contains(u"(ligne "_s)) << outils.ErrMsgComplet().toStdString();
     EXPECT_EQ(salaries(base).size(), 2);
+    // Nor does a dump restore when it holds its closing line alone, or when it was cut short before a
+    // table and closed again: the base would lose its rows.
+    const qsizetype table = texte.indexOf("\n--\n-- Table structure for table `salarie`");
+    ASSERT_GT(table, 0);
+    for (const QByteArray &refermee :
+         {"-- Sauvegarde terminée\n"_ba, texte.left(table + 1) + "-- Sauvegarde terminée\n"}) {
+        ASSERT_TRUE(defectueux.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        defectueux.write(refermee);
+        defectueux.close();
+        EXPECT_FALSE(outils.Restaure(defectueux.fileName(), base));
+        EXPECT_TRUE(outils.ErrMsgComplet().contains(u"table"_s)) << outils.ErrMsgComplet().toStdString();
+        EXPECT_EQ(salaries(base).size(), 2);
+    }
 
     ASSERT_TRUE(outils.Restaure(sauvegarde, base)) << outils.ErrMsgComplet().toStdString();
     EXPECT_EQ(salaries(base), avant);

@@ -203,7 +203,7 @@ TEST(LecteurDump, CeQueLEcrivainEcritSeRelitExactement)
         QFile::remove(fichier);
         QStringList attendu;
         {
-            TEcrivainDump ecrivain(fichier, u"paie_x"_s, nom.endsWith(u".gz"_s));
+            TEcrivainDump ecrivain(fichier, u"paie_x"_s, {u"T"_s, u"VIDE"_s}, nom.endsWith(u".gz"_s));
             ecrivain.Table(u"T"_s,
                            u"CREATE TABLE `T` (\n  `N` int(11) NOT NULL,\n  `R` double DEFAULT NULL,\n  `S` "
                            "longtext DEFAULT NULL,\n  `O` longblob DEFAULT NULL,\n  PRIMARY KEY (`N`)\n) "
@@ -236,7 +236,7 @@ TEST(LecteurDump, CeQueLEcrivainEcritSeRelitExactement)
         QString refus;
         EXPECT_EQ(Lire(fichier, &refus), attendu) << refus.toStdString();
         // Never over an existing file.
-        EXPECT_THROW(TEcrivainDump(fichier, u"paie_x"_s, false), Exception);
+        EXPECT_THROW(TEcrivainDump(fichier, u"paie_x"_s, {}, false), Exception);
     }
 }
 
@@ -353,7 +353,7 @@ TEST(LecteurDump, UneSauvegardeCoupeeEstRefusee)
     const QString ecrit = TestSupport::ProcessFolder() + u"/entier.sql"_s;
     QFile::remove(ecrit);
     {
-        TEcrivainDump ecrivain(ecrit, u"paie_x"_s, false);
+        TEcrivainDump ecrivain(ecrit, u"paie_x"_s, {u"T"_s}, false);
         ecrivain.Table(u"T"_s, u"CREATE TABLE `T` (\n  `N` int(11) NOT NULL\n) ENGINE=InnoDB"_s, {true});
         ecrivain.Ligne({{false, "1"}});
         ecrivain.Ligne({{false, "2"}});
@@ -380,9 +380,10 @@ TEST(LecteurDump, UneSauvegardeCoupeeEstRefusee)
                 }
             }
         }
-        // The whole dump then rows of its last table.
+        // The whole dump then rows of its last table (after its number of rows, in the writer's).
         EXPECT_TRUE(Lire(Ecrire(entier + rangee), &refus).isEmpty());
-        EXPECT_TRUE(refus.contains(u"incomplète"_s)) << refus.toStdString();
+        EXPECT_TRUE(refus.contains(u"incomplète"_s) || refus.contains(u"sans sa définition"_s))
+            << refus.toStdString();
     }
 }
 
@@ -461,4 +462,87 @@ TEST(LecteurDump, LesValeursSontBornees)
     EXPECT_TRUE(
         lire("(1,'x')", {}, 0, 100).contains(u"Sauvegarde de plus de 100 octets une fois décompressée"_s));
     EXPECT_TRUE(lire("(1,'x')", {}, 0, 1000).isEmpty());
+}
+
+// A dump counts only when it holds every table its writer put in it: its closing line alone, or a dump
+// cut short anywhere and closed again with that line, is refused, unless what it still holds is the
+// whole dump's every row; a dump of an earlier version, which declares no table, holds one at least.
+TEST(LecteurDump, UneSauvegardeRefermeeApresUneCoupureEstRefusee)
+{
+    for (const QByteArray &fin :
+         {"-- Sauvegarde terminée\n"_ba, "-- Dump completed on 2026-12-17  9:43:50\n"_ba}) {
+        QString refus;
+        EXPECT_TRUE(Lire(Ecrire(fin), &refus).isEmpty()) << fin.toStdString();
+        EXPECT_TRUE(refus.contains(u"aucune table"_s)) << refus.toStdString();
+        EXPECT_TRUE(Lire(Ecrire("-- début\n/*!40101 SET NAMES utf8mb4 */;\n" + fin), &refus).isEmpty());
+    }
+    const QString ecrit = TestSupport::ProcessFolder() + u"/refermee.sql"_s;
+    QFile::remove(ecrit);
+    {
+        TEcrivainDump ecrivain(ecrit, u"paie_x"_s, {u"A"_s, u"B"_s, u"C"_s}, false);
+        for (const QString &table : {u"A"_s, u"B"_s, u"C"_s}) {
+            ecrivain.Table(
+                table,
+                u"CREATE TABLE `%1` (\n  `N` int(11) NOT NULL,\n  `S` longtext\n) ENGINE=InnoDB"_s.arg(table),
+                {true, false});
+            // Enough rows for two statements in B, none in C.
+            for (int i = 0; table != u"C"_s && i < (table == u"B"_s ? 6 : 3); ++i)
+                ecrivain.Ligne({{false, QByteArray::number(i)}, {false, QByteArray(200000, char('a' + i))}});
+        }
+        ecrivain.Terminer();
+    }
+    QFile f(ecrit);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray entier = f.readAll();
+    QString refus;
+    const QStringList tout = Lire(Ecrire(entier), &refus);
+    ASSERT_FALSE(tout.isEmpty()) << refus.toStdString();
+    // Every cut at a line's end or between two rows, closed again as a whole dump is (the statement
+    // ended first where it was cut inside one).
+    QList<qsizetype> coupes;
+    for (qsizetype i = entier.indexOf('\n'); i >= 0 && i < entier.size() - 1; i = entier.indexOf('\n', i + 1))
+        coupes << i + 1;
+    for (const qsizetype coupe : std::as_const(coupes)) {
+        QByteArray refermee = entier.left(coupe);
+        if (refermee.endsWith("),\n"))
+            refermee.chop(2);
+        if (refermee.endsWith(")"))
+            refermee += ";\n";
+        refermee += "-- Sauvegarde terminée\n";
+        const QStringList lu = Lire(Ecrire(refermee), &refus);
+        EXPECT_TRUE(lu.isEmpty() || lu == tout) << coupe << " " << refermee.right(200).toStdString();
+        if (lu.isEmpty())
+            EXPECT_FALSE(refus.isEmpty());
+    }
+    // The declaration and the rows' numbers are checked, not only looked for.
+    const QByteArray table = "CREATE TABLE `A` (\n  `N` int(11) NOT NULL\n) ENGINE=InnoDB;\n";
+    struct Cas
+    {
+        QByteArray Texte;
+        QString Refus; // empty: read
+    };
+    for (const Cas &c : std::initializer_list<Cas>{
+             {"-- Tables de la sauvegarde :\n", {}},
+             {"-- Tables de la sauvegarde : `A`\n" + table +
+                  "INSERT INTO `A` VALUES (1),(2);\n-- Lignes de la table `A` : 2\n",
+              {}},
+             {"-- Tables de la sauvegarde : `A`, `B`\n" + table + "-- Lignes de la table `A` : 0\n",
+              u"déclarée(s) absente(s) : B (ligne 6)"_s},
+             {"-- Tables de la sauvegarde : `B`\n" + table,
+              u"Table A absente de la liste des tables de la sauvegarde (ligne 2)"_s},
+             {"-- Tables de la sauvegarde : `A`\n" + table + "INSERT INTO `A` VALUES (1),(2);\n",
+              u"table A n'est pas suivie de son nombre de lignes (ligne 6)"_s},
+             {"-- Tables de la sauvegarde : `A`\n" + table +
+                  "INSERT INTO `A` VALUES (1),(2);\n-- Lignes de la table `A` : 3\n",
+              u"compte 2 lignes au lieu des 3 déclarées (ligne 6)"_s},
+             {"-- Tables de la sauvegarde : `A`\n" + table +
+                  "-- Lignes de la table `A` : 0\nINSERT INTO `A` VALUES (1);\n",
+              u"sans sa définition juste avant (ligne 6)"_s},
+             {"-- Tables de la sauvegarde : `A`, `a`\n", u"déclarée deux fois (ligne 1)"_s},
+             {table + "-- Tables de la sauvegarde : `A`\n", u"après une table (ligne 4)"_s},
+         }) {
+        const QString refus = Refus(c.Texte + "-- Sauvegarde terminée\n");
+        EXPECT_TRUE(c.Refus.isEmpty() ? refus.isEmpty() : refus.endsWith(c.Refus))
+            << c.Texte.toStdString() << " -> " << refus.toStdString();
+    }
 }

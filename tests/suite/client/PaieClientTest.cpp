@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -80,6 +81,53 @@ protected:
         return FCommun.filePath(u"base"_s);
     }
     QStringList Lignes(const QString &Sql) { return LignesSql(FServeurSql, Sql); }
+    QString Adresse(const QString &Code)
+    {
+        return Lignes(u"SELECT DOS_ADRID FROM %1.DOSSIER WHERE DOS_CODE = '%2'"_s.arg(FBase.Nom(), Code))
+            .value(0);
+    }
+    // The addresses of the progress rows a restore left owed in the payroll base (none before its swap).
+    QStringList EnAttente(const QString &Paie)
+    {
+        if (Lignes(u"SELECT 1 FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME = "
+                   "'QEL_RESTAU_AVANCEMENT'"_s.arg(Paie.toLower()))
+                .isEmpty())
+            return {};
+        return Lignes(u"SELECT ADR_ID FROM %1.QEL_RESTAU_AVANCEMENT"_s.arg(Paie));
+    }
+    // Collaborator A's tools, the dossier's payroll base made and backed up, and a restore record of that
+    // backup for the dossier, its address still to name.
+    struct TRestaurationEssai
+    {
+        decltype(QELConnexion::Create()) Connexion;
+        decltype(QELOutilsSql::Create()) Outils;
+        decltype(QELFiltreRestauration::Create()) Restauration;
+        QString Paie;
+    };
+    void PreparerRestauration(TRestaurationEssai &R)
+    {
+        R.Connexion = QELConnexion::Create();
+        ASSERT_TRUE(R.Connexion->Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
+        const std::shared_ptr<ConnexionSysteme> compte = R.Connexion->getCompteQELSys(u"@acces"_s);
+        ASSERT_TRUE(compte);
+        R.Paie = u"paie_"_s + FCode;
+        TAdministrationClient(FCompte, FServeur, FBase.Nom())
+            .DefinirAdresse(u"REPERTOIRE_COMMUN"_s, CheminEssai("COMMON_DIR"));
+        CreerBaseDossier(FServeurSql, R.Paie, CheminEssai("COMMON_DIR"));
+        R.Outils = QELOutilsSql::Create();
+        ASSERT_TRUE(R.Outils->ConnectMaintenance(compte->login(), compte->password(), FServeur))
+            << R.Outils->errmsgcomplet().toStdString();
+        auto sauvegarde = QELFiltreSauvegarde::Create();
+        sauvegarde->Setrepertoire(FCommun.path());
+        sauvegarde->Setfichier(u"paie.sql.gz"_s);
+        sauvegarde->SetnomBase(R.Paie);
+        ASSERT_TRUE(R.Outils->Sauvegarde(sauvegarde.get())) << R.Outils->errmsgcomplet().toStdString();
+        R.Restauration = QELFiltreRestauration::Create();
+        R.Restauration->Setfichier(FCommun.filePath(u"paie.sql.gz"_s));
+        R.Restauration->SetnomBase(R.Paie);
+        R.Restauration->SetcodeArchive(FCode);
+        R.Restauration->Setavancement(u"414243"_s);
+    }
     bool BaseExiste(const QString &Base)
     {
         return !Lignes(u"SELECT 1 FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '%1'"_s.arg(Base))
@@ -625,50 +673,57 @@ TEST_F(PaieClientTest, OutilsSqlDuCollaborateurSurSesSeulsDossiers)
 // (nor one of no dossier), and is refused otherwise before anything is made.
 TEST_F(PaieClientTest, RestaurationPourLAdresseDUnAutreDossierRefusee)
 {
-    auto cnx = QELConnexion::Create();
-    ASSERT_TRUE(cnx->Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
-    const std::shared_ptr<ConnexionSysteme> compte = cnx->getCompteQELSys(u"@acces"_s);
-    ASSERT_TRUE(compte);
-    const QString paie = u"paie_"_s + FCode;
-    TAdministrationClient(FCompte, FServeur, FBase.Nom())
-        .DefinirAdresse(u"REPERTOIRE_COMMUN"_s, CheminEssai("COMMON_DIR"));
-    CreerBaseDossier(FServeurSql, paie, CheminEssai("COMMON_DIR"));
-    const auto adresse = [&](const QString &Code) {
-        return Lignes(u"SELECT DOS_ADRID FROM %1.DOSSIER WHERE DOS_CODE = '%2'"_s.arg(FBase.Nom(), Code))
-            .value(0);
-    };
-    const auto enAttente = [&] {
-        if (Lignes(u"SELECT 1 FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME = "
-                   "'QEL_RESTAU_AVANCEMENT'"_s.arg(paie.toLower()))
-                .isEmpty())
-            return QStringList();
-        return Lignes(u"SELECT ADR_ID FROM %1.QEL_RESTAU_AVANCEMENT"_s.arg(paie));
-    };
-
-    auto outils = QELOutilsSql::Create();
-    ASSERT_TRUE(outils->ConnectMaintenance(compte->login(), compte->password(), FServeur))
-        << outils->errmsgcomplet().toStdString();
-    auto sauvegarde = QELFiltreSauvegarde::Create();
-    sauvegarde->Setrepertoire(FCommun.path());
-    sauvegarde->Setfichier(u"paie.sql.gz"_s);
-    sauvegarde->SetnomBase(paie);
-    ASSERT_TRUE(outils->Sauvegarde(sauvegarde.get())) << outils->errmsgcomplet().toStdString();
-    auto restauration = QELFiltreRestauration::Create();
-    restauration->Setfichier(FCommun.filePath(u"paie.sql.gz"_s));
-    restauration->SetnomBase(paie);
-    restauration->SetcodeArchive(FCode);
-    restauration->Setavancement(u"414243"_s);
+    TRestaurationEssai r;
+    ASSERT_NO_FATAL_FAILURE(PreparerRestauration(r));
     auto aucune = QELFiltreRestauration::Create();
-
-    for (const QString &autre : {adresse(FInterdit), u"999999"_s}) {
+    for (const QString &autre : {Adresse(FInterdit), u"999999"_s}) {
         SCOPED_TRACE(autre.toStdString());
-        restauration->Setadresse(autre);
-        EXPECT_FALSE(outils->RestaureEnsemble(restauration.get(), aucune.get()));
-        EXPECT_TRUE(outils->errmsg().contains(u"adresse cible"_s)) << outils->errmsg().toStdString();
+        r.Restauration->Setadresse(autre);
+        EXPECT_FALSE(r.Outils->RestaureEnsemble(r.Restauration.get(), aucune.get()));
+        EXPECT_TRUE(r.Outils->errmsg().contains(u"adresse cible"_s)) << r.Outils->errmsg().toStdString();
     }
-    EXPECT_TRUE(enAttente().isEmpty());
-    restauration->Setadresse(adresse(FCode));
-    ASSERT_TRUE(outils->RestaureEnsemble(restauration.get(), aucune.get()))
-        << outils->errmsgcomplet().toStdString();
-    EXPECT_EQ(enAttente(), QStringList{adresse(FCode)});
+    EXPECT_TRUE(EnAttente(r.Paie).isEmpty());
+    r.Restauration->Setadresse(Adresse(FCode));
+    ASSERT_TRUE(r.Outils->RestaureEnsemble(r.Restauration.get(), aucune.get()))
+        << r.Outils->errmsgcomplet().toStdString();
+    EXPECT_EQ(EnAttente(r.Paie), QStringList{Adresse(FCode)});
+}
+
+// A program's restore names the session that holds the dossier's restore lock: the swap happens only
+// while that session holds it (the lock named after the base restored), and is refused otherwise with
+// the dossier as it was (the progress rows owed, which the swap brings, absent) and the message of a
+// lost lock.
+TEST_F(PaieClientTest, RestaurationSansLeVerrouDuDossierRefusee)
+{
+    TRestaurationEssai r;
+    ASSERT_NO_FATAL_FAILURE(PreparerRestauration(r));
+    r.Restauration->Setadresse(Adresse(FCode));
+    auto aucune = QELFiltreRestauration::Create();
+    const QString verrou = u"qel_restauration_"_s + FCode.toLower();
+    ASSERT_EQ(Lignes(u"SELECT GET_LOCK('%1', 0)"_s.arg(verrou)), QStringList{u"1"_s});
+    const auto rendre = qScopeGuard([&] { Lignes(u"SELECT RELEASE_LOCK('%1')"_s.arg(verrou)); });
+    const QString detenteur = Lignes(u"SELECT CONNECTION_ID()"_s).value(0);
+    const QString perdu =
+        u"Le verrou de restauration du dossier %1 a été perdu : les données du dossier n'ont "
+        "pas été modifiées."_s.arg(FCode);
+    const struct
+    {
+        QString Session;
+        QString Dit;
+    } refus[] = {
+        {u"abc"_s, u"session du verrou de restauration invalide"_s},
+        {u"-1"_s, u"session du verrou de restauration invalide"_s},
+        {QString::number(detenteur.toLongLong() + 100000), perdu},
+    };
+    for (const auto &[session, dit] : refus) {
+        SCOPED_TRACE(session.toStdString());
+        r.Restauration->Setconnexion(session);
+        EXPECT_FALSE(r.Outils->RestaureEnsemble(r.Restauration.get(), aucune.get()));
+        EXPECT_TRUE(r.Outils->errmsg().contains(dit)) << r.Outils->errmsg().toStdString();
+        EXPECT_TRUE(EnAttente(r.Paie).isEmpty());
+    }
+    r.Restauration->Setconnexion(detenteur);
+    ASSERT_TRUE(r.Outils->RestaureEnsemble(r.Restauration.get(), aucune.get()))
+        << r.Outils->errmsgcomplet().toStdString();
+    EXPECT_EQ(EnAttente(r.Paie), QStringList{Adresse(FCode)});
 }

@@ -352,6 +352,82 @@ TEST_F(MetierDsn, AnExcludedContractIsNotDeclared)
     EXPECT_TRUE(lignes.contains(u"S21.G00.30.002,'SALARIE2'"_s));
 }
 
+// A value typed in the declaration over the validated payslip's is declared as typed, and the control
+// names each one with both amounts, as a warning that lets the declaration leave. Not named: a value
+// typed equal to the payslip's, a line the payroll did not produce, a contract excluded from the
+// declaration.
+TEST_F(MetierDsn, ValuesTypedOverThePayslipsAreNamedByTheControlWithBothAmounts)
+{
+    const TDeclarationEssai d = TDeclarationEssai::Creer(*Service, 3);
+    auto versements = Service->RecupVersementsParDsnId(d.DsnId);
+    auto rems = Service->RecupRemunerationsParDsnId(d.DsnId);
+    auto bases = Service->RecupBaseAssujettiesParDsnId(d.DsnId);
+    auto contrats = Service->RecupDeclarationContratsParDsnId(d.DsnId);
+    const auto versementDe = [&](qint64 ContratId) {
+        for (TVersement *v : *versements)
+            if (v->ContratId() == ContratId)
+                return v;
+        return static_cast<TVersement *>(nullptr);
+    };
+    TVersement *premier = versementDe(5000), *exclu = versementDe(5001), *troisieme = versementDe(5002);
+    ASSERT_TRUE(premier && exclu && troisieme);
+    premier->SetNetVerseSaisi(1800.0);
+    Service->Stocker(*premier);
+    troisieme->SetNetFiscalSaisi(0.0);
+    Service->Stocker(*troisieme);
+    exclu->SetNetVerseSaisi(10.0);
+    Service->Stocker(*exclu);
+    for (TDeclarationContrat *ct : *contrats)
+        if (ct->ContratId() == 5001) {
+            ct->SetInclure(false);
+            Service->Stocker(*ct);
+        }
+    TBaseAssujettie *base = nullptr;
+    for (TBaseAssujettie *b : *bases)
+        if (b->VersementId() == premier->Id())
+            base = b;
+    ASSERT_NE(base, nullptr);
+    base->SetMontantSaisi(2600.5);
+    Service->Stocker(*base);
+    for (TRemuneration *r : *rems)
+        if (r->VersementId() == premier->Id()) {
+            r->SetMontantSaisi(r->MontantCalc());
+            Service->Stocker(*r);
+        }
+    TRevenuBrut tape;
+    tape.SetVersementId(troisieme->Id());
+    tape.SetTypeRevenu(u"02"_s);
+    tape.SetMontantSaisi(99.0);
+    Service->Stocker(tape);
+
+    const QString ecart = u"%1 saisi : %2, au lieu de %3 du bulletin validé."_s;
+    const QStringList attendus = {
+        u"S21.G00.50.004|%1|"_s.arg(premier->Id()) +
+            ecart.arg(u"Montant net versé (S21.G00.50.004)"_s, u"1\u00a0800,00"_s, u"1\u00a0900,50"_s),
+        u"S21.G00.78.004|%1|"_s.arg(base->Id()) +
+            ecart.arg(u"Montant (S21.G00.78.004)"_s, u"2\u00a0600,50"_s, u"2\u00a0500,00"_s),
+        u"S21.G00.50.002|%1|"_s.arg(troisieme->Id()) +
+            ecart.arg(u"Rémunération nette fiscale (S21.G00.50.002)"_s, u"0,00"_s, u"2\u00a0000,00"_s),
+    };
+    const auto avertissements = [&] {
+        QStringList liste;
+        for (const TResultatCtrl *r : Resultats(d.DsnId)) {
+            EXPECT_EQ(r->TypeMsg(), TResultatCtrl::Avertissement) << r->Msg().toStdString();
+            liste << u"%1|%2|%3"_s.arg(r->Segment()).arg(r->CibleId()).arg(r->Msg());
+        }
+        return liste;
+    };
+    Service->ControlerDsn(*Service->RecupDsnDossier(d.DsnId));
+    EXPECT_EQ(avertissements(), attendus);
+
+    // The warnings do not stop the generation, which declares what was typed and keeps them.
+    QTemporaryDir dossier;
+    const QStringList lignes = TBlocDSN::ChargerLignes(Generer(d.DsnId, dossier.path()));
+    EXPECT_TRUE(lignes.contains(u"S21.G00.50.004,'1800.00'"_s));
+    EXPECT_TRUE(lignes.contains(u"S21.G00.78.004,'2600.50'"_s));
+    EXPECT_EQ(avertissements(), attendus);
+}
+
 TEST_F(MetierDsn, AFileControlStoresLongTextsCutToTheColumnsAndRefusesAWideEncoding)
 {
     const TDeclarationEssai d = TDeclarationEssai::Creer(*Service, 1);
