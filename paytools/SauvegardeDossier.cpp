@@ -25,6 +25,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QScopeGuard>
+#include <QSet>
 
 #include <cerrno>
 #include <cstdio>
@@ -607,6 +608,8 @@ bool TRestaure::TerminerRestauration(const QString &CodeDossier, const QString &
             u"INSERT INTO PARAM_DOSSIER (PD_CLE, PD_VALEUR) VALUES (:CLE, :ADR) ON DUPLICATE KEY "
             "UPDATE PD_VALEUR = :ADR2"_s,
             {{u"CLE"_s, CleDocumentsDus}, {u"ADR"_s, adresse}, {u"ADR2"_s, adresse}});
+    // Before the rows go: a run killed before it sweeps the folder again at the next opening.
+    RetirerFichiersDsnSansDeclaration(CodeDossier);
     // Committed: the rows may go (a run killed before this line commits the same rows again). The
     // emptied table says nothing is owed; it goes too where the account may drop tables (a
     // collaborator's changes data only).
@@ -616,6 +619,53 @@ bool TRestaure::TerminerRestauration(const QString &CodeDossier, const QString &
     } catch (const std::exception &) {
     }
     return true;
+}
+
+// The files generated for the replaced bases stay in the folder under the dossier's name: a declaration
+// the restored base holds in another month or not generated (or not at all) would keep a file that the
+// user, or the next import, would take for its own. Only names of the dossier's exact pattern are
+// looked at, built from its own code (never from the archive), and only regular files go; the copies
+// a generation kept aside ("_<n>.dsn") are the history of what was sent and stay.
+void TRestaure::RetirerFichiersDsnSansDeclaration(const QString &CodeDossier)
+{
+    if (FEnv.RepertoireDsn.isEmpty() || !FEnv.BaseDsn || !CodeValide(CodeDossier))
+        return;
+    const QDir repertoire(FEnv.RepertoireDsn);
+    if (!repertoire.exists())
+        return;
+    TQELPaieDatabase *dsn = FEnv.BaseDsn(CodeDossier);
+    // Without the restored base nothing tells which files are its own: none goes on a guess.
+    if (!dsn)
+        return;
+    static const QRegularExpression suite(u"^(\\d{1,19})_(\\d{6})\\.dsn$"_s);
+    const QString prefixe = u"DSN_%1_"_s.arg(CodeDossier);
+    QList<QFileInfo> fichiers;
+    for (const QFileInfo &f : repertoire.entryInfoList({prefixe + u"*.dsn"_s}, QDir::Files | QDir::System))
+        if (f.fileName().startsWith(prefixe, Qt::CaseSensitive) &&
+            suite.match(f.fileName().mid(prefixe.size())).hasMatch())
+            fichiers << f;
+    if (fichiers.isEmpty())
+        return;
+    // Generated, then refused or accepted: each of these has had its file written.
+    QSet<QString> generees;
+    const auto q = dsn->CreerQuery(u"SELECT ID, DATEMOIS FROM DSN WHERE ETAT >= 20"_s);
+    for (q->First(); !q->Eof(); q->Next()) {
+        QString mois = q->FieldByName(u"DATEMOIS"_s)->AsString().left(6);
+        mois.removeIf([](QChar c) { return !c.isDigit(); });
+        generees.insert(u"%1_%2.dsn"_s.arg(q->FieldByName(u"ID"_s)->AsString(), mois));
+    }
+    for (const QFileInfo &f : std::as_const(fichiers)) {
+        if (f.isSymLink() || !f.isFile() || generees.contains(f.fileName().mid(prefixe.size())))
+            continue;
+        if (QFile::remove(f.absoluteFilePath()))
+            QELLog::Signaler(u"Restauration du dossier %1 : fichier DSN %2 retiré, sa déclaration n'est pas "
+                             "générée dans la base restaurée."_s.arg(CodeDossier, f.fileName()));
+        else
+            QELLog::Signaler(
+                u"Restauration du dossier %1 : le fichier DSN %2 n'a pas pu être retiré alors que "
+                "sa déclaration n'est pas générée dans la base restaurée."_s.arg(CodeDossier,
+                                                                                 f.absoluteFilePath()));
+    }
 }
 
 bool TRestaure::ReclasserDocumentsDus(const QString &CodeDossier)

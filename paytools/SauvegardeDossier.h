@@ -31,6 +31,10 @@ struct TEnvironnementSauvegarde
     // The name the cabinet knows a dossier by, for the questions of a restore across dossiers; empty
     // when unknown. Unset: the questions give the codes alone.
     std::function<QString(const QString &CodeDossier)> NomDossier;
+    // The folder where the dossiers' declarations are generated ("DSN_<code>_<id>_<yyyymm>.dsn"): a
+    // restore takes out of it the dossier's files that name no declaration its restored DSN base holds
+    // as generated. Empty: a restore leaves the folder as it is.
+    QString RepertoireDsn;
 };
 
 namespace SauvegardeDossier {
@@ -220,6 +224,9 @@ private:
     // owed. Lines for those that could not be filed go to DocumentsManquants; when the store cannot be
     // reached they stay owed to the dossier's next opening.
     bool ReclasserDocumentsDus(const QString &CodeDossier);
+    // Takes out of RepertoireDsn the dossier's generated files whose declaration (id and month) the
+    // restored DSN base does not hold as generated.
+    void RetirerFichiersDsnSansDeclaration(const QString &CodeDossier);
 
     // Whether the payroll base of the dossier holds what this restore loaded into it (the progress rows
     // Lignes for the address Adresse): the swap took place.

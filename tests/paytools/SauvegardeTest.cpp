@@ -449,6 +449,53 @@ TEST_F(SauvegardeTest, UneAutreEntrepriseRestaureeEstNommeeEtDemandeeDeuxFois)
 
 // The company establishment with a code of its own (not the dossier's): the restore replaces the open
 // dossier only once confirmed, and the code stays, under the same dossier code and under another one.
+// A restore under another dossier leaves in the declarations' folder only the files of that dossier whose
+// declaration the restored DSN base holds as generated, in the same month; whatever is not exactly one
+// of its generated files (other dossiers', kept copies, links, folders, other names) stays as it was.
+TEST_F(SauvegardeTest, LesFichiersDsnSuiventLaBaseDsnRestauree)
+{
+    FAdmin.Executer(u"INSERT INTO %1.DSN (ID, ANTICIPEE, ETAT, DATEMOIS) VALUES (101, 0, 20, '20261001'), "
+                    "(102, 0, 0, '20261101'), (103, 0, 40, '20261101')"_s.arg(
+                        TMariaDBConnexion::Identifiant(SauvegardeDossier::BaseDsn(FCodeA))));
+    const QString archive = Sauvegarder(FCodeA, 11);
+    QTemporaryDir sorties, ailleurs;
+    const QDir dsn(sorties.path());
+    const QString b = u"DSN_"_s + FCodeB + u'_';
+    const QStringList restent{b + u"101_202610.dsn"_s,   b + u"103_202611.dsn"_s,
+                              b + u"102_202611_1.dsn"_s, u"DSN_"_s + FCodeA + u"_102_202611.dsn"_s,
+                              b + u"X_202611.dsn"_s,     b + u"102_202611.txt"_s};
+    const QStringList partent{b + u"102_202611.dsn"_s, b + u"107_202611.dsn"_s, b + u"101_202611.dsn"_s};
+    for (const QString &nom : restent + partent) {
+        QFile f(dsn.filePath(nom));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("S10.G00.00.001,'x'\r\n");
+    }
+    const QString cible = QDir(ailleurs.path()).filePath(u"autre.dsn"_s);
+    {
+        QFile f(cible);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(cible, dsn.filePath(b + u"9_202611.dsn"_s)));
+    ASSERT_TRUE(dsn.mkdir(b + u"8_202611.dsn"_s));
+
+    TEnvironnementSauvegarde env = FOuvertes->Environnement();
+    env.RepertoireDsn = sorties.path();
+    TQELPaieDatabase baseDsn(SauvegardeDossier::BaseDsn(FCodeB), Structure(u"DSN.STRUCT"_s),
+                             Connexion(FParametres));
+    env.BaseDsn = [&](const QString &Code) { return Code == FCodeB ? &baseDsn : nullptr; };
+    TRestaure restaure(env);
+    QTemporaryDir travail;
+    ASSERT_EQ(restaure.Restaurer(archive, travail.path(), FCodeB, u"22"_s), TRestaure::irRestaure);
+
+    QStringList attendus = restent + QStringList{b + u"9_202611.dsn"_s, b + u"8_202611.dsn"_s};
+    attendus.sort();
+    EXPECT_EQ(dsn.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name)
+                  .join(u' ')
+                  .toStdString(),
+              attendus.join(u' ').toStdString());
+    EXPECT_TRUE(QFileInfo::exists(cible));
+}
+
 TEST_F(SauvegardeTest, RestaurationConfirmeeGardeLeCodeEtablissement)
 {
     const QString paie = SauvegardeDossier::BasePaie(FCodeA);
