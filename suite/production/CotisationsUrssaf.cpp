@@ -147,7 +147,9 @@ bool CotisationsUrssaf::Declarer(TServiceQelPaieCT &Service, qint64 DsnId, const
     const TDateTime fin = DateSerial::FromQDate(premier.addMonths(1).addDays(-1));
     Service.EnTransaction([&] {
         qint64 caisseId = 0;
-        for (const TCaisse *c : *Service.RecupCaisses())
+        // The lists are held for the loop: a range over a temporary list would free it first.
+        const auto caisses = Service.RecupCaisses();
+        for (const TCaisse *c : *caisses)
             if (c->TypeCaisse() == TCaisse::tcUrssaf && c->OpsId() == Urssaf.Siret)
                 caisseId = c->Id();
         if (caisseId == 0) {
@@ -159,7 +161,8 @@ bool CotisationsUrssaf::Declarer(TServiceQelPaieCT &Service, qint64 DsnId, const
             caisseId = c.Id();
         }
         qint64 contratId = 0;
-        for (const TContratCaisse *c : *Service.RecupContratCaisses())
+        const auto contrats = Service.RecupContratCaisses();
+        for (const TContratCaisse *c : *contrats)
             if (c->CaisseId() == caisseId && c->EtablissementId() == dsn->EtablissementId())
                 contratId = c->Id();
         if (contratId == 0) {
@@ -203,7 +206,8 @@ bool CotisationsUrssaf::Declarer(TServiceQelPaieCT &Service, qint64 DsnId, const
             total += l.Montant;
         }
         qint64 banque = 0;
-        for (const TBanque *b : *Service.RecupBanques())
+        const auto banques = Service.RecupBanques();
+        for (const TBanque *b : *banques)
             if (b->Active() && banque == 0)
                 banque = b->Id();
         TVersementOps versement;
