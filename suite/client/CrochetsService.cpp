@@ -1,12 +1,13 @@
 // What the component's service asks of the assembly it loads. At its start: where its state lives
 // (the restores' journal), and the removal of what a killed predecessor's restores left on the
-// servers. Then, for the connection the calling thread serves: whose program it is (the kernel's
-// SO_PEERCRED uid, to which the session tokens handed out on it are bound), whether a
-// collaborator is signed in on it or its database tools are connected (the service holds the
+// servers, and the guard of the common bases' locks. Then, for the connection the calling thread serves:
+// whose program it is (the kernel's SO_PEERCRED uid, to which the session tokens handed out on it are bound),
+// whether a collaborator is signed in on it or its database tools are connected (the service holds the
 // program's files only then), and whether its program is still there (a restore's swap waits for
 // the bases' readers only while it is).
 #include "suite/client/CompteSysteme.h"
 #include "suite/client/ConnexionClient.h"
+#include "suite/client/GardeVerrous.h"
 #include "suite/client/OutilsSql.h"
 #include "suite/client/SessionsClient.h"
 
@@ -40,6 +41,13 @@ extern "C" __attribute__((visibility("default"))) void qel_veyclient_demarrer_se
         std::fprintf(stderr, "qel_veyclient_service : restes des restaurations non nettoyés : %s\n",
                      e.what());
     }
+}
+
+// The guard that ends a collaborator's session holding back others on the common bases' tables beyond
+// DelaiSecondes.
+extern "C" __attribute__((visibility("default"))) void qel_veyclient_garder_verrous(int DelaiSecondes)
+{
+    GardeVerrous::Demarrer(DelaiSecondes);
 }
 
 extern "C" __attribute__((visibility("default"))) void qel_veyclient_definir_pair(qint64 Uid)

@@ -304,6 +304,11 @@ int main(int argc, char **argv)
                        u"Octets de requêtes que les connexions d'un même utilisateur du système peuvent "
                        "transmettre à la fois."_s,
                        u"octets"_s, QString::number(defaut.OctetsParUtilisateur)});
+    options.addOption({u"verrou-attente-max"_s,
+                       u"Secondes qu'une session peut attendre un verrou des bases communes tenu par la "
+                       "transaction d'un collaborateur avant que le service termine la session de ce "
+                       "dernier."_s,
+                       u"secondes"_s, u"5"_s});
     options.process(app);
 
     try {
@@ -328,6 +333,7 @@ int main(int argc, char **argv)
         limites.OctetsParUtilisateur =
             nombre(u"octets-par-utilisateur"_s, TSessionService::TailleMaxRequete(RequeteFil::Deposer));
         TSessionService::DefinirLimites(limites);
+        const int attenteVerrou = int(std::min<qint64>(nombre(u"verrou-attente-max"_s, 1), 3600));
 
         mysql_library_init(0, nullptr, nullptr);
         const QString assembly = QFileInfo(options.value(u"assembly"_s)).absoluteFilePath();
@@ -365,7 +371,8 @@ int main(int argc, char **argv)
         auto sessionOuverte = reinterpret_cast<bool (*)()>(::dlsym(module, "qel_veyclient_session_ouverte"));
         auto demarrer =
             reinterpret_cast<void (*)(const char *)>(::dlsym(module, "qel_veyclient_demarrer_service"));
-        if (!definirPair || !sessionOuverte || !demarrer)
+        auto garder = reinterpret_cast<void (*)(int)>(::dlsym(module, "qel_veyclient_garder_verrous"));
+        if (!definirPair || !sessionOuverte || !demarrer || !garder)
             throw std::runtime_error(
                 u"%1 n'est pas l'assembly du composant client de ce service"_s.arg(assembly).toStdString());
         TSessionService::DefinirCrochets(definirPair, sessionOuverte);
@@ -373,6 +380,8 @@ int main(int argc, char **argv)
         // goes before anyone is served.
         TSessionService::NettoyerDepotsAbandonnes();
         demarrer(QFile::encodeName(QFileInfo(options.value(u"etat"_s)).absoluteFilePath()).constData());
+        // No collaborator's transaction holds the firm's shared tables against the others for long.
+        garder(attenteVerrou);
 
         if (::pipe2(TubeArret, O_CLOEXEC) != 0)
             throw std::runtime_error("tube d'arrêt impossible");

@@ -630,3 +630,107 @@ TEST_F(AttaquesDroitsServiceTest, AvancementDesSeulsDossiersDeSesDroits)
                                table, autre, sienne)),
         (QStringList{u"6"_s, u"4"_s}));
 }
+
+// Every collaborator's account reads and writes the common bases' tables, which every dossier and the
+// whole firm write, and a data grant is enough for a locking read. C's own account holds such locks in
+// a transaction it keeps open (a locking read of every dossier's progress rows, a shared one, a plain
+// read under SERIALIZABLE, a locking read of a reference table of the firm, his own progress row
+// changed): another collaborator's write of her own row, the installation's updates and an
+// administration command go through within a few seconds, the service having ended C's session, and
+// what C's transaction changed is undone.
+TEST_F(AttaquesDroitsServiceTest, UnVerrouDeLigneTenuParLeCollaborateurNeRetientPasLesAutres)
+{
+    TMariaDBConnexion serveur;
+    ConnecterServeur(serveur);
+    // Made before the first sessions, so that their roles reach them.
+    const QString table = TableAvancementEssai(serveur);
+    const QString reference =
+        TMariaDBConnexion::Identifiant(ComptesCollaborateurs::BasesCommunes().value(1)) +
+        u".QEL_ESSAI_REFERENCE"_s;
+    serveur.Executer(u"CREATE DATABASE IF NOT EXISTS %1"_s.arg(
+        TMariaDBConnexion::Identifiant(ComptesCollaborateurs::BasesCommunes().value(1))));
+    serveur.Executer(u"CREATE TABLE IF NOT EXISTS %1 (ID INT PRIMARY KEY, V INT NOT NULL)"_s.arg(reference));
+    serveur.Executer(u"INSERT IGNORE INTO %1 VALUES (1, 0)"_s.arg(reference));
+    const QString sienne = AdresseDossier(serveur, u"D2"_s); // C's
+    const QString autre = AdresseDossier(serveur, u"D1"_s);  // A's
+    const auto effacer = [&] {
+        serveur.Executer(u"DELETE FROM %1 WHERE ADR_ID IN (%2, %3)"_s.arg(table, sienne, autre));
+    };
+    effacer();
+    const auto nettoyer = qScopeGuard(effacer);
+    serveur.Executer(u"INSERT INTO %1 (ADR_ID, AD_PERIODE, AD_I_NB_SAL) VALUES (%2, '202401', 5), "
+                     "(%3, '202401', 7)"_s.arg(table, sienne, autre));
+    // The settings of a session of the collaborator's own account.
+    const auto compte = [&](const QString &Code) {
+        auto cnx = NET::QELVeyClientCOM::QELConnexion::Create();
+        EXPECT_TRUE(cnx->Connect(Code, u"motdepasse "_s + Code, FServeur, FBase.Nom()))
+            << cnx->errmsgcomplet().toStdString();
+        const auto sien = cnx->getCompteQELSys(u"@acces"_s);
+        EXPECT_TRUE(sien) << cnx->errmsgcomplet().toStdString();
+        TMariaDBParametres p = FBase.Parametres();
+        p.Base.clear();
+        p.Utilisateur = sien ? sien->login() : QString();
+        p.MotDePasse = sien ? sien->password() : QString();
+        return p;
+    };
+    const TMariaDBParametres deC = compte(u"C"_s);
+    const TMariaDBParametres deA = compte(u"A"_s);
+    TMariaDBParametres installation = FBase.Parametres();
+    installation.Base.clear();
+    const QString lesDeux =
+        u"SELECT AD_I_NB_SAL FROM %1 WHERE ADR_ID IN (%2, %3)"_s.arg(table, sienne, autre);
+    const QString saLigne =
+        u"UPDATE %1 SET AD_I_NB_SAL = AD_I_NB_SAL + 1 WHERE ADR_ID = %2"_s.arg(table, autre);
+    const struct
+    {
+        const char *Cas;
+        QStringList Tenir; // C's statements, in his transaction left open
+        TMariaDBParametres Attend;
+        QString Ecriture;
+    } cas[] = {
+        {"every dossier's progress rows read for update", {lesDeux + u" FOR UPDATE"_s}, deA, saLigne},
+        {"the same in share mode", {lesDeux + u" LOCK IN SHARE MODE"_s}, deA, saLigne},
+        {"a plain read under SERIALIZABLE",
+         {u"SET SESSION TRANSACTION ISOLATION LEVEL SERIALIZABLE"_s, lesDeux},
+         deA,
+         saLigne},
+        {"the firm's reference table read for update",
+         {u"SELECT V FROM %1 FOR UPDATE"_s.arg(reference)},
+         installation,
+         u"UPDATE %1 SET V = V + 1"_s.arg(reference)},
+        {"his own progress row changed, the installation updates every row",
+         {u"UPDATE %1 SET AD_I_NB_SAL = 50 WHERE ADR_ID = %2"_s.arg(table, sienne)},
+         installation,
+         u"UPDATE %1 SET AD_I_NB_SAL = AD_I_NB_SAL + 1 WHERE ADR_ID IN (%2, %3)"_s.arg(table, sienne, autre)},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Cas);
+        TMariaDBConnexion sa;
+        sa.Connecter(deC);
+        for (const QString &sql : c.Tenir.mid(0, c.Tenir.size() - 1))
+            sa.Executer(sql);
+        sa.Executer(u"START TRANSACTION"_s);
+        if (c.Tenir.last().startsWith(u"SELECT"_s))
+            LignesSql(sa, c.Tenir.last());
+        else
+            sa.Executer(c.Tenir.last());
+        // The others' write waits for the lock, and goes through once the service ends C's session.
+        TEcritureEnAttente ecriture(c.Attend, c.Ecriture);
+        EXPECT_EQ(ecriture.Finir(), 0U);
+        EXPECT_THROW(LignesSql(sa, u"SELECT 1"_s), EMariaDBError);
+    }
+    // His change was undone with his transaction; each write of the others is there.
+    EXPECT_EQ(
+        LignesSql(serveur, u"SELECT AD_I_NB_SAL FROM %1 WHERE ADR_ID IN (%2, %3) ORDER BY ADR_ID = %3"_s.arg(
+                               table, sienne, autre)),
+        (QStringList{u"6"_s, u"11"_s}));
+
+    // An administration command while his transaction over his own row stays open: made, and said so.
+    TMariaDBConnexion sa;
+    sa.Connecter(deC);
+    sa.Executer(u"START TRANSACTION"_s);
+    sa.Executer(u"UPDATE %1 SET AD_I_NB_SAL = 60 WHERE ADR_ID = %2"_s.arg(table, sienne));
+    TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
+    EXPECT_NO_THROW(admin.DonnerDroitDossier(u"A"_s, u"D2"_s));
+    EXPECT_NO_THROW(admin.RetirerDroitDossier(u"A"_s, u"D2"_s));
+}

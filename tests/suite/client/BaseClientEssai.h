@@ -25,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <thread>
+
 #include <unistd.h>
 
 #if defined(QEL_AVEC_ASSEMBLY_CLIENT) && defined(QEL_PAR_SERVICE_CLIENT)
@@ -97,7 +99,10 @@ private:
         FProcessus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         FProcessus.start(CheminEssai("SERVICE_CLIENT"),
                          {QStringLiteral("--socket"), Socket(), QStringLiteral("--etat"),
-                          QFileInfo(Socket()).absolutePath()});
+                          QFileInfo(Socket()).absolutePath(),
+                          // A collaborator's session that holds back others is ended sooner than by
+                          // default, so that the tests of it wait less.
+                          QStringLiteral("--verrou-attente-max"), QStringLiteral("2")});
         // Ready once its socket is there; the wait ends on that, not on a time.
         while (!QFileInfo::exists(Socket()) && FProcessus.state() != QProcess::NotRunning)
             FProcessus.waitForReadyRead(50);
@@ -172,6 +177,39 @@ inline QStringList LignesSql(TMariaDBConnexion &Connexion, const QString &Sql)
     }
     return lignes;
 }
+
+// A statement sent on a session of its own from another thread, which may wait on a lock.
+class TEcritureEnAttente
+{
+public:
+    TEcritureEnAttente(const TMariaDBParametres &Parametres, const QString &Sql)
+    {
+        FConnexion.Connecter(Parametres);
+        FSession = LignesSql(FConnexion, u"SELECT CONNECTION_ID()"_s).value(0).toLongLong();
+        FFil = std::thread([this, Sql] {
+            try {
+                FConnexion.Executer(Sql);
+            } catch (const EMariaDBError &e) {
+                FCode = e.Code() == 0 ? 1 : e.Code();
+            }
+        });
+    }
+    ~TEcritureEnAttente() { Finir(); }
+    qint64 Session() const { return FSession; }
+    // The server's error code of the statement once it ended, 0 when it went through.
+    unsigned Finir()
+    {
+        if (FFil.joinable())
+            FFil.join();
+        return FCode;
+    }
+
+private:
+    TMariaDBConnexion FConnexion;
+    qint64 FSession = 0;
+    unsigned FCode = 0;
+    std::thread FFil;
+};
 
 // A component base of its own on the private server, with the system account file that reaches it.
 class BaseClientTest : public ::testing::Test
