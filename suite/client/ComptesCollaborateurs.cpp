@@ -495,18 +495,10 @@ const TDeclencheur Declencheurs[] = {
     {u"qel_avancement_suppr"_s, u"DELETE"_s, {u"OLD"_s}},
 };
 
-// The trigger's body as the server keeps it (information_schema.TRIGGERS), which the checks of the
-// common bases compare with. The session's account is read with USER() (in a trigger, CURRENT_USER()
-// is its definer), cut at its last "@" (a name may hold one, a host never does). The table it reads is
-// named without its base: the trigger's own.
-//
-// Each row is read by its whole key, the dossier's first and every address's only when that fails: the
-// server reads a trigger's table with shared locks, held until the writer's transaction ends, and a
-// read by whole key holds the row it finds and, when it finds none, the gap before the next one. The
-// rows of an account lie between its two bounds (BornesAvancement), so whatever a collaborator's
-// transaction holds there is his own; a search by a part of the key or by OR would hold the gaps
-// beyond, where other accounts' rows are written.
-// The body around its condition of refusal.
+// The trigger's body around its condition of refusal, as the server keeps it
+// (information_schema.TRIGGERS), which the checks of the common bases compare with. The session's
+// account is read with USER() (in a trigger, CURRENT_USER() is its definer), cut at its last "@" (a name
+// may hold one, a host never does). The table it reads is named without its base: the trigger's own.
 QString CorpsAutour(const QString &Refus)
 {
     return u"BEGIN\n"
@@ -519,6 +511,13 @@ QString CorpsAutour(const QString &Refus)
            "END"_s.arg(Refus);
 }
 
+// Each row's rights are read by their whole key, the dossier's address first and every address only
+// when that fails. Inside a write, the server reads a trigger's tables with shared locks, held until the
+// writer's transaction ends, whatever its isolation: a read by whole key holds the row it finds and, when
+// it finds none, the gap before the next row. The rows of an account lie between its two bounds
+// (BornesAvancement), so whatever a collaborator's open transaction holds there is his own; a search by
+// a part of the key, or by OR, held the gaps beyond, where other accounts' rows are written and which
+// the clearing of gone accounts scanned.
 QString CorpsDeclencheur(const TDeclencheur &Declencheur)
 {
     QStringList refus;
