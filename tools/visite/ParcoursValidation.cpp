@@ -7,7 +7,6 @@
 #include "app/SourcesSuperviseur.h"
 #include "app/windows/FrameSuperviseurDossier.h"
 #include "app/windows/GrilleSalaries.h"
-#include "base/Exception.h"
 #include "base/Hooks.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
 #include "bridge/client/proxies/QELVeyClientCOM.h"
@@ -138,6 +137,8 @@ QStringList Avertissements(qsizetype Vus)
     return textes;
 }
 
+} // namespace
+
 // Each validated payslip of the month as the store hands its documents back (simplified and detailed):
 // every contribution and the total of contributions (item 5000, which each payslip must have) named on
 // it with their amounts, as the payroll base holds them; VerifierGed counts the documents.
@@ -187,8 +188,6 @@ void VerifierBulletinsNommes(const QString &Code, const QString &Periode, QStrin
                 .arg(lus));
 }
 
-} // namespace
-
 namespace {
 
 // The contract's state, -1 when there is no such contract.
@@ -208,19 +207,7 @@ bool CalculerMoisSuivant(TFrameSuperviseurDossier &Vue, qint64 Ctt, QStringList 
     const QString code = Vue.CodeDossier(),
                   suivante = TGestionPeriode::PeriodeSuivante(Vue.PeriodeAffichee());
     const QString qui = u"%1 %2, contrat %3"_s.arg(code, suivante).arg(Ctt);
-    try {
-        if (!TGestionPeriode::TesterPeriodeExiste(Vue.AdresseId(), suivante))
-            TGestionPeriode::CreerPeriode(code, Vue.AdresseId(), suivante);
-        TGestionPeriode::EcrireDossierEtAvancement(
-            code, {TGestionPeriode::TAvancementDu::CalculBulletins, Vue.AdresseId(), suivante},
-            [](TQELPaieDossier &) {}, u"Demande de calcul non écrite."_s, u"Demande de calcul écrite"_s);
-    } catch (const std::exception &e) {
-        const auto *x = dynamic_cast<const Exception *>(&e);
-        Fautes << qui + u" : le mois suivant n'a pas pu être ouvert : "_s +
-                      (x ? x->Message() : QString::fromUtf8(e.what()));
-        return false;
-    }
-    if (!PasseProduction(code, Fautes))
+    if (!DemanderCalcul(code, Vue.AdresseId(), suivante, qui, Fautes) || !PasseProduction(code, Fautes))
         return false;
     const int etat = EtatContrat(code, Ctt);
     if (EtatSuivi(code, suivante, Ctt).first != 4 || etat != 140) {
@@ -274,20 +261,22 @@ void ValiderMoisSuivant(TFenetreSuperviseur &F, TFrameSuperviseurDossier &Vue, q
 
 } // namespace
 
-// The month's payslips validated as a user does it: the first contract's by Alt+V, its next month's
-// payslip then calculated, then each establishment's payslips by "Valider bulletins" on its row, its
-// question answered, and the first contract's payslip of the next month by Alt+V. Every payslip of the
-// month is then validated, its documents and the establishment's in the store, and no replacement
-// declaration made.
-void ValiderMois(TFenetreSuperviseur &F, TFrameSuperviseurDossier &Vue, QStringList &Fautes)
+// The month's payslips validated as a user does it: the first contract's still to validate by Alt+V
+// (with MoisSuivant, its next month's payslip then calculated), then each establishment's payslips by
+// "Valider bulletins" on its row, its question answered, and the first contract's payslip of the next
+// month by Alt+V. Every payslip of the month is then validated, its documents and the establishment's in
+// the store, and no replacement declaration made.
+void ValiderMois(TFenetreSuperviseur &F, TFrameSuperviseurDossier &Vue, bool MoisSuivant, QStringList &Fautes)
 {
     const QString code = Vue.CodeDossier(), periode = Vue.PeriodeAffichee();
     const QString qui = u"%1 %2"_s.arg(code, periode);
     TGrilleSalaries &g = *Vue.GrilleSalaries();
     const QList<TSuiviMois> suivis = SuivisMois(code, periode);
-    if (suivis.isEmpty())
+    const auto aValider = std::find_if(suivis.cbegin(), suivis.cend(),
+                                       [](const TSuiviMois &S) { return S.Validation.isEmpty(); });
+    if (aValider == suivis.cend())
         return;
-    const qint64 premier = suivis.first().Ctt;
+    const qint64 premier = aValider->Ctt;
     const int ligne = LigneContrat(g, premier);
     if (ligne < 0) {
         Fautes << qui + u", contrat %1 : absent du tableau de bord"_s.arg(premier);
@@ -298,7 +287,7 @@ void ValiderMois(TFenetreSuperviseur &F, TFrameSuperviseurDossier &Vue, QStringL
     if (EtatSuivi(code, periode, premier).second.isEmpty())
         Fautes << qui + u", contrat %1 : Alt+V n'a pas validé le bulletin (%2)"_s.arg(premier).arg(
                             (Avertissements(vus) + Erreurs()).join(u" / "_s));
-    const bool deuxMois = CalculerMoisSuivant(Vue, premier, Fautes);
+    const bool deuxMois = MoisSuivant && CalculerMoisSuivant(Vue, premier, Fautes);
     Rafraichir(F);
     // Each establishment's row, while it has payslips to validate.
     QList<qint64> etablissements;
@@ -335,7 +324,6 @@ void ValiderMois(TFenetreSuperviseur &F, TFrameSuperviseurDossier &Vue, QStringL
     if (deuxMois)
         ValiderMoisSuivant(F, Vue, premier, Fautes);
     VerifierGed(code, periode, Fautes);
-    VerifierBulletinsNommes(code, periode, Fautes);
     if (const int remplacements = DeclarationsRemplacement(code, periode); remplacements > 0)
         Fautes << qui + u" : %1 déclaration(s) « annule et remplace » faite(s) par la validation"_s.arg(
                             remplacements);
