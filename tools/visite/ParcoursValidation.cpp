@@ -141,10 +141,12 @@ QStringList Avertissements(qsizetype Vus)
 
 // Each validated payslip of the month as the store hands its documents back (simplified and detailed):
 // every contribution and the total of contributions (item 5000, which each payslip must have) named on
-// it with their amounts, as the payroll base holds them; VerifierGed counts the documents.
+// it with their amounts, as the payroll base holds them; VerifierGed counts the documents. A payslip
+// validated without ever being filed (the demo seeds its open months' payslips so, as the payroll keeps
+// those validated before the store held their documents) has none to read: the log counts them.
 void VerifierBulletinsNommes(const QString &Code, const QString &Periode, QStringList &Fautes)
 {
-    int lus = 0;
+    int lus = 0, bulletins = 0, jamaisClasses = 0;
     for (auto q = Base(Code).CreerQuery(
              u"SELECT b.BUL_ID, b.CTT_ID, b.DAA_ID, b.BUL_DAA_ID_BUL_CLARIFIE FROM BULLETIN b JOIN "
              "DONNEES_SUPERVISEUR_BULLETIN d ON d.BUL_ID = b.BUL_ID WHERE d.DSB_PERIODE = :P AND "
@@ -164,8 +166,12 @@ void VerifierBulletinsNommes(const QString &Code, const QString &Periode, QStrin
         if (std::none_of(lignes.cbegin(), lignes.cend(),
                          [](const BulletinsDemo::TLigneCotisation &l) { return l.Rubrique == 5000; }))
             Fautes << qui + u" : le bulletin n'a pas de total des cotisations (rubrique 5000)"_s;
+        ++bulletins;
+        const auto classe = [&q](int I) { return !q->Fields(I)->IsNull() && q->Fields(I)->AsLargeInt() > 0; };
+        if (!classe(2) && !classe(3))
+            ++jamaisClasses;
         for (int i : {2, 3}) {
-            if (q->Fields(i)->IsNull() || q->Fields(i)->AsLargeInt() <= 0)
+            if (!classe(i))
                 continue;
             NET::QELVeyClientCOM::TQELDocument document;
             document.DaaId = q->Fields(i)->AsString();
@@ -183,9 +189,11 @@ void VerifierBulletinsNommes(const QString &Code, const QString &Periode, QStrin
                 Fautes << qui + u", document %1 : %2"_s.arg(document.DaaId, m);
         }
     }
-    Journal(u"%1 %2 : %3 document(s) de bulletins validés relus, lignes de cotisations et totaux nommés"_s
-                .arg(Code, Periode)
-                .arg(lus));
+    Journal(u"%1 %2 : %3 bulletin(s) validé(s), %4 document(s) relus, lignes de cotisations et totaux "
+            "nommés ; %5 validé(s) sans avoir jamais été classé(s)"_s.arg(Code, Periode)
+                .arg(bulletins)
+                .arg(lus)
+                .arg(jamaisClasses));
 }
 
 namespace {
