@@ -11,7 +11,6 @@
 #include "app/windows/FrameSuperviseurDossier.h"
 #include "app/windows/GrilleSalaries.h"
 #include "app/windows/VueGenerale.h"
-#include "base/QELException.h"
 #include "core/GestionPeriode.h"
 #include "core/ServeurQELPaie.h"
 #include "dal/QELQuery.h"
@@ -20,7 +19,6 @@
 #include <QAbstractButton>
 #include <QProcess>
 
-#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -226,25 +224,6 @@ bool PasseProduction(const QString &Code, QStringList &Fautes)
     return true;
 }
 
-// The month's payslips asked of the production stand-in as the suite's input asks them (hooks stand for
-// that input): the month opened in the supervisor base when it is not, its calculation requested.
-bool DemanderCalcul(const QString &Code, qint64 AdrId, const QString &Periode, const QString &Qui,
-                    QStringList &Fautes)
-{
-    try {
-        if (!TGestionPeriode::TesterPeriodeExiste(AdrId, Periode))
-            TGestionPeriode::CreerPeriode(Code, AdrId, Periode);
-        TGestionPeriode::EcrireDossierEtAvancement(
-            Code, {TGestionPeriode::TAvancementDu::CalculBulletins, AdrId, Periode}, [](TQELPaieDossier &) {},
-            u"Demande de calcul non écrite."_s, u"Demande de calcul écrite"_s);
-    } catch (const std::exception &e) {
-        Fautes << Qui + u" : le calcul des bulletins de %1 n'a pas pu être demandé : "_s.arg(Periode) +
-                      MessageException(e);
-        return false;
-    }
-    return true;
-}
-
 namespace {
 
 // The payslip tracking rows the stand-in calculated, against the base: each at 4 with its payslip, its
@@ -336,9 +315,9 @@ void VerifierConges(const QString &Code, const QString &Periode, QStringList &Fa
 }
 
 // A month worked through to its close, as the user works each month: the payslips the month waits for
-// asked of the production (a month after a close is asked by the close; one the user had begun, through
-// the hooks that stand for the suite's input) and calculated by the stand-in's pass (contracts 0 to 40,
-// leave counters rolled), validated, the declarations generated and accepted, the month closed.
+// (asked by the close, or left asked by the demo in a month the user had begun) calculated by the
+// stand-in's pass (contracts 0 to 40, leave counters rolled), validated, the declarations generated and
+// accepted, the month closed.
 // Complet adds, on the first month the journey works, what it goes through once: one contract's next
 // month calculated and validated meanwhile, a payslip taken back then restored from an archive, taken
 // back and validated again without replacing the accepted declaration, the annual remuneration.
@@ -350,10 +329,6 @@ void TravaillerMois(TFenetreSuperviseur &F, const QString &Code, bool Complet, Q
     const QString periode = vue.PeriodeAffichee();
     const QString qui = u"%1 %2"_s.arg(Code, periode);
     const QList<TSuiviMois> avant = SuivisMois(Code, periode);
-    if (std::any_of(avant.cbegin(), avant.cend(), [](const TSuiviMois &S) { return S.EtatBulletin < 4; }) &&
-        !CalculDemande(vue.AdresseId(), periode) &&
-        !DemanderCalcul(Code, vue.AdresseId(), periode, qui, Fautes))
-        return;
     if (!PasseProduction(Code, Fautes))
         return;
     Rafraichir(F);

@@ -143,8 +143,6 @@ void EtapeSortieBulletin(TFenetreSuperviseur &F, QStringList &Fautes);
 // The month's close (ParcoursCloture.cpp).
 
 bool PasseProduction(const QString &Code, QStringList &Fautes);
-bool DemanderCalcul(const QString &Code, qint64 AdrId, const QString &Periode, const QString &Qui,
-                    QStringList &Fautes);
 void EtapeCloturePeriode(TFenetreSuperviseur &F, QStringList &Fautes);
 void EtapeMoisApresCloture(TFenetreSuperviseur &F, QStringList &Fautes);
 void EtapeClotureEtablissements(TFenetreSuperviseur &F, QStringList &Fautes);

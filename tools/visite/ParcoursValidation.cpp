@@ -7,6 +7,7 @@
 #include "app/SourcesSuperviseur.h"
 #include "app/windows/FrameSuperviseurDossier.h"
 #include "app/windows/GrilleSalaries.h"
+#include "base/Exception.h"
 #include "base/Hooks.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
 #include "bridge/client/proxies/QELVeyClientCOM.h"
@@ -142,8 +143,8 @@ QStringList Avertissements(qsizetype Vus)
 // Each validated payslip of the month as the store hands its documents back (simplified and detailed):
 // every contribution and the total of contributions (item 5000, which each payslip must have) named on
 // it with their amounts, as the payroll base holds them; VerifierGed counts the documents. A payslip
-// validated without ever being filed (the demo seeds its open months' payslips so, as the payroll keeps
-// those validated before the store held their documents) has none to read: the log counts them.
+// validated without ever being filed (the demo seeds some of its open months' payslips so, as the payroll
+// keeps those validated before the store held their documents) has none to read: the log counts them.
 void VerifierBulletinsNommes(const QString &Code, const QString &Periode, QStringList &Fautes)
 {
     int lus = 0, bulletins = 0, jamaisClasses = 0;
@@ -215,7 +216,19 @@ bool CalculerMoisSuivant(TFrameSuperviseurDossier &Vue, qint64 Ctt, QStringList 
     const QString code = Vue.CodeDossier(),
                   suivante = TGestionPeriode::PeriodeSuivante(Vue.PeriodeAffichee());
     const QString qui = u"%1 %2, contrat %3"_s.arg(code, suivante).arg(Ctt);
-    if (!DemanderCalcul(code, Vue.AdresseId(), suivante, qui, Fautes) || !PasseProduction(code, Fautes))
+    try {
+        if (!TGestionPeriode::TesterPeriodeExiste(Vue.AdresseId(), suivante))
+            TGestionPeriode::CreerPeriode(code, Vue.AdresseId(), suivante);
+        TGestionPeriode::EcrireDossierEtAvancement(
+            code, {TGestionPeriode::TAvancementDu::CalculBulletins, Vue.AdresseId(), suivante},
+            [](TQELPaieDossier &) {}, u"Demande de calcul non écrite."_s, u"Demande de calcul écrite"_s);
+    } catch (const std::exception &e) {
+        const auto *x = dynamic_cast<const Exception *>(&e);
+        Fautes << qui + u" : le mois suivant n'a pas pu être ouvert : "_s +
+                      (x ? x->Message() : QString::fromUtf8(e.what()));
+        return false;
+    }
+    if (!PasseProduction(code, Fautes))
         return false;
     const int etat = EtatContrat(code, Ctt);
     if (EtatSuivi(code, suivante, Ctt).first != 4 || etat != 140) {
