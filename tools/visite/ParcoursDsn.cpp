@@ -151,6 +151,16 @@ void EnregistrerDeclaration(TGrilleDsn &Grille, const QString &Code, qint64 Id, 
                                  if (auto *dialogue = qobject_cast<QFileDialog *>(W)) {
                                      montre = true;
                                      dialogue->selectFile(cible);
+                                     // selectFile leaves the name field as it is when the field has
+                                     // the focus, which depends on when the window got activated: the
+                                     // name is then typed in the field, as the user types it.
+                                     if (auto *nom = dialogue->findChild<QLineEdit *>(u"fileNameEdit"_s);
+                                         nom && dialogue->selectedFiles() != QStringList{cible})
+                                         nom->setText(QFileInfo(cible).fileName());
+                                     if (dialogue->selectedFiles() != QStringList{cible})
+                                         Fautes
+                                             << qui + u" : la fenêtre d'enregistrement retient « %1 »"_s.arg(
+                                                          dialogue->selectedFiles().join(u", "_s));
                                      // The dialog's own Save: its check that the name is one to write.
                                      QMetaObject::invokeMethod(dialogue, "accept", Qt::DirectConnection);
                                  }
