@@ -49,8 +49,11 @@ bool TableCommune(const QString &Table)
 
 } // namespace
 
-QList<TSessionTerminee> TerminerBloqueurs(TMariaDBConnexion &Connexion, int DelaiSecondes)
+QList<TSessionTerminee> TerminerBloqueurs(TMariaDBConnexion &Connexion, int DelaiSecondes,
+                                          const QString &BaseClient)
 {
+    // "_<6 hex>": what every account of the installation's collaborators ends with.
+    const QString suffixe = ComptesCollaborateurs::NomCompte(BaseClient, QString()).mid(4);
     // The lock waits are few or none: the sessions and locks are read only when there is one.
     {
         TMariaDBResultat attentes(Connexion, u"SELECT COUNT(*) FROM information_schema.INNODB_LOCK_WAITS"_s,
@@ -86,9 +89,11 @@ QList<TSessionTerminee> TerminerBloqueurs(TMariaDBConnexion &Connexion, int Dela
             fin.SessionEnAttente = r.Texte(3).toLongLong();
             fin.CompteEnAttente = r.Texte(4);
             fin.Secondes = r.Texte(5).toLongLong();
-            // Only a collaborator's account is ended, and only for another account's wait (his own
-            // sessions waiting on each other hold back no one else) on a table the whole firm shares.
-            if (!fin.Compte.startsWith(u"qel_"_s) || fin.Compte == fin.CompteEnAttente ||
+            // Only an account of the installation's collaborators is ended, and only for another
+            // account's wait (his own sessions waiting on each other hold back no one else) on a table
+            // the whole firm shares.
+            if (!fin.Compte.startsWith(u"qel_"_s) || !fin.Compte.endsWith(suffixe) ||
+                fin.Compte.size() <= 4 + suffixe.size() || fin.Compte == fin.CompteEnAttente ||
                 !TableCommune(fin.Table))
                 continue;
             candidats << fin;
@@ -128,9 +133,9 @@ void Demarrer(int DelaiSecondes)
                     // The file is read at each pass: the installation may be moved to another server
                     // while the service runs.
                     const TCompteSysteme compte = CompteSysteme::Lire(CompteSysteme::CheminParDefaut());
-                    if (compte.Serveur.isEmpty())
-                        throw std::runtime_error(
-                            "le fichier du compte système ne nomme pas le serveur de l'installation");
+                    if (compte.Serveur.isEmpty() || compte.Base.isEmpty())
+                        throw std::runtime_error("le fichier du compte système ne nomme pas le serveur et "
+                                                 "la base du composant de l'installation");
                     const QString nouvelle = QStringList{compte.Serveur,
                                                          compte.Login,
                                                          compte.Password,
@@ -144,7 +149,8 @@ void Demarrer(int DelaiSecondes)
                         connexion = OuvrirBaseClient(compte, compte.Serveur, {});
                         cle = nouvelle;
                     }
-                    for (const TSessionTerminee &fin : TerminerBloqueurs(*connexion, DelaiSecondes))
+                    for (const TSessionTerminee &fin :
+                         TerminerBloqueurs(*connexion, DelaiSecondes, compte.Base))
                         std::fprintf(stderr, "qel_veyclient_service : %s\n", qPrintable(Decrire(fin)));
                     derniereErreur.clear();
                 } catch (const std::exception &e) {

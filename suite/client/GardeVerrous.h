@@ -36,13 +36,16 @@ QString Collaborateur(const QString &Compte);
 QString Decrire(const TSessionTerminee &Fin);
 
 // One pass on the server of Connexion (an account that sees every session and may end them): ends the
-// sessions of collaborators' accounts (`qel_...`) on which a session of another account has waited
-// DelaiSecondes or more for a lock of a common base's table, and returns them. A session that ended
-// meanwhile is not counted.
-QList<TSessionTerminee> TerminerBloqueurs(TMariaDBConnexion &Connexion, int DelaiSecondes);
+// sessions of the accounts of the installation's collaborators (those NomCompte gives for the component
+// base BaseClient) on which a session of another account has waited DelaiSecondes or more for a lock
+// of a common base's table, and returns them. Another installation's collaborators on the same server
+// are its own service's to end. A session that ended meanwhile is not counted.
+QList<TSessionTerminee> TerminerBloqueurs(TMariaDBConnexion &Connexion, int DelaiSecondes,
+                                          const QString &BaseClient);
 
 // Starts, once per process, the thread that runs a pass every second on the installation's server
-// with the account of the installation's account file (read again at each pass), each ended session
+// with the account of the installation's account file (read again at each pass) for the
+// collaborators of the component base it names, each ended session
 // written to the error output (the service's log).
 void Demarrer(int DelaiSecondes);
 

@@ -7,6 +7,7 @@
 #include "tests/support/CheminsEssai.h"
 
 #include <QCryptographicHash>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
@@ -639,9 +640,29 @@ TEST_F(AttaquesDroitsServiceTest, AvancementDesSeulsDossiersDeSesDroits)
 // read under SERIALIZABLE, a locking read of a reference table of the firm, his own progress row
 // changed): another collaborator's write of her own row and the installation's updates go through
 // within a few seconds, the service having ended C's session, and what C's transaction changed is
-// undone.
+// undone. The guard is that of a second service of the installation, whose bound is two seconds.
 TEST_F(AttaquesDroitsServiceTest, UnVerrouDeLigneTenuParLeCollaborateurNeRetientPasLesAutres)
 {
+    QTemporaryDir dossier;
+    QProcess garde;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QEL_VEYCLIENT_CONFIG"_s, ServiceEssai::CheminCompte());
+    env.insert(u"QEL_VEYCLIENT_CLE"_s, ServiceEssai::CheminCle());
+    env.remove(u"QEL_VEYCLIENT_SERVICE"_s);
+    garde.setProcessEnvironment(env);
+    garde.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    garde.start(CheminEssai("SERVICE_CLIENT"), {u"--socket"_s, dossier.filePath(u"s.sock"_s), u"--etat"_s,
+                                                dossier.path(), u"--verrou-attente-max"_s, u"2"_s});
+    const auto arreter = qScopeGuard([&] {
+        garde.terminate();
+        garde.waitForFinished(10000);
+    });
+    // Ready once its socket is there; the wait ends on that, or on its end.
+    ASSERT_TRUE(garde.waitForStarted());
+    while (!QFileInfo::exists(dossier.filePath(u"s.sock"_s)) && !garde.waitForFinished(50)) {
+    }
+    ASSERT_EQ(garde.state(), QProcess::Running);
+
     TMariaDBConnexion serveur;
     ConnecterServeur(serveur);
     // Made before the first sessions, so that their roles reach them.
@@ -653,13 +674,19 @@ TEST_F(AttaquesDroitsServiceTest, UnVerrouDeLigneTenuParLeCollaborateurNeRetient
         TMariaDBConnexion::Identifiant(ComptesCollaborateurs::BasesCommunes().value(1))));
     serveur.Executer(u"CREATE TABLE IF NOT EXISTS %1 (ID INT PRIMARY KEY, V INT NOT NULL)"_s.arg(reference));
     serveur.Executer(u"INSERT IGNORE INTO %1 VALUES (1, 0)"_s.arg(reference));
-    const QString sienne = AdresseDossier(serveur, u"D2"_s); // C's
-    const QString autre = AdresseDossier(serveur, u"D1"_s);  // A's
-    const auto effacer = [&] {
-        serveur.Executer(u"DELETE FROM %1 WHERE ADR_ID IN (%2, %3)"_s.arg(table, sienne, autre));
-    };
-    effacer();
-    const auto nettoyer = qScopeGuard(effacer);
+    // Two dossiers of this test, C's and A's, at addresses of their own: the progress table is the
+    // server's, and the fixture's dossiers have the same addresses in every test.
+    const qint64 adresse = QRandomGenerator::global()->bounded(1000000, 2000000000);
+    const QString sienne = QString::number(adresse);
+    const QString autre = QString::number(adresse + 1);
+    TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
+    const QString code = u"V"_s + FBase.Nom().right(8);
+    admin.AjouterDossier(code + u"_1"_s, u"Sien"_s, u"C1"_s, {{u"DOS_ADRID"_s, adresse}});
+    admin.AjouterDossier(code + u"_2"_s, u"Autre"_s, u"C1"_s, {{u"DOS_ADRID"_s, adresse + 1}});
+    admin.DonnerDroitDossier(u"C"_s, code + u"_1"_s);
+    admin.DonnerDroitDossier(u"A"_s, code + u"_2"_s);
+    const auto nettoyer = qScopeGuard(
+        [&] { serveur.Executer(u"DELETE FROM %1 WHERE ADR_ID IN (%2, %3)"_s.arg(table, sienne, autre)); });
     serveur.Executer(u"INSERT INTO %1 (ADR_ID, AD_PERIODE, AD_I_NB_SAL) VALUES (%2, '202401', 5), "
                      "(%3, '202401', 7)"_s.arg(table, sienne, autre));
     // The settings of a session of the collaborator's own account.

@@ -100,9 +100,10 @@ private:
         FProcessus.start(CheminEssai("SERVICE_CLIENT"),
                          {QStringLiteral("--socket"), Socket(), QStringLiteral("--etat"),
                           QFileInfo(Socket()).absolutePath(),
-                          // A collaborator's session that holds back others is ended sooner than by
-                          // default, so that the tests of it wait less.
-                          QStringLiteral("--verrou-attente-max"), QStringLiteral("2")});
+                          // The tests keep collaborators' transactions open on purpose over the
+                          // fixture's progress rows, which every test shares: the guard of those locks
+                          // gives them an hour here, and its own test starts a service of its own.
+                          QStringLiteral("--verrou-attente-max"), QStringLiteral("3600")});
         // Ready once its socket is there; the wait ends on that, not on a time.
         while (!QFileInfo::exists(Socket()) && FProcessus.state() != QProcess::NotRunning)
             FProcessus.waitForReadyRead(50);

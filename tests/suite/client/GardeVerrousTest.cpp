@@ -133,7 +133,8 @@ TEST_F(GardeVerrousTest, TermineLaSessionDUnCollaborateurQuiRetientLesAutres)
         TEcritureEnAttente ecriture(attend, texte(c.Ecriture));
         ASSERT_TRUE(EnAttente(ecriture.Session()));
 
-        const QList<GardeVerrous::TSessionTerminee> fins = GardeVerrous::TerminerBloqueurs(FSysteme, 0);
+        const QList<GardeVerrous::TSessionTerminee> fins =
+            GardeVerrous::TerminerBloqueurs(FSysteme, 0, FBase.Nom());
         if (c.Terminee) {
             ASSERT_EQ(fins.size(), 1);
             const GardeVerrous::TSessionTerminee &fin = fins.first();
