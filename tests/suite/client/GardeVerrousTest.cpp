@@ -1,5 +1,5 @@
 // The guard of the common bases' locks, one pass at a time: whose session it ends for a wait, and whose
-// it leaves alone. A pass acts on every session of the server, so these tests run alone.
+// it leaves alone. A pass reaches only the collaborators of the test's own component base.
 #include "suite/client/GardeVerrous.h"
 #include "tests/suite/client/BaseClientEssai.h"
 
@@ -133,6 +133,8 @@ TEST_F(GardeVerrousTest, TermineLaSessionDUnCollaborateurQuiRetientLesAutres)
         TEcritureEnAttente ecriture(attend, texte(c.Ecriture));
         ASSERT_TRUE(EnAttente(ecriture.Session()));
 
+        // Another installation's service on the server leaves this one's collaborators alone.
+        EXPECT_TRUE(GardeVerrous::TerminerBloqueurs(FSysteme, 0, FBase.Nom() + u"_autre"_s).isEmpty());
         const QList<GardeVerrous::TSessionTerminee> fins =
             GardeVerrous::TerminerBloqueurs(FSysteme, 0, FBase.Nom());
         if (c.Terminee) {
