@@ -921,12 +921,18 @@ TRestaure::TIssue TRestaure::Restaurer(const QString &NomCheminFichier, const QS
     try {
         const auto fin = qScopeGuard([&] {
             QString erreur;
-            try {
-                ChangerValeurAccesRestau(CodeDossier, u"0"_s);
-            } catch (const std::exception &e) {
-                verrouLeve = false;
-                erreur = QString::fromUtf8(e.what());
-            }
+            // Written on the payroll base's session, which holds nothing of the lock: refused or its
+            // link cut, the flag is written once more (on the session the engine opens again) while
+            // the lock is still held.
+            for (int essai = 0; essai < 2; ++essai)
+                try {
+                    ChangerValeurAccesRestau(CodeDossier, u"0"_s);
+                    verrouLeve = true;
+                    break;
+                } catch (const std::exception &e) {
+                    verrouLeve = false;
+                    erreur = QString::fromUtf8(e.what());
+                }
             bool rendu = false;
             try {
                 rendu = RendreVerrou(CodeDossier);

@@ -152,7 +152,8 @@ public:
         : FConnexion(Connexion)
         , FNom(VerrousServeur::Nom(Connexion, u"qel_maj_"_s, Base.toLower()))
     {
-        if (Lignes(FConnexion, u"SELECT GET_LOCK(%1, %2)"_s.arg(FConnexion.Litteral(FNom)).arg(qMax(0, AttenteSecondes)))
+        if (Lignes(FConnexion,
+                   u"SELECT GET_LOCK(%1, %2)"_s.arg(FConnexion.Litteral(FNom)).arg(qMax(0, AttenteSecondes)))
                 .value(0)
                 .value(0) == u"1"_s)
             return;

@@ -1015,7 +1015,8 @@ bool TOutilsSql::RestaureBases(const QList<QPair<QString, QString>> &FichiersBas
     const auto garde = [&] {
         if (Cible.Connexion.isEmpty())
             return;
-        const QString nom = VerrousServeur::Nom(*FConnexion, PrefixeVerrouRestauration, codeDossier.toLower());
+        const QString nom =
+            VerrousServeur::Nom(*FConnexion, PrefixeVerrouRestauration, codeDossier.toLower());
         TMariaDBResultat r(*FConnexion, u"SELECT IS_USED_LOCK(%1)"_s.arg(FConnexion->Litteral(nom)), true);
         const bool tenu = r.Suivant() && !r.EstNull(0) && r.Texte(0).toLongLong() == sessionVerrou &&
                           VerrousServeur::SessionDe(*FConnexion, sessionVerrou, FCodeCollaborateur);
@@ -1091,8 +1092,9 @@ QString TOutilsSql::VerrouRestauration(const QString &CodeDossier, int Attente)
     try {
         if (FSessionVerrou) {
             if (FCodeVerrou.compare(CodeDossier, Qt::CaseInsensitive) != 0) {
-                Echec(u"Verrou de restauration du dossier %1 refusé : ces outils tiennent celui du dossier %2."_s
-                          .arg(CodeDossier, FCodeVerrou));
+                Echec(
+                    u"Verrou de restauration du dossier %1 refusé : ces outils tiennent celui du dossier %2."_s
+                        .arg(CodeDossier, FCodeVerrou));
                 return {};
             }
             // Asked again: still this session's, or lost with it (the server ended it).
@@ -1118,13 +1120,14 @@ QString TOutilsSql::VerrouRestauration(const QString &CodeDossier, int Attente)
         const QString nom = VerrousServeur::Nom(*session, PrefixeVerrouRestauration, CodeDossier.toLower());
         auto detention = std::make_unique<VerrousServeur::TDetention>(
             *session,
-            FSession ? VerrousServeur::Collaborateur(FSession->Collaborateur()) : u"les outils de l'installation"_s,
+            FSession ? VerrousServeur::Collaborateur(FSession->Collaborateur())
+                     : u"les outils de l'installation"_s,
             FCodeCollaborateur);
         QString pris;
         {
             TMariaDBResultat r(
-                *session, u"SELECT GET_LOCK(%1, %2)"_s.arg(session->Litteral(nom)).arg(qBound(0, Attente, 30)),
-                true);
+                *session,
+                u"SELECT GET_LOCK(%1, %2)"_s.arg(session->Litteral(nom)).arg(qBound(0, Attente, 30)), true);
             if (r.Suivant() && !r.EstNull(0))
                 pris = r.Texte(0);
             while (r.Suivant()) {
@@ -1143,7 +1146,8 @@ QString TOutilsSql::VerrouRestauration(const QString &CodeDossier, int Attente)
             CodeDossier, qui.isEmpty() ? QString() : u", menée par "_s + qui));
         return {};
     } catch (const std::exception &e) {
-        Echec(u"Verrou de restauration du dossier %1 impossible."_s.arg(CodeDossier), QString::fromUtf8(e.what()));
+        Echec(u"Verrou de restauration du dossier %1 impossible."_s.arg(CodeDossier),
+              QString::fromUtf8(e.what()));
         return {};
     }
 }
@@ -1156,8 +1160,8 @@ bool TOutilsSql::RendVerrouRestauration(const QString &CodeDossier)
         return false;
     bool rendu = false;
     try {
-        TMariaDBResultat r(*FSessionVerrou, u"SELECT RELEASE_LOCK(%1)"_s.arg(FSessionVerrou->Litteral(FNomVerrou)),
-                           true);
+        TMariaDBResultat r(*FSessionVerrou,
+                           u"SELECT RELEASE_LOCK(%1)"_s.arg(FSessionVerrou->Litteral(FNomVerrou)), true);
         rendu = r.Suivant() && !r.EstNull(0) && r.Texte(0) == u"1"_s;
         while (r.Suivant()) {
         }
@@ -1178,7 +1182,8 @@ QString TOutilsSql::DetenteurRestauration(const QString &CodeDossier)
         return VerrousServeur::Detenteur(
             *FConnexion, VerrousServeur::Nom(*FConnexion, PrefixeVerrouRestauration, CodeDossier.toLower()));
     } catch (const std::exception &e) {
-        Echec(u"Verrou de restauration du dossier %1 illisible."_s.arg(CodeDossier), QString::fromUtf8(e.what()));
+        Echec(u"Verrou de restauration du dossier %1 illisible."_s.arg(CodeDossier),
+              QString::fromUtf8(e.what()));
         return {};
     }
 }

@@ -117,7 +117,8 @@ bool TPaieClient::CreeMajBase(const QString &PeriodeSurCreation)
         const std::unique_ptr<TMariaDBConnexion> bases =
             OuvrirBaseClient(CompteSysteme::Lire(FConnexion.CheminCompte()), serveur, {});
         // Another opening that waits on this one's upgrade names this collaborator.
-        const VerrousServeur::TDetention detention(*bases, VerrousServeur::Collaborateur(FConnexion.Collaborateur()));
+        const VerrousServeur::TDetention detention(*bases,
+                                                   VerrousServeur::Collaborateur(FConnexion.Collaborateur()));
         // Creating or changing a base is the administration's: anyone else opens bases that are ready.
         const bool administrateur = DroitsBases::Administrateur(FConnexion);
         for (const auto &[type, prefixe] : {std::pair{tbPaie, u"paie_"_s}, {tbDsn, u"dsn_"_s}}) {

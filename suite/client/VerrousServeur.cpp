@@ -88,8 +88,8 @@ QHash<QString, TDetenu> &Detentions()
 
 QString Nom(TMariaDBConnexion &Connexion, const QString &Prefixe, const QString &Objet)
 {
-    const QByteArray mac = QMessageAuthenticationCode::hash((Prefixe + u'\n' + Objet).toUtf8(), Cle(Connexion),
-                                                            QCryptographicHash::Sha256)
+    const QByteArray mac = QMessageAuthenticationCode::hash((Prefixe + u'\n' + Objet).toUtf8(),
+                                                            Cle(Connexion), QCryptographicHash::Sha256)
                                .toHex();
     return Prefixe + QString::fromLatin1(mac.left(40));
 }
@@ -107,8 +107,9 @@ QString Detenteur(TMariaDBConnexion &Connexion, const QString &Nom)
     }
     QString compte;
     try {
-        compte = Premier(Connexion, u"SELECT USER FROM information_schema.PROCESSLIST WHERE ID = %1"_s.arg(
-                                        id.toULongLong()));
+        compte =
+            Premier(Connexion,
+                    u"SELECT USER FROM information_schema.PROCESSLIST WHERE ID = %1"_s.arg(id.toULongLong()));
     } catch (const std::exception &) {
     }
     static const QRegularExpression collaborateur(u"^qel_([A-Za-z0-9_]+)_[0-9a-f]{6}$"_s);

@@ -1453,7 +1453,8 @@ TEST_F(SauvegardeTest, UneRestaurationInterrompueAChaqueEtapeSeTermineOuLaisseLe
 // The last statements of a restore, once its bases are swapped, go to the dossier's payroll base: the
 // progress rows owed cleared once committed, their table dropped, the lock set back to "0". Each one
 // refused, or its link cut, the restore says what is left (a plain success only when nothing is: an
-// emptied table owes nothing, and a lock whose session was cut is taken again to set it back), and the
+// emptied table owes nothing, and the flag is written again while the restore lock, which is not that
+// session's, is still held), and the
 // dossier's next opening gives the clean restore's dossier. They
 // are found by their text among the payroll base's statements, whose count no wait of the swap changes.
 TEST_F(SauvegardeTest, LaFinDUneRestaurationEnPanneEstDiteEtTermineeALOuverture)
@@ -1487,8 +1488,8 @@ TEST_F(SauvegardeTest, LaFinDUneRestaurationEnPanneEstDiteEtTermineeALOuverture)
                 return n;
         return qsizetype(0);
     };
-    // What each statement's failure leaves, refused and with its link cut. A cut link took the lock
-    // with its session: the flag is set back to "0" under the lock taken again.
+    // What each statement's failure leaves, refused and with its link cut. The flag's write is tried
+    // again under the lock still held.
     struct TCas
     {
         QString Debut;
@@ -1499,7 +1500,7 @@ TEST_F(SauvegardeTest, LaFinDUneRestaurationEnPanneEstDiteEtTermineeALOuverture)
                TRestaure::irRestaureSansAvancement},
           TCas{u"DROP TABLE QEL_RESTAU_AVANCEMENT"_s, TRestaure::irRestaure, TRestaure::irRestaure},
           TCas{u"INSERT INTO PARAM_DOSSIER (PD_CLE, PD_VALEUR) VALUES (\"BLOQUE_ACCES_RESTAU\", \"0\")"_s,
-               TRestaure::irRestaureVerrouLaisse, TRestaure::irRestaure}}) {
+               TRestaure::irRestaure, TRestaure::irRestaure}}) {
         const qsizetype n = rang(debut);
         ASSERT_GT(n, 0) << debut.toStdString();
         for (const PanneEssai::TGenre genre :

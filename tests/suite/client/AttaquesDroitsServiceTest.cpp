@@ -105,6 +105,21 @@ protected:
             ChaineConnexion::CreerCle(cle);
         return cle;
     }
+    // The collaborator signed in through the component (in this process), with the database account it
+    // hands him; the account null when refused.
+    struct TSienne
+    {
+        std::shared_ptr<NET::QELVeyClientCOM::QELConnexion> Connexion;
+        std::shared_ptr<NET::QELVeyClientCOM::ConnexionSysteme> Compte;
+    };
+    TSienne SignerSien(const QString &Code)
+    {
+        TSienne s{NET::QELVeyClientCOM::QELConnexion::Create(), {}};
+        EXPECT_TRUE(s.Connexion->Connect(Code, u"motdepasse "_s + Code, FServeur, FBase.Nom()))
+            << s.Connexion->errmsgcomplet().toStdString();
+        s.Compte = s.Connexion->getCompteQELSys(u"@acces"_s);
+        return s;
+    }
     // The helper signed in as a collaborator on a session of its connection; its object's number.
     QString Signer(TProgrammeFil &Programme, const QString &Code)
     {
@@ -484,10 +499,8 @@ TEST_F(AttaquesDroitsServiceTest, UnVerrouTenuParLeCollaborateurNeRetientPasLeRe
 {
     TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
     admin.DonnerDroitDossier(u"C"_s, u"D1"_s);
-    auto cnx = NET::QELVeyClientCOM::QELConnexion::Create();
-    ASSERT_TRUE(cnx->Connect(u"C"_s, u"motdepasse C"_s, FServeur, FBase.Nom()))
-        << cnx->errmsgcomplet().toStdString();
-    const std::shared_ptr<NET::QELVeyClientCOM::ConnexionSysteme> compte = cnx->getCompteQELSys(u"@acces"_s);
+    const TSienne c = SignerSien(u"C"_s);
+    const std::shared_ptr<NET::QELVeyClientCOM::ConnexionSysteme> &compte = c.Compte;
     ASSERT_TRUE(compte);
     TMariaDBConnexion sienne;
     ConnecterCompte(sienne, compte->login(), compte->password());
@@ -668,23 +681,21 @@ TEST_F(AttaquesDroitsServiceTest, LesVerrousQueLeCollaborateurPeutNommerNeRetien
     ASSERT_TRUE(ouvrir(u"A"_s));
 
     // The attacker: C's own database account, in a session of its own.
-    auto cnx = NET::QELVeyClientCOM::QELConnexion::Create();
-    ASSERT_TRUE(cnx->Connect(u"C"_s, u"motdepasse C"_s, FServeur, FBase.Nom()))
-        << cnx->errmsgcomplet().toStdString();
-    const std::shared_ptr<NET::QELVeyClientCOM::ConnexionSysteme> compte = cnx->getCompteQELSys(u"@acces"_s);
-    ASSERT_TRUE(compte);
+    const TSienne c = SignerSien(u"C"_s);
+    ASSERT_TRUE(c.Compte);
     TMariaDBConnexion sienne;
-    ConnecterCompte(sienne, compte->login(), compte->password());
+    ConnecterCompte(sienne, c.Compte->login(), c.Compte->password());
     // The key the names are made with is not his to read, nor to make.
     EXPECT_THROW(LignesSql(sienne, u"SELECT CLE FROM qel_verrous.CLE"_s), EMariaDBError);
     EXPECT_THROW(VerrousServeur::Nom(sienne, u"qel_maj_"_s, bases.first()), std::exception);
     QStringList noms{u"qel_restauration_"_s + code.toLower()};
     for (const QString &base : bases)
-        noms << u"qel_maj_"_s + QString::fromLatin1(QCryptographicHash::hash(base.toLower().toUtf8(),
-                                                                             QCryptographicHash::Sha1)
-                                                        .toHex());
+        noms << u"qel_maj_"_s +
+                    QString::fromLatin1(
+                        QCryptographicHash::hash(base.toLower().toUtf8(), QCryptographicHash::Sha1).toHex());
     for (const QString &nom : std::as_const(noms))
-        ASSERT_EQ(LignesSql(sienne, u"SELECT GET_LOCK(%1, 0)"_s.arg(sienne.Litteral(nom))), QStringList{u"1"_s})
+        ASSERT_EQ(LignesSql(sienne, u"SELECT GET_LOCK(%1, 0)"_s.arg(sienne.Litteral(nom))),
+                  QStringList{u"1"_s})
             << nom.toStdString();
 
     // Held by his own account, a name is said to be his.
@@ -698,18 +709,20 @@ TEST_F(AttaquesDroitsServiceTest, LesVerrousQueLeCollaborateurPeutNommerNeRetien
     // The dossier's restore lock, which a restore and the completion of one take first, is taken for
     // the administrator's program; held so, C's own program is told who holds it.
     const auto outils = [&](const QString &Collaborateur) {
-        auto session = NET::QELVeyClientCOM::QELConnexion::Create();
-        EXPECT_TRUE(session->Connect(Collaborateur, u"motdepasse "_s + Collaborateur, FServeur, FBase.Nom()));
-        const auto sien = session->getCompteQELSys(u"@acces"_s);
+        TSienne sien = SignerSien(Collaborateur);
         auto resultat = NET::QELVeyClientCOM::QELOutilsSql::Create();
-        EXPECT_TRUE(sien && resultat->ConnectMaintenance(sien->login(), sien->password(), FServeur))
+        EXPECT_TRUE(sien.Compte &&
+                    resultat->ConnectMaintenance(sien.Compte->login(), sien.Compte->password(), FServeur))
             << resultat->errmsgcomplet().toStdString();
-        return std::pair{session, resultat};
+        return std::pair{sien, resultat};
     };
     const auto deA = outils(u"A"_s);
-    EXPECT_FALSE(deA.second->VerrouRestauration(code, 0).isEmpty()) << deA.second->errmsgcomplet().toStdString();
+    EXPECT_FALSE(deA.second->VerrouRestauration(code, 0).isEmpty())
+        << deA.second->errmsgcomplet().toStdString();
     const auto deC = outils(u"C"_s);
     EXPECT_TRUE(deC.second->VerrouRestauration(code, 0).isEmpty());
-    EXPECT_EQ(deC.second->errmsg(),
-              u"Une restauration du dossier %1 est déjà en cours, menée par le collaborateur Anne Martin (A)."_s.arg(code));
+    EXPECT_EQ(
+        deC.second->errmsg(),
+        u"Une restauration du dossier %1 est déjà en cours, menée par le collaborateur Anne Martin (A)."_s
+            .arg(code));
 }

@@ -365,8 +365,9 @@ TEST_F(MajStructureBaseTest, LeVerrouDeMiseAJourNommeSonDetenteur)
               u"la session %1 du compte %2"_s.arg(tenant.IdSession()).arg(compte));
     {
         const VerrousServeur::TDetention detention(
-            tenant, VerrousServeur::Collaborateur(
-                        {{u"COL_CODE"_s, u"A"_s}, {u"COL_PRENOM"_s, u"Anne"_s}, {u"COL_NOM"_s, u"Martin"_s}}));
+            tenant,
+            VerrousServeur::Collaborateur(
+                {{u"COL_CODE"_s, u"A"_s}, {u"COL_PRENOM"_s, u"Anne"_s}, {u"COL_NOM"_s, u"Martin"_s}}));
         EXPECT_EQ(VerrousServeur::Detenteur(FServeurTest, nom), u"le collaborateur Anne Martin (A)"_s);
     }
     // An upgrade that finds it held waits, then says who holds it, and leaves the base as it was.
@@ -377,10 +378,11 @@ TEST_F(MajStructureBaseTest, LeVerrouDeMiseAJourNommeSonDetenteur)
         MajStructureBase::Appliquer(FServeurTest, FBaseDossier, structure, tbPaie, texte, 1);
         ADD_FAILURE() << "the upgrade went on without its lock";
     } catch (const Exception &e) {
-        EXPECT_EQ(e.Message(), u"La base %1 est déjà en cours de mise à jour par un autre poste (la session %2 "
-                               "du compte %3) : réessayez plus tard."_s.arg(FBaseDossier)
-                                   .arg(tenant.IdSession())
-                                   .arg(compte));
+        EXPECT_EQ(e.Message(),
+                  u"La base %1 est déjà en cours de mise à jour par un autre poste (la session %2 "
+                  "du compte %3) : réessayez plus tard."_s.arg(FBaseDossier)
+                      .arg(tenant.IdSession())
+                      .arg(compte));
     }
     EXPECT_TRUE(Bases().isEmpty());
     LignesSql(tenant, u"SELECT RELEASE_LOCK(%1)"_s.arg(tenant.Litteral(nom)));

@@ -701,7 +701,8 @@ TEST_F(PaieClientTest, RestaurationSansLeVerrouDuDossierRefusee)
     r.Restauration->Setadresse(Adresse(FCode));
     auto aucune = QELFiltreRestauration::Create();
     // A session of the installation's own account holding the lock's very name is not the caller's.
-    const QString verrou = FServeurSql.Litteral(VerrousServeur::Nom(FServeurSql, u"qel_restauration_"_s, FCode.toLower()));
+    const QString verrou =
+        FServeurSql.Litteral(VerrousServeur::Nom(FServeurSql, u"qel_restauration_"_s, FCode.toLower()));
     ASSERT_EQ(Lignes(u"SELECT GET_LOCK(%1, 0)"_s.arg(verrou)), QStringList{u"1"_s});
     const QString etrangere = Lignes(u"SELECT CONNECTION_ID()"_s).value(0);
     const QString perdu =
@@ -746,7 +747,8 @@ TEST_F(PaieClientTest, VerrouDeRestaurationTenuPourLeProgramme)
     const QString session = r.Outils->VerrouRestauration(FCode, 0);
     ASSERT_FALSE(session.isEmpty()) << r.Outils->errmsgcomplet().toStdString();
     EXPECT_EQ(r.Outils->VerrouRestauration(FCode, 0), session);
-    const QString nom = FServeurSql.Litteral(VerrousServeur::Nom(FServeurSql, u"qel_restauration_"_s, FCode.toLower()));
+    const QString nom =
+        FServeurSql.Litteral(VerrousServeur::Nom(FServeurSql, u"qel_restauration_"_s, FCode.toLower()));
     EXPECT_EQ(Lignes(u"SELECT IS_USED_LOCK(%1)"_s.arg(nom)), QStringList{session});
 
     const std::shared_ptr<ConnexionSysteme> compte = r.Connexion->getCompteQELSys(u"@acces"_s);
@@ -755,7 +757,8 @@ TEST_F(PaieClientTest, VerrouDeRestaurationTenuPourLeProgramme)
     ASSERT_TRUE(autres->ConnectMaintenance(compte->login(), compte->password(), FServeur));
     EXPECT_TRUE(autres->VerrouRestauration(FCode, 0).isEmpty());
     const QString qui = u"le collaborateur Anne Martin (A)"_s;
-    EXPECT_EQ(autres->errmsg(), u"Une restauration du dossier %1 est déjà en cours, menée par %2."_s.arg(FCode, qui));
+    EXPECT_EQ(autres->errmsg(),
+              u"Une restauration du dossier %1 est déjà en cours, menée par %2."_s.arg(FCode, qui));
     EXPECT_EQ(autres->DetenteurRestauration(FCode), qui);
     EXPECT_TRUE(r.Outils->RendVerrouRestauration(FCode));
     EXPECT_TRUE(autres->DetenteurRestauration(FCode).isEmpty());
