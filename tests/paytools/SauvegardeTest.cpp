@@ -858,6 +858,20 @@ TEST_F(SauvegardeTest, LeVerrouDeRestaurationResteAUneSessionOuArreteLaRestaurat
         TRestaure seconde(FOuvertes->Environnement());
         EXPECT_EQ(seconde.Restaurer(archive, travail.path(), FCodeB, u"22"_s), TRestaure::irEnCours);
         EXPECT_FALSE(seconde.DetenteurVerrou().isEmpty());
+        // The window says so, and who.
+        QStringList messages;
+        TServicesSauvegarde services;
+        services.Environnement = [this] { return FOuvertes->Environnement(); };
+        services.Message = [&](const QString &Texte, bool) { messages << Texte; };
+        {
+            TFormRestaure fenetre(services, {{FCodeB, u"22"_s}});
+            fenetre.Preparer(u"22"_s);
+            fenetre.EditChemin()->setText(archive);
+            fenetre.Valider();
+        }
+        EXPECT_EQ(messages,
+                  QStringList{u"Une restauration est déjà en cours !\r\nElle est menée par %1."_s.arg(
+                      seconde.DetenteurVerrou())});
         EXPECT_TRUE(reprise.RendreVerrou(FCodeB));
     }
 
