@@ -99,34 +99,8 @@ struct TDonnees : BasesBench::TBases
         BasesBench::Connecter(cnx);
         if (Semes.empty())
             BasesBench::CreerCommune(cnx, Commune, true);
-        if (Semes.insert(N).second) {
+        if (Semes.insert(N).second)
             BasesBench::SemerDossierEditions(cnx, NomDossier(N), N);
-            LignesParBulletin(cnx);
-        }
-    }
-
-    // A payroll run writes each payslip's lines together, so that a base in use holds them (rows and
-    // index entries) in the payslips' order; the shared seed writes them rubrique by rubrique over every
-    // payslip, which leaves the lines of one payslip in some twenty places of the files. Only a read from
-    // disk tells the two apart: the lines are written again here, payslip after payslip.
-    static void LignesParBulletin(TMariaDBConnexion &Cnx)
-    {
-        QString colonnes;
-        {
-            TMariaDBResultat r(Cnx,
-                               u"SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY ORDINAL_POSITION) FROM "
-                               "information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = "
-                               "'LIGNE_BULLETIN' AND COLUMN_NAME <> 'LB_ID'"_s,
-                               true);
-            if (r.Suivant())
-                colonnes = r.Texte(0);
-        }
-        Cnx.Executer(u"CREATE TABLE LIGNES_PAR_BULLETIN LIKE LIGNE_BULLETIN"_s);
-        Cnx.Executer(u"INSERT INTO LIGNES_PAR_BULLETIN (%1) SELECT %1 FROM LIGNE_BULLETIN ORDER BY BUL_ID, "
-                     "RUB_ID, LB_ID"_s.arg(colonnes));
-        Cnx.Executer(u"DROP TABLE LIGNE_BULLETIN"_s);
-        Cnx.Executer(u"RENAME TABLE LIGNES_PAR_BULLETIN TO LIGNE_BULLETIN"_s);
-        Cnx.Executer(u"ANALYZE TABLE LIGNE_BULLETIN"_s);
     }
 
     // The server restarted with an empty pool, then the sessions of the common base and of the dossier
