@@ -313,6 +313,8 @@ void MoisApresCloture(TFenetreSuperviseur &F, const QString &Code, QStringList &
     VerifierCalculProduction(Code, periode, vue.AdresseId(), avant, Fautes);
     VerifierConges(Code, periode, Fautes);
     ValiderMois(F, vue, Fautes);
+    // Restored at the journey's end: its declarations are not generated yet.
+    SauvegarderAvantGeneration(vue, Fautes);
     GenererDeclarations(F, vue, Fautes);
     if (!Fautes.isEmpty())
         return;
