@@ -383,6 +383,27 @@ TEST_F(FenetreSuperviseurTest, LaRestaurationRepriseALOuvertureRetireLesFichiers
     const QDir dsn(sorties.path());
     const QString genere = u"DSN_D1_101_202402.dsn"_s, nonGenere = u"DSN_D1_102_202402.dsn"_s;
 
+    Configurer();
+    TServeurQELPaie *serveur = GetServeurQELPaie();
+    QString erreur;
+    ASSERT_TRUE(serveur->OuvrirBasesCommunes(erreur)) << erreur.toStdString();
+    ASSERT_EQ(serveur->Connecter(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()),
+              TServeurQELPaie::ecSucces);
+    const QString adrid = serveur->DllVey()->RecupererDossierComplet(u"D1"_s)->adrid();
+    // The restored DSN base: 101 generated, 102 calculated only.
+    CreerBase(serveur->GetSchemaDsn(u"D1"_s), u"DSN.STRUCT"_s);
+    cnx.Executer(u"INSERT INTO DSN (ID, ANTICIPEE, ETAT, DATEMOIS) VALUES (101, 0, 20, '20240201'), "
+                 "(102, 0, 0, '20240201')"_s);
+    // What a restore still owes after its swap: the archive's progress rows, in the payroll base.
+    const QString lignes = journal.filePath(u"avancement.csv"_s);
+    SauverMemTableCSV(serveur->BaseCSuperviseur()
+                          ->CreerQuery(u"SELECT * FROM AVANCEMENT_DOSSIER WHERE ADR_ID = %1"_s.arg(adrid))
+                          .get(),
+                      lignes);
+    QFile avancement(lignes);
+    ASSERT_TRUE(avancement.open(QIODevice::ReadOnly));
+    const QString du = QString::fromLatin1(avancement.readAll().toHex());
+
     struct Cas
     {
         QByteArray Reglage;
@@ -397,33 +418,17 @@ TEST_F(FenetreSuperviseurTest, LaRestaurationRepriseALOuvertureRetireLesFichiers
         ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
         config.write(sansDsn + c.Reglage);
         config.close();
-        Configurer();
-        TServeurQELPaie *serveur = GetServeurQELPaie();
-        ASSERT_EQ(serveur->Connecter(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()),
-                  TServeurQELPaie::ecSucces);
-        const QString adrid = serveur->DllVey()->RecupererDossierComplet(u"D1"_s)->adrid();
-        // The restored DSN base: 101 generated, 102 calculated only.
-        CreerBase(serveur->GetSchemaDsn(u"D1"_s), u"DSN.STRUCT"_s);
-        cnx.Executer(u"INSERT INTO DSN (ID, ANTICIPEE, ETAT, DATEMOIS) VALUES (101, 0, 20, '20240201'), "
-                     "(102, 0, 0, '20240201')"_s);
+        LibererConfigSuperviseur();
         for (const QString &nom : {genere, nonGenere}) {
             QFile f(dsn.filePath(nom));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write("S10.G00.00.001,'x'\r\n");
         }
-        // What the restore still owes after its swap: the archive's progress rows, in the payroll base.
-        const QString lignes = journal.filePath(u"avancement.csv"_s);
-        SauverMemTableCSV(serveur->BaseCSuperviseur()
-                              ->CreerQuery(u"SELECT * FROM AVANCEMENT_DOSSIER WHERE ADR_ID = %1"_s.arg(adrid))
-                              .get(),
-                          lignes);
-        QFile f(lignes);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         cnx.ChangerBase(serveur->GetSchemaDossier(u"D1"_s));
         cnx.Executer(u"CREATE TABLE IF NOT EXISTS QEL_RESTAU_AVANCEMENT (ADR_ID BIGINT NOT NULL, LIGNES "
                      "LONGTEXT NOT NULL)"_s);
-        cnx.Executer(u"INSERT INTO QEL_RESTAU_AVANCEMENT (ADR_ID, LIGNES) VALUES (%1, '%2')"_s.arg(
-            adrid, QString::fromLatin1(f.readAll().toHex())));
+        cnx.Executer(
+            u"INSERT INTO QEL_RESTAU_AVANCEMENT (ADR_ID, LIGNES) VALUES (%1, '%2')"_s.arg(adrid, du));
 
         TSourceTableauBord tableauBord;
         TSourceSuperviseur(tableauBord).RestaurationEnCours(u"D1"_s);
@@ -431,7 +436,6 @@ TEST_F(FenetreSuperviseurTest, LaRestaurationRepriseALOuvertureRetireLesFichiers
         EXPECT_TRUE(QFileInfo::exists(dsn.filePath(genere)));
         EXPECT_EQ(QFileInfo::exists(dsn.filePath(nonGenere)), !c.Retire);
         EXPECT_TRUE(lireJournal().contains(c.Journal)) << qPrintable(lireJournal());
-        TServeurQELPaie::Liberer();
     }
 }
 
