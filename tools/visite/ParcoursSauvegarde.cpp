@@ -182,8 +182,8 @@ void EtapeRestaurationAvantGeneration(TFenetreSuperviseur &F, QStringList &Faute
     for (const QString &f : std::as_const(restants))
         if (!apres.contains(f))
             Fautes << avant.Code + u" : le fichier %1 a disparu à la restauration"_s.arg(f);
-    Journal(u"%1 : restauration d'avant la génération, %2 fichier(s) DSN retiré(s) (%3), %4 gardé(s)"_s
-                .arg(avant.Code)
+    Journal(u"%1 : restauration d'avant la génération, %2 fichier(s) DSN généré(s) depuis l'archive (%3), "
+            "%4 autre(s)"_s.arg(avant.Code)
                 .arg(partants.size())
                 .arg(partants.join(u", "_s))
                 .arg(restants.size()));
