@@ -634,15 +634,25 @@ bool TRestaure::TerminerRestauration(const QString &CodeDossier, const QString &
 // a generation kept aside ("_<n>.dsn") are the history of what was sent and stay.
 void TRestaure::RetirerFichiersDsnSansDeclaration(const QString &CodeDossier)
 {
-    if (FEnv.RepertoireDsn.isEmpty() || !FEnv.BaseDsn || !CodeValide(CodeDossier))
-        return;
+    // Whatever stops the sweep is said: files left in place may be taken for the restored dossier's own.
+    const auto laisses = [&](const QString &Raison) {
+        QELLog::Signaler(
+            u"Restauration du dossier %1 : %2 ; ses fichiers DSN générés restent tels quels."_s.arg(
+                CodeDossier, Raison));
+    };
+    if (FEnv.RepertoireDsn.isEmpty())
+        return laisses(u"le dossier où les DSN sont générées n'est pas réglé (REPDSN)"_s);
+    if (!CodeValide(CodeDossier))
+        return laisses(u"son code ne peut pas nommer ses fichiers DSN"_s);
+    const QFileInfo dossierDsn(FEnv.RepertoireDsn);
+    if (!dossierDsn.isDir() || !dossierDsn.isReadable() || !dossierDsn.isExecutable())
+        return laisses(u"le dossier où les DSN sont générées, %1, est introuvable ou illisible"_s.arg(
+            FEnv.RepertoireDsn));
     const QDir repertoire(FEnv.RepertoireDsn);
-    if (!repertoire.exists())
-        return;
-    TQELPaieDatabase *dsn = FEnv.BaseDsn(CodeDossier);
     // Without the restored base nothing tells which files are its own: none goes on a guess.
+    TQELPaieDatabase *dsn = FEnv.BaseDsn ? FEnv.BaseDsn(CodeDossier) : nullptr;
     if (!dsn)
-        return;
+        return laisses(u"sa base DSN restaurée n'a pas pu être ouverte"_s);
     static const QRegularExpression suite(u"^(\\d{1,19})_(\\d{6})\\.dsn$"_s);
     const QString prefixe = u"DSN_%1_"_s.arg(CodeDossier);
     QList<QFileInfo> fichiers;

@@ -37,7 +37,7 @@ struct TEnvironnementSauvegarde
     std::function<QString(const QString &CodeDossier)> NomDossier;
     // The folder where the dossiers' declarations are generated ("DSN_<code>_<id>_<yyyymm>.dsn"): a
     // restore takes out of it the dossier's files that name no declaration its restored DSN base holds
-    // as generated. Empty: a restore leaves the folder as it is.
+    // as generated. Empty or unreadable: a restore leaves the folder as it is and says so in the log.
     QString RepertoireDsn;
 };
 
