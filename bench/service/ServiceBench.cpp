@@ -291,16 +291,19 @@ void Historique(const TBase &Base, int Autres)
         const QString decalage = QString::number(qint64(k) * 10'000'000);
         const QString contrats = u"seq_1_to_%1"_s.arg(NbContrats);
         cnx.Executer(u"INSERT INTO DSN (ID) VALUES (%1)"_s.arg(dsn));
-        cnx.Executer(u"INSERT INTO DECLARATIONCONTRAT (ID, DSNID, CONTRATID, NUMERO) SELECT %1 + seq, %2, seq, "
-                     "CONCAT('C', seq - 1) FROM %3"_s.arg(decalage, dsn, contrats));
+        cnx.Executer(
+            u"INSERT INTO DECLARATIONCONTRAT (ID, DSNID, CONTRATID, NUMERO) SELECT %1 + seq, %2, seq, "
+            "CONCAT('C', seq - 1) FROM %3"_s.arg(decalage, dsn, contrats));
         cnx.Executer(u"INSERT INTO VERSEMENT (ID, DSNID, CONTRATID) SELECT %1 + seq, %2, seq FROM %3"_s.arg(
             decalage, dsn, contrats));
         for (const auto &[table, colonne, chiffres, montant] :
-             {std::tuple{u"REMUNERATION"_s, u"TYPEREM"_s, 3, 1000.5}, {u"BASEASSUJETTIE"_s, u"CODE"_s, 2, 2000.25}})
-            cnx.Executer(u"INSERT INTO %1 (ID, VERSEMENTID, %2, MONTANTCALC, DSNID) SELECT %3 + (c.seq - 1) * %4 + "
-                         "i.seq + 1, %3 + c.seq, LPAD(i.seq, %5, '0'), %6 + i.seq, %7 FROM %8 c, seq_0_to_%9 i"_s
-                             .arg(table, colonne, decalage, QString::number(NbLignes), QString::number(chiffres),
-                                  QString::number(montant), dsn, contrats, QString::number(NbLignes - 1)));
+             {std::tuple{u"REMUNERATION"_s, u"TYPEREM"_s, 3, 1000.5},
+              {u"BASEASSUJETTIE"_s, u"CODE"_s, 2, 2000.25}})
+            cnx.Executer(
+                u"INSERT INTO %1 (ID, VERSEMENTID, %2, MONTANTCALC, DSNID) SELECT %3 + (c.seq - 1) * %4 + "
+                "i.seq + 1, %3 + c.seq, LPAD(i.seq, %5, '0'), %6 + i.seq, %7 FROM %8 c, seq_0_to_%9 i"_s.arg(
+                    table, colonne, decalage, QString::number(NbLignes), QString::number(chiffres),
+                    QString::number(montant), dsn, contrats, QString::number(NbLignes - 1)));
     }
     cnx.Executer(u"ANALYZE TABLE DSN, DECLARATIONCONTRAT, VERSEMENT, REMUNERATION, BASEASSUJETTIE"_s);
 }
@@ -397,7 +400,11 @@ void BM_ServiceEnBloc(benchmark::State &state)
         state.SetIterationTime(EcrireService(state, int(state.range(0)), true) / 1000.0);
     state.SetItemsProcessed(state.iterations() * NbContrats * (2 + 2 * NbLignes));
 }
-BENCHMARK(BM_ServiceEnBloc)->Apply(TaillesEcriture)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_ServiceEnBloc)
+    ->Apply(TaillesEcriture)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 void BM_CoucheDonnees(benchmark::State &state)
 {
@@ -405,7 +412,11 @@ void BM_CoucheDonnees(benchmark::State &state)
         state.SetIterationTime(EcrireCouche(state, int(state.range(0))) / 1000.0);
     state.SetItemsProcessed(state.iterations() * NbContrats * (2 + 2 * NbLignes));
 }
-BENCHMARK(BM_CoucheDonnees)->Apply(TaillesEcriture)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_CoucheDonnees)
+    ->Apply(TaillesEcriture)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 // Each side's minimum and median over its runs, and their ratios (service / plain), as counters.
 void Alternance(benchmark::State &State, std::vector<double> Service, std::vector<double> Plain)

@@ -675,9 +675,10 @@ public:
         return Stocke(Genre, source, id);
     }
 
-    // What the open block inserted on the dossier's base, valid while the session's generation stays the
-    // same (see TBaseDsn::Generation): per kind on a way, each new row's remembered values
-    // (ColonnesRetenues), and per kind the keys reserved for its next rows.
+    // What the open block knows of the dossier's base, valid while the session's generation stays the
+    // same (see TBaseDsn::Generation): per kind on a way, the remembered values (ColonnesRetenues) of
+    // each row it inserted or read (those it read locked until the block ends, so that no other program
+    // moves them meanwhile), and per kind the keys reserved for its next rows.
     QHash<const TGenreEnreg *, QHash<qint64, QList<qint64>>> Inseres;
     struct TCles
     {
@@ -689,21 +690,22 @@ public:
     quint64 GenerationBloc = 0;
 
     // The declaration a new row of Genre (a kind that carries it) belongs to, found as its insert would
-    // find it, from the rows its links lead to when the block inserted them: none when a row on a way
-    // is not one of those (the server then looks it up).
-    std::optional<qint64> DsnConnue(const TGenreEnreg &Genre, const TEnregistrementNet &Source) const
+    // find it, from the rows its links lead to, remembered or read once: none when one of them is not
+    // stored (the server then looks the whole up in the insert).
+    std::optional<qint64> DsnConnue(TBaseDsn &Base, const TGenreEnreg &Genre,
+                                    const TEnregistrementNet &Source)
     {
         for (qsizetype v = 0; v < Genre.Liens.size(); ++v) {
             const QList<int> &etapes = Genre.Liens[v].Etapes;
             qint64 id = Entier(Source.Valeur(Genre.SlotsLiens[v]));
             qint64 dsn = 0;
             for (qsizetype i = 0; i < etapes.size() && id != 0; ++i) {
-                const auto lignes = Inseres.constFind(Genre.EtapesLiens[etapes[i]].Parent);
-                if (lignes == Inseres.constEnd())
+                const TGenreEnreg &parent = *Genre.EtapesLiens[etapes[i]].Parent;
+                auto lignes = Inseres.constFind(&parent);
+                if ((lignes == Inseres.constEnd() || !lignes->contains(id)) && !Retenir(Base, parent, id))
                     return std::nullopt;
+                lignes = Inseres.constFind(&parent);
                 const auto ligne = lignes->constFind(id);
-                if (ligne == lignes->constEnd())
-                    return std::nullopt;
                 const int place = Genre.PlacesRetenues[v][i];
                 if (place < 0)
                     return std::nullopt;
@@ -717,6 +719,33 @@ public:
                 return dsn;
         }
         return 0;
+    }
+
+    // Reads the values a block remembers of the stored row Id of a kind on a way, locked for the block:
+    // false when no row has that key. The rows held back need not go first: every one of a kind on a
+    // way is remembered already.
+    bool Retenir(TBaseDsn &Base, const TGenreEnreg &Genre, qint64 Id)
+    {
+        QStringList colonnes;
+        for (const int c : Genre.ColonnesRetenues)
+            colonnes << TBaseDsn::Identifiant(Genre.Colonnes[c].Sql);
+        if (Genre.DsnPorte)
+            colonnes << u"`DsnId`"_s;
+        bool trouvee = false;
+        Base.Parcourir(
+            u"SELECT %1 FROM %2 WHERE %3 = %4 LOCK IN SHARE MODE"_s
+                .arg(colonnes.join(u", "_s), TBaseDsn::Identifiant(Genre.Table), Genre.Cle)
+                .arg(Id),
+            [&](unsigned int Colonnes, const char *const *Valeurs, const unsigned long *Longueurs) {
+                QList<qint64> retenues;
+                for (unsigned int i = 0; i < Colonnes; ++i)
+                    retenues << (Valeurs[i] ? QByteArrayView(Valeurs[i], qsizetype(Longueurs[i])).toLongLong()
+                                            : 0);
+                Inseres[&Genre].insert(Id, retenues);
+                trouvee = true;
+            },
+            false);
+        return trouvee;
     }
 
     static qint64 Entier(const TValeurNet &Valeur)
@@ -739,7 +768,8 @@ public:
             Cles.clear();
             GenerationBloc = Base.Generation();
         }
-        const std::optional<qint64> dsn = Genre.DsnPorte ? DsnConnue(Genre, Source) : std::optional<qint64>(0);
+        const std::optional<qint64> dsn =
+            Genre.DsnPorte ? DsnConnue(Base, Genre, Source) : std::optional<qint64>(0);
         TCles &cles = Cles[&Genre];
         qint64 cle = 0;
         if (dsn && cles.Suivante < cles.Libres.size()) {
@@ -1142,8 +1172,8 @@ void DeclarerGenres(IRegistreNet &Registre, const QList<TMembre> &Membres)
             genre->DsnPorte = !genre->Commun && table->Colonne(u"DsnId"_s) && !genre->AUneColonne(u"DsnId"_s);
             if (genre->DsnPorte)
                 colonnes << u"`DsnId`"_s;
-            genre->EnteteLot = u"INSERT INTO %1 (%2) VALUES "_s.arg(TBaseDsn::Identifiant(genre->Table),
-                                                                   (QStringList{genre->Cle} + colonnes).join(u", "_s));
+            genre->EnteteLot = u"INSERT INTO %1 (%2) VALUES "_s.arg(
+                TBaseDsn::Identifiant(genre->Table), (QStringList{genre->Cle} + colonnes).join(u", "_s));
             if (genre->DsnPorte)
                 genre->InsertionDsn = u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
                     TBaseDsn::Identifiant(genre->Table), colonnes.join(u", "_s),

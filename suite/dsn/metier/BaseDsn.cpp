@@ -240,10 +240,11 @@ QList<QStringList> TBaseDsn::Lire(const QString &Requete)
     return lignes;
 }
 
-void TBaseDsn::Parcourir(const QString &Requete, const TLigneBrute &Ligne)
+void TBaseDsn::Parcourir(const QString &Requete, const TLigneBrute &Ligne, bool Differees)
 {
     // A read sees the rows held back.
-    EnvoyerDifferees();
+    if (Differees)
+        EnvoyerDifferees();
     Retablir();
     if (!FSession)
         Erreur(Requete.left(60));
@@ -394,7 +395,8 @@ void TBaseDsn::LireReglages()
     FPasCles = std::max(1, QByteArray(ligne[0]).toInt());
     // A UTF-16 unit of the text takes at most three bytes on the link; the head and the rows' separators
     // take little.
-    FTailleEnvoi = std::clamp<qsizetype>(QByteArray(ligne[1]).toLongLong() / 3 - 4096, 1024, TailleEnvoiMaximale);
+    FTailleEnvoi =
+        std::clamp<qsizetype>(QByteArray(ligne[1]).toLongLong() / 3 - 4096, 1024, TailleEnvoiMaximale);
 }
 
 int TBaseDsn::ReserveMaximale()

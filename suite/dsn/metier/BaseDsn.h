@@ -37,7 +37,9 @@ public:
     // The rows arrive while Ligne runs, so Ligne sends nothing on this session.
     using TLigneBrute = std::function<void(unsigned int Colonnes, const char *const *Valeurs,
                                            const unsigned long *Longueurs)>;
-    void Parcourir(const QString &Requete, const TLigneBrute &Ligne);
+    // Differees false: a read that needs none of the rows held back (below), as one by a key none of them
+    // has; they stay held.
+    void Parcourir(const QString &Requete, const TLigneBrute &Ligne, bool Differees = true);
     // Rows the last UPDATE or DELETE matched (found rows, not only changed ones).
     qint64 LignesTouchees() const;
     qint64 DernierIdInsere() const;
