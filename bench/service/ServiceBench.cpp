@@ -308,6 +308,45 @@ void Historique(const TBase &Base, int Autres)
     cnx.Executer(u"ANALYZE TABLE DSN, DECLARATIONCONTRAT, VERSEMENT, REMUNERATION, BASEASSUJETTIE"_s);
 }
 
+// The base each size of write goes to, its history seeded once; each write's rows are deleted after it,
+// untimed.
+struct TEcriture
+{
+    explicit TEcriture(int Declarations)
+        : base(u"qel_bench_service_ecriture_%1"_s.arg(Declarations))
+    {
+        // The tables, made by the component.
+        Service(base).reset();
+        Historique(base, Declarations - 1);
+    }
+    TBase base;
+};
+
+std::map<int, std::unique_ptr<TEcriture>> &Ecritures()
+{
+    static std::map<int, std::unique_ptr<TEcriture>> ecritures;
+    return ecritures;
+}
+
+const TBase &BaseEcriture(int Declarations)
+{
+    std::unique_ptr<TEcriture> &ecriture = Ecritures()[Declarations];
+    if (!ecriture)
+        ecriture = std::make_unique<TEcriture>(Declarations);
+    return ecriture->base;
+}
+
+void Effacer(const TBase &Base, qint64 DsnId)
+{
+    TMariaDBConnexion cnx;
+    cnx.Connecter(Base.Parametres());
+    cnx.Executer(u"USE "_s + Base.Nom());
+    for (const QString &table :
+         {u"DECLARATIONCONTRAT"_s, u"VERSEMENT"_s, u"REMUNERATION"_s, u"BASEASSUJETTIE"_s})
+        cnx.Executer(u"DELETE FROM %1 WHERE DSNID = %2"_s.arg(table).arg(DsnId));
+    cnx.Executer(u"DELETE FROM DSN WHERE ID = %1"_s.arg(DsnId));
+}
+
 using Horloge = std::chrono::steady_clock;
 
 double Millisecondes(Horloge::duration Duree)
@@ -320,9 +359,8 @@ double Millisecondes(Horloge::duration Duree)
 // write's time, once the rows read back are checked.
 double EcrireService(benchmark::State &State, int Declarations, bool EnBloc)
 {
-    TBase base;
+    const TBase &base = BaseEcriture(Declarations);
     auto service = Service(base);
-    Historique(base, Declarations - 1);
     TDsnDossier dsn;
     service->AjouterDsnDossier(dsn);
     const auto debut = Horloge::now();
@@ -332,6 +370,7 @@ double EcrireService(benchmark::State &State, int Declarations, bool EnBloc)
         Ajouter(*service, dsn.Id());
     const double ms = Millisecondes(Horloge::now() - debut);
     Verifier(State, LireService(*service, dsn.Id()));
+    Effacer(base, dsn.Id());
     return ms;
 }
 
@@ -340,10 +379,7 @@ double EcrireService(benchmark::State &State, int Declarations, bool EnBloc)
 // service's do, and its keys (after those of the declarations before it).
 double EcrireCouche(benchmark::State &State, int Declarations)
 {
-    TBase base;
-    // The same tables, made by the component, then the data layer on them.
-    Service(base).reset();
-    Historique(base, Declarations - 1);
+    const TBase &base = BaseEcriture(Declarations);
     QTemporaryDir dossier;
     std::unique_ptr<TQELDataBase> bdd = CoucheDonnees(base, dossier);
     auto *moteur = dynamic_cast<TQELMoteurMySQL *>(bdd->Moteur());
@@ -377,6 +413,8 @@ double EcrireCouche(benchmark::State &State, int Declarations)
     bdd->FinBlocTransactionnel();
     const double ms = Millisecondes(Horloge::now() - debut);
     Verifier(State, LireRequetes(*bdd, 1));
+    bdd.reset();
+    Effacer(base, 1);
     return ms;
 }
 
@@ -639,6 +677,7 @@ int main(int argc, char **argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     Lectures().clear();
+    Ecritures().clear();
     benchmark::Shutdown();
     return 0;
 }
