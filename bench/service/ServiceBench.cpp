@@ -3,7 +3,9 @@
 // (20,000 records; the reads among 1, 12 or 36 such declarations in the base),
 //  (a) writes: saved one by one through the service (each add gives back the stored record), each
 //      committed on its own or all in one transaction of the service, against the same rows written
-//      by the data layer in one transaction block;
+//      by the data layer in one transaction block, one insert per record, the pay lines and subject bases
+//      with their declaration's Id as a plain program writes them; on a base of 1 declaration and of 36
+//      (BM_ServiceEnBloc/36), and both in turns in one process (BM_EcritureAlternee);
 //  (b) reads alone, on a declaration written once: the 20,000 records read back through the list
 //      protocol by declaration (BM_LectureService), against the same rows read by the data layer's
 //      plain queries into TQELQuery (BM_LectureRequetes). Writes and reads used to be timed
@@ -132,6 +134,28 @@
 // BM_ServiceEnBloc went from 1,203.6 / 1,177.6 ms to 1,779.9 / 1,760.2 ms (median / min, comparer 3
 // alternate runs against BM_CoucheDonnees, load 3 to 5: 1.80x / 1.78x of the plain writes before,
 // 2.02x / 2.40x after).
+// The block's writes then cost the server more than the plain inserts, which a shared server shows most:
+// its threads on two cores (taskset -a -p -c 6,7 <server pid>) and kept busy by another client, the bench
+// on two others (taskset -c 4,5), comparer 3 alternate runs, Release, load 16 to 26, the plain side now
+// filling the lines' declaration Id: 1 declaration 14,145.7 / 13,552.6 ms against 1,974.3 / 1,851.8 ms
+// (median / min), 7.16x / 7.32x; 36 declarations 10,662.6 / 9,615.9 against 1,958.3 / 1,376.4 ms, 5.44x
+// / 6.99x. Now, inside a block, the component reserves each kind's next keys with one insert (the server
+// spacing its counter, twice as many keys each time), holds the rows under them and sends them up to
+// 1,000 per statement before any other statement and at the block's end, and a new pay line or subject
+// base carries the declaration its links lead to, known from the rows the block wrote or read once,
+// instead of the server looking it up per row. Same settings, load 28 to 34: 1 declaration 1,903.1 /
+// 1,770.6 ms against 2,820.8 / 2,186.4 ms, 0.67x / 0.81x; 36: 1,709.9 / 1,552.2 against 2,014.4 / 1,869.7
+// ms, 0.85x / 0.83x; BM_EcritureAlternee (5 runs, median / min): 1 declaration 2,080.8 / 1,704.7 against
+// 2,227.9 / 2,089.8 ms, 0.93x / 0.82x; 36: 2,028.0 / 1,264.2 against 2,361.2 / 1,802.2 ms, 0.86x / 0.70x.
+// Neither pinned nor loaded by another client (the machine at a load of 34 to 48 from other builds, no
+// quieter time to be had): comparer 1 declaration 1,266.2 / 1,113.1 against 1,402.2 / 1,221.5 ms, 0.90x /
+// 0.91x; 36: 785.7 / 744.0 against 1,484.8 / 1,224.4 ms, 0.53x / 0.61x; BM_EcritureAlternee 1: 963.7 /
+// 653.7 against 1,306.6 / 1,075.3 ms, 0.74x / 0.61x; 36: 641.7 / 608.6 against 1,124.9 / 974.4 ms, 0.57x
+// / 0.62x. What is left of the service's time is the server's, as the plain side's: the rows' indexes and
+// the commit.
+//   bench/comparer.py -n 3 benchmark build-release/bench/service/bench_service BM_ServiceEnBloc/36
+//   BM_CoucheDonnees/36
+//   build-release/bench/service/bench_service --benchmark_filter=BM_EcritureAlternee
 // Alternate runs, minimum and median, at each size (1, 12, 36):
 //   bench/comparer.py -n 5 benchmark build-release/bench/service/bench_service BM_LectureService/12
 //   BM_LectureRequetes/12
