@@ -100,7 +100,6 @@ void TBaseDsn::Connecter(const QString &Adresse, const QString &Base, const QStr
     }
     FBase = Base;
     FAdresse = Adresse;
-    ++FGeneration;
     FUtilisateur = Utilisateur;
     FMotDePasse = MotDePasse;
     Executer(u"SET SESSION sql_mode = 'STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION'"_s);
