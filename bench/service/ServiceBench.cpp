@@ -145,14 +145,16 @@
 // base carries the declaration its links lead to, known from the rows the block wrote or read once,
 // instead of the server looking it up per row. Same settings, load 28 to 34: 1 declaration 1,903.1 /
 // 1,770.6 ms against 2,820.8 / 2,186.4 ms, 0.67x / 0.81x; 36: 1,709.9 / 1,552.2 against 2,014.4 / 1,869.7
-// ms, 0.85x / 0.83x; BM_EcritureAlternee (5 runs, median / min): 1 declaration 2,080.8 / 1,704.7 against
-// 2,227.9 / 2,089.8 ms, 0.93x / 0.82x; 36: 2,028.0 / 1,264.2 against 2,361.2 / 1,802.2 ms, 0.86x / 0.70x.
-// Neither pinned nor loaded by another client (the machine at a load of 34 to 48 from other builds, no
-// quieter time to be had): comparer 1 declaration 1,266.2 / 1,113.1 against 1,402.2 / 1,221.5 ms, 0.90x /
-// 0.91x; 36: 785.7 / 744.0 against 1,484.8 / 1,224.4 ms, 0.53x / 0.61x; BM_EcritureAlternee 1: 963.7 /
-// 653.7 against 1,306.6 / 1,075.3 ms, 0.74x / 0.61x; 36: 641.7 / 608.6 against 1,124.9 / 974.4 ms, 0.57x
-// / 0.62x. What is left of the service's time is the server's, as the plain side's: the rows' indexes and
-// the commit.
+// ms, 0.85x / 0.83x; BM_EcritureAlternee (5 runs, median / min): 1 declaration 0.93x / 0.82x, 36: 0.86x /
+// 0.70x. Again at a load of 10 to 15: 1 declaration 881.3 / 670.9 against 1,516.9 / 1,366.9 ms, 0.58x /
+// 0.49x; 36: 1,050.2 / 795.6 against 1,642.8 / 1,168.3 ms, 0.64x / 0.68x; BM_EcritureAlternee 0.84x /
+// 0.66x and 0.65x / 0.79x.
+// Neither pinned nor loaded by another client, load 10 to 15 from other builds: before, 1 declaration
+// 2,357.2 / 2,212.4 against 942.4 / 875.8 ms, 2.50x / 2.53x; 36: 2,065.5 / 1,896.0 against 962.9 / 917.3
+// ms, 2.15x / 2.07x; after, 1 declaration 525.7 / 493.9 against 877.6 / 853.3 ms, 0.60x / 0.58x; 36: 493.8
+// / 486.6 against 747.6 / 721.9 ms, 0.66x / 0.67x; BM_EcritureAlternee 1 declaration 443.7 / 390.5 against
+// 719.8 / 631.2 ms, 0.62x / 0.62x; 36: 549.6 / 448.4 against 959.6 / 840.9 ms, 0.57x / 0.53x. What is left
+// of the service's time is the server's, as the plain side's: the rows' indexes and the commit.
 //   bench/comparer.py -n 3 benchmark build-release/bench/service/bench_service BM_ServiceEnBloc/36
 //   BM_CoucheDonnees/36
 //   build-release/bench/service/bench_service --benchmark_filter=BM_EcritureAlternee
