@@ -214,6 +214,8 @@ int Executer(const QCommandLineParser &Parser)
         Ecrire(u"Commande inconnue : %1\n"_s.arg(commande) + QString::fromUtf8(Usage));
         return 2;
     }
+    for (const QString &avertissement : admin.Avertissements())
+        Ecrire(u"Avertissement : "_s + avertissement);
     return 0;
 }
 

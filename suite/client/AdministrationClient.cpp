@@ -172,7 +172,10 @@ void TAdministrationClient::Bloquer(const QString &Collaborateur, bool Bloque)
 void TAdministrationClient::AlignerCompte(const QString &Collaborateur)
 {
     UtiliserBase();
-    ComptesCollaborateurs::Aligner(*FConnexion, FBase, Collaborateur);
+    QString reporte;
+    ComptesCollaborateurs::Aligner(*FConnexion, FBase, Collaborateur, &reporte);
+    if (!reporte.isEmpty())
+        FAvertissements << reporte;
 }
 
 void TAdministrationClient::DonnerDroitCabinet(const QString &Collaborateur, const QString &Cabinet)

@@ -5,6 +5,7 @@
 #include "suite/client/ConnexionClient.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantHash>
 
 #include <memory>
@@ -58,6 +59,9 @@ public:
     void DefinirAdresse(const QString &Cle, const QString &Adresse);
 
     TMariaDBConnexion &Connexion() { return *FConnexion; }
+    // What the commands left to do after their change was made (the table's upkeep an alignment could
+    // not finish), for the administrator to read: not a failure of the command.
+    const QStringList &Avertissements() const { return FAvertissements; }
 
 private:
     void UtiliserBase();
@@ -69,4 +73,5 @@ private:
     std::unique_ptr<TMariaDBConnexion> FConnexion;
     QString FBase;
     bool FBaseChoisie = false;
+    QStringList FAvertissements;
 };

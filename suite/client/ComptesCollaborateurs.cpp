@@ -4,6 +4,7 @@
 #include "dal/CodeDossier.h"
 #include "dal/engines/MariaDBConnexion.h"
 #include "suite/client/MotDePasseHache.h"
+#include "suite/client/TraceClient.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -494,16 +495,12 @@ const TDeclencheur Declencheurs[] = {
     {u"qel_avancement_suppr"_s, u"DELETE"_s, {u"OLD"_s}},
 };
 
-// The trigger's body as the server keeps it (information_schema.TRIGGERS), which the checks of the
-// common bases compare with. The session's account is read with USER() (in a trigger, CURRENT_USER()
-// is its definer), cut at its last "@" (a name may hold one, a host never does). The table it reads is
-// named without its base: the trigger's own.
-QString CorpsDeclencheur(const TDeclencheur &Declencheur)
+// The trigger's body around its condition of refusal, as the server keeps it
+// (information_schema.TRIGGERS), which the checks of the common bases compare with. The session's
+// account is read with USER() (in a trigger, CURRENT_USER() is its definer), cut at its last "@" (a name
+// may hold one, a host never does). The table it reads is named without its base: the trigger's own.
+QString CorpsAutour(const QString &Refus)
 {
-    QStringList refus;
-    for (const QString &ligne : Declencheur.Lignes)
-        refus << u"NOT EXISTS (SELECT 1 FROM `%1` G WHERE G.AVD_COMPTE = qel_compte AND "
-                 "(G.AVD_TOUS = 1 OR G.AVD_ADR_ID = %2.ADR_ID))"_s.arg(TableDroitsAvancement, ligne);
     return u"BEGIN\n"
            "  DECLARE qel_compte VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin DEFAULT "
            "LEFT(USER(), CHAR_LENGTH(USER()) - CHAR_LENGTH(SUBSTRING_INDEX(USER(), '@', -1)) - 1);\n"
@@ -511,12 +508,44 @@ QString CorpsDeclencheur(const TDeclencheur &Declencheur)
            "    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Avancement refusé : le collaborateur n''a pas de "
            "droit sur ce dossier.';\n"
            "  END IF;\n"
-           "END"_s.arg(refus.join(u" OR "_s));
+           "END"_s.arg(Refus);
 }
 
-// Whether a trigger of the common bases is one of those, exactly as the service makes them.
+// Each row's rights are read by their whole key, the dossier's address first and every address only
+// when that fails. Inside a write, the server reads a trigger's tables with shared locks, held until the
+// writer's transaction ends, whatever its isolation: a read by whole key holds the row it finds and, when
+// it finds none, the gap before the next row. The rows of an account lie between its two bounds
+// (BornesAvancement), so whatever a collaborator's open transaction holds there is his own; a search by
+// a part of the key, or by OR, held the gaps beyond, where other accounts' rows are written and which
+// the clearing of gone accounts scanned.
+QString CorpsDeclencheur(const TDeclencheur &Declencheur)
+{
+    QStringList refus;
+    for (const QString &ligne : Declencheur.Lignes)
+        refus
+            << u"NOT ((COALESCE(%2.ADR_ID, 0) > 0 AND EXISTS (SELECT 1 FROM `%1` G WHERE G.AVD_COMPTE = "
+               "qel_compte AND G.AVD_ADR_ID = %2.ADR_ID AND G.AVD_TOUS = 0)) OR EXISTS (SELECT 1 FROM `%1` G "
+               "WHERE G.AVD_COMPTE = qel_compte AND G.AVD_ADR_ID = 0 AND G.AVD_TOUS = 1))"_s.arg(
+                   TableDroitsAvancement, ligne);
+    return CorpsAutour(refus.join(u" OR "_s));
+}
+
+// The body the earlier versions made, whose reads held the gaps around an account's rows: accepted by
+// the checks as the installation's own, and replaced by the next alignment.
+QString CorpsDeclencheurAnterieur(const TDeclencheur &Declencheur)
+{
+    QStringList refus;
+    for (const QString &ligne : Declencheur.Lignes)
+        refus << u"NOT EXISTS (SELECT 1 FROM `%1` G WHERE G.AVD_COMPTE = qel_compte AND "
+                 "(G.AVD_TOUS = 1 OR G.AVD_ADR_ID = %2.ADR_ID))"_s.arg(TableDroitsAvancement, ligne);
+    return CorpsAutour(refus.join(u" OR "_s));
+}
+
+// Whether a trigger of the common bases is one of those, exactly as the service makes them (or, unless
+// Actuel, as an earlier version made them).
 bool DeclencheurDeGarde(const QString &Schema, const QString &Nom, const QString &Table,
-                        const QString &Moment, const QString &Evenement, const QString &Corps)
+                        const QString &Moment, const QString &Evenement, const QString &Corps,
+                        bool Actuel = false)
 {
     if (Schema.compare(BasesCommunes().value(0), Qt::CaseInsensitive) != 0 ||
         Table.compare(TableAvancement, Qt::CaseInsensitive) != 0 ||
@@ -524,7 +553,8 @@ bool DeclencheurDeGarde(const QString &Schema, const QString &Nom, const QString
         return false;
     for (const TDeclencheur &d : Declencheurs)
         if (Nom.compare(d.Nom, Qt::CaseInsensitive) == 0)
-            return Evenement.compare(d.Evenement, Qt::CaseInsensitive) == 0 && Corps == CorpsDeclencheur(d);
+            return Evenement.compare(d.Evenement, Qt::CaseInsensitive) == 0 &&
+                   (Corps == CorpsDeclencheur(d) || (!Actuel && Corps == CorpsDeclencheurAnterieur(d)));
     return false;
 }
 
@@ -586,7 +616,8 @@ QString GarderAvancement(TMariaDBConnexion &Connexion)
         QList<const TDeclencheur *> aFaire;
         for (const TDeclencheur &d : Declencheurs) {
             const QStringList p = presents.value(d.Nom);
-            if (p.isEmpty() || !DeclencheurDeGarde(p.at(0), p.at(1), p.at(2), p.at(3), p.at(4), p.at(5)) ||
+            if (p.isEmpty() ||
+                !DeclencheurDeGarde(p.at(0), p.at(1), p.at(2), p.at(3), p.at(4), p.at(5), true) ||
                 p.at(6).compare(RoleGardeAvancement + u'@', Qt::CaseInsensitive) != 0)
                 aFaire << &d;
         }
@@ -606,57 +637,6 @@ QString GarderAvancement(TMariaDBConnexion &Connexion)
     return droits;
 }
 
-// Brings the account's rows of the table of addresses to the collaborator's rights: every address for
-// the administration right, the addresses of his dossiers otherwise, none when locked (Bloque). The
-// rows taken away go first.
-void AlignerAvancement(TMariaDBConnexion &Connexion, const QString &BaseClient, const QString &Collaborateur,
-                       const QString &Login, bool Bloque)
-{
-    const QString droits = GarderAvancement(Connexion);
-    if (droits.isEmpty())
-        return;
-    const QString code = Connexion.Litteral(Collaborateur);
-    QSet<QString> voulus; // "address|every address"
-    if (!Bloque) {
-        if (!Colonne(Connexion, u"SELECT 1 FROM %1 WHERE DA_COL_CODE = %2"_s.arg(
-                                    Base(BaseClient, u"DROIT_ADMINISTRATION"_s), code))
-                 .isEmpty())
-            voulus.insert(u"0|1"_s);
-        else
-            for (const QString &adresse :
-                 Colonne(Connexion,
-                         u"SELECT DISTINCT CONCAT(O.DOS_ADRID, '|0') FROM %1 O JOIN %2 D ON D.DD_DOS_CODE = "
-                         "O.DOS_CODE WHERE D.DD_COL_CODE = %3"_s.arg(
-                             Base(BaseClient, u"DOSSIER"_s), Base(BaseClient, u"DROIT_DOSSIER"_s), code)))
-                voulus.insert(adresse);
-    }
-    const QString compte = Connexion.Litteral(Login);
-    const QStringList presentes = Colonne(
-        Connexion,
-        u"SELECT CONCAT(AVD_ADR_ID, '|', AVD_TOUS) FROM %1 WHERE AVD_COMPTE = %2"_s.arg(droits, compte));
-    const auto ligne = [](const QString &Cle) {
-        const QStringList parties = Cle.split(u'|');
-        return std::pair{QString::number(parties.value(0).toLongLong()),
-                         QString::number(parties.value(1).toInt())};
-    };
-    for (const QString &cle : presentes)
-        if (!voulus.contains(cle)) {
-            const auto [adresse, tous] = ligne(cle);
-            Connexion.Executer(
-                u"DELETE FROM %1 WHERE AVD_COMPTE = %2 AND AVD_ADR_ID = %3 AND AVD_TOUS = %4"_s.arg(
-                    droits, compte, adresse, tous));
-        }
-    QStringList ajouts;
-    for (const QString &cle : std::as_const(voulus))
-        if (!presentes.contains(cle)) {
-            const auto [adresse, tous] = ligne(cle);
-            ajouts << u"(%1, %2, %3)"_s.arg(compte, adresse, tous);
-        }
-    if (!ajouts.isEmpty())
-        Connexion.Executer(u"INSERT IGNORE INTO %1 (AVD_COMPTE, AVD_ADR_ID, AVD_TOUS) VALUES %2"_s.arg(
-            droits, ajouts.join(u", "_s)));
-}
-
 // Closes the account's open sessions: a role taken from an account stays active in the sessions that
 // started with it, so a session that could still reach what the rights no longer give is ended (the
 // program opens a new one, which starts with the account's new role).
@@ -673,6 +653,88 @@ void FermerSessions(TMariaDBConnexion &Connexion, const QString &Login)
                 throw;
         }
     }
+}
+
+// The bounds of an account's rows in the table of addresses, "address|kind": kind 2 gives nothing, and
+// the triggers never look below the first nor past the last, so that the gaps their reads hold (a write
+// refused, or the administration right looked for) stay between this account's own rows.
+const QStringList BornesAvancement{u"-9223372036854775808|2"_s, u"9223372036854775807|2"_s};
+
+// The server's answer to a lock waited for too long (ER_LOCK_WAIT_TIMEOUT).
+constexpr unsigned ErreurAttenteVerrou = 1205;
+// How long a statement on an account's rows waits for a lock before the account's sessions are closed.
+constexpr int AttenteLignesSecondes = 2;
+
+// Runs a statement on the account's own rows of the table of addresses. Only the account's own sessions
+// hold locks there (what the triggers read of his rows); a statement that still waits after a moment
+// closes them, which undoes their transactions and lets their locks go, and runs again.
+void EcrireSesLignes(TMariaDBConnexion &Connexion, const QString &Login, const QString &Sql)
+{
+    try {
+        Connexion.Executer(u"SET STATEMENT innodb_lock_wait_timeout = %1 FOR "_s.arg(AttenteLignesSecondes) +
+                           Sql);
+        return;
+    } catch (const EMariaDBError &e) {
+        if (e.Code() != ErreurAttenteVerrou)
+            throw;
+    }
+    FermerSessions(Connexion, Login);
+    Connexion.Executer(Sql);
+}
+
+// Brings the account's rows of the table of addresses to the collaborator's rights: the addresses of
+// his dossiers, and every address for the administration right, between the account's two bounds; none
+// when locked (Bloque). The rows taken away go first. Each row is written by its whole key, which locks
+// that row alone.
+void AlignerAvancement(TMariaDBConnexion &Connexion, const QString &BaseClient, const QString &Collaborateur,
+                       const QString &Login, bool Bloque)
+{
+    const QString droits = GarderAvancement(Connexion);
+    if (droits.isEmpty())
+        return;
+    const QString code = Connexion.Litteral(Collaborateur);
+    QSet<QString> voulus; // "address|kind": 0 a dossier's address, 1 every address, 2 a bound
+    if (!Bloque) {
+        voulus = QSet<QString>(BornesAvancement.cbegin(), BornesAvancement.cend());
+        if (!Colonne(Connexion, u"SELECT 1 FROM %1 WHERE DA_COL_CODE = %2"_s.arg(
+                                    Base(BaseClient, u"DROIT_ADMINISTRATION"_s), code))
+                 .isEmpty())
+            voulus.insert(u"0|1"_s);
+        for (const QString &adresse :
+             Colonne(Connexion,
+                     u"SELECT DISTINCT CONCAT(O.DOS_ADRID, '|0') FROM %1 O JOIN %2 D ON D.DD_DOS_CODE = "
+                     "O.DOS_CODE WHERE D.DD_COL_CODE = %3 AND O.DOS_ADRID > 0"_s.arg(
+                         Base(BaseClient, u"DOSSIER"_s), Base(BaseClient, u"DROIT_DOSSIER"_s), code)))
+            voulus.insert(adresse);
+    }
+    const QString compte = Connexion.Litteral(Login);
+    const QStringList presentes = Colonne(
+        Connexion,
+        u"SELECT CONCAT(AVD_ADR_ID, '|', AVD_TOUS) FROM %1 WHERE AVD_COMPTE = %2"_s.arg(droits, compte));
+    const auto ligne = [](const QString &Cle) {
+        const QStringList parties = Cle.split(u'|');
+        return std::pair{QString::number(parties.value(0).toLongLong()),
+                         QString::number(parties.value(1).toInt())};
+    };
+    for (const QString &cle : presentes)
+        if (!voulus.contains(cle)) {
+            const auto [adresse, genre] = ligne(cle);
+            EcrireSesLignes(
+                Connexion, Login,
+                u"DELETE FROM %1 WHERE AVD_COMPTE = %2 AND AVD_ADR_ID = %3 AND AVD_TOUS = %4"_s.arg(
+                    droits, compte, adresse, genre));
+        }
+    QStringList ajouts;
+    for (const QString &cle : std::as_const(voulus))
+        if (!presentes.contains(cle)) {
+            const auto [adresse, genre] = ligne(cle);
+            ajouts << u"(%1, %2, %3)"_s.arg(compte, adresse, genre);
+        }
+    ajouts.sort();
+    if (!ajouts.isEmpty())
+        EcrireSesLignes(Connexion, Login,
+                        u"INSERT IGNORE INTO %1 (AVD_COMPTE, AVD_ADR_ID, AVD_TOUS) VALUES %2"_s.arg(
+                            droits, ajouts.join(u", "_s)));
 }
 
 // An alignment that failed before it could take from the account what its rights no longer give:
@@ -735,9 +797,6 @@ void AlignerEntree(TMariaDBConnexion &Connexion, const QString &BaseClient, cons
     TDroitsVoulus voulus;
     TDroitsVoulus dossiers;
     try {
-        // The progress rows his rights no longer give are closed to his account first; those they give
-        // are open before his role reaches the table.
-        AlignerAvancement(Connexion, BaseClient, Collaborateur, Login, roles.isEmpty());
         if (!roles.isEmpty()) {
             voulus = DroitsVoulus(Connexion, Bases);
             dossiers.Bases = voulus.Bases;
@@ -750,6 +809,10 @@ void AlignerEntree(TMariaDBConnexion &Connexion, const QString &BaseClient, cons
             Connexion.Executer(u"SET DEFAULT ROLE NONE FOR "_s + entree);
             FermerSessions(Connexion, Login);
         }
+        // Then the progress rows his rights no longer give are closed to his account (his sessions,
+        // closed above when a role went, hold no lock on them any more); those they give are open
+        // before his role reaches the table.
+        AlignerAvancement(Connexion, BaseClient, Collaborateur, Login, roles.isEmpty());
     } catch (const std::exception &e) {
         if (!Bloquer)
             throw;
@@ -778,6 +841,45 @@ void AlignerEntree(TMariaDBConnexion &Connexion, const QString &BaseClient, cons
     if (parDefaut != role)
         Connexion.Executer(u"SET DEFAULT ROLE %1 FOR %2"_s.arg(
             role.isEmpty() ? u"NONE"_s : TMariaDBConnexion::Identifiant(role), entree));
+}
+
+// The rows of accounts that are gone (an installation removed with its accounts) give nothing to anyone.
+// Read without a lock and deleted one by one by their whole key, each waiting a moment at most: a
+// scan of the table would wait for every collaborator's transaction that wrote his progress rows, and
+// a gone account's session that still holds its rows keeps them until the next pass. Raises, naming
+// the rows left, when any is.
+void EffacerComptesDisparus(TMariaDBConnexion &Connexion)
+{
+    if (TableSuperviseur(Connexion, TableDroitsAvancement).isEmpty())
+        return;
+    const QString droits = TMariaDBConnexion::Identifiant(BasesCommunes().value(0)) + u'.' +
+                           TMariaDBConnexion::Identifiant(TableDroitsAvancement);
+    QList<QStringList> disparues;
+    {
+        TMariaDBResultat r(Connexion,
+                           u"SELECT AVD_COMPTE, AVD_ADR_ID, AVD_TOUS FROM %1 WHERE AVD_COMPTE NOT IN "
+                           "(SELECT User FROM mysql.user)"_s.arg(droits),
+                           true);
+        while (r.Suivant())
+            disparues.append(
+                {r.Texte(0), QString::number(r.Texte(1).toLongLong()), QString::number(r.Texte(2).toInt())});
+    }
+    QStringList restees;
+    for (const QStringList &d : std::as_const(disparues)) {
+        try {
+            Connexion.Executer(
+                u"SET STATEMENT innodb_lock_wait_timeout = %1 FOR DELETE FROM %2 WHERE AVD_COMPTE = %3 AND "
+                "AVD_ADR_ID = %4 AND AVD_TOUS = %5"_s.arg(AttenteLignesSecondes)
+                    .arg(droits, Connexion.Litteral(d.at(0)), d.at(1), d.at(2)));
+        } catch (const EMariaDBError &e) {
+            if (e.Code() != ErreurAttenteVerrou)
+                throw;
+            if (!restees.contains(d.at(0)))
+                restees << d.at(0);
+        }
+    }
+    if (!restees.isEmpty())
+        throw Exception(u"une session encore ouverte tient les lignes de %1"_s.arg(restees.join(u", "_s)));
 }
 
 } // namespace
@@ -852,7 +954,8 @@ void ControlerBasesCommunes(TMariaDBConnexion &Connexion)
     ControlerBases(Connexion, BasesCommunes(), u"Les bases communes"_s);
 }
 
-bool Aligner(TMariaDBConnexion &Connexion, const QString &BaseClient, const QString &Collaborateur)
+bool Aligner(TMariaDBConnexion &Connexion, const QString &BaseClient, const QString &Collaborateur,
+             QString *Reporte)
 {
     QString code;
     try {
@@ -874,12 +977,18 @@ bool Aligner(TMariaDBConnexion &Connexion, const QString &BaseClient, const QStr
     }
     for (const QString &hote : hotes)
         AlignerEntree(Connexion, BaseClient, code, login, hote, bases, false, true);
-    // The rows of accounts that are gone (an installation removed with its accounts) give nothing to
-    // anyone: cleared while the administrator works, when the table is there.
-    if (!TableSuperviseur(Connexion, TableDroitsAvancement).isEmpty())
-        Connexion.Executer(u"DELETE FROM %1.%2 WHERE AVD_COMPTE NOT IN (SELECT User FROM mysql.user)"_s.arg(
-            TMariaDBConnexion::Identifiant(BasesCommunes().value(0)),
-            TMariaDBConnexion::Identifiant(TableDroitsAvancement)));
+    // The collaborator's account is in step: what follows is the table's upkeep, whose failure is owed
+    // to the next command, not this one's.
+    try {
+        EffacerComptesDisparus(Connexion);
+    } catch (const std::exception &e) {
+        const QString texte =
+            u"Lignes d'avancement des comptes disparus non effacées, reprises à la prochaine commande : %1"_s
+                .arg(QString::fromUtf8(e.what()));
+        TraceClient::Ecrire(u"QELConnexion"_s, texte);
+        if (Reporte)
+            *Reporte = texte;
+    }
     return true;
 }
 

@@ -88,7 +88,10 @@ void ControlerBases(TMariaDBConnexion &Connexion, const QStringList &Bases, cons
 // exists for, to exactly BasesAutorisees. A role that reached beyond the new rights is taken from the
 // account and its sessions are closed first, whatever then happens to the new role; should that fail,
 // the collaborator is blocked and the error raised says so. Leaves its password alone; false when the
-// collaborator has no account yet (its first session creates it).
-bool Aligner(TMariaDBConnexion &Connexion, const QString &BaseClient, const QString &Collaborateur);
+// collaborator has no account yet (its first session creates it). Then clears the rows of accounts
+// that are gone from the table of addresses; that upkeep never fails the alignment: when it cannot
+// finish, it says so in the component's trace and in Reporte, and the next alignment takes it up.
+bool Aligner(TMariaDBConnexion &Connexion, const QString &BaseClient, const QString &Collaborateur,
+             QString *Reporte = nullptr);
 
 } // namespace ComptesCollaborateurs

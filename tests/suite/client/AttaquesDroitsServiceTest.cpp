@@ -12,7 +12,9 @@
 
 #include <cstring>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -629,4 +631,129 @@ TEST_F(AttaquesDroitsServiceTest, AvancementDesSeulsDossiersDeSesDroits)
         LignesSql(serveur, u"SELECT AD_I_NB_SAL FROM %1 WHERE ADR_ID IN (%2, %3) ORDER BY ADR_ID = %3"_s.arg(
                                table, autre, sienne)),
         (QStringList{u"6"_s, u"4"_s}));
+}
+
+// A collaborator's own transaction left open over his progress row (a program that keeps one open over
+// its writes does it without intent) holds nothing the administration waits on: the triggers read the
+// table of who writes what without taking a lock beyond his own rows, and the alignment touches other
+// accounts' rows by their key only. Every administration command, on another collaborator or on him,
+// goes through and says no failure for a change it made; his transaction lives on while the command is
+// about another, and a command that takes from him closes his sessions before touching his rows. The
+// administrator's session gives up on a lock after 10 s instead of 60, so that a wait shows as the
+// failure it would end in.
+TEST_F(AttaquesDroitsServiceTest, UneTransactionOuverteSurSonAvancementNeRetientPasLAdministration)
+{
+    TMariaDBConnexion serveur;
+    ConnecterServeur(serveur);
+    const QString table = TableAvancementEssai(serveur);
+    const QString d1 = AdresseDossier(serveur, u"D1"_s);
+    const QString d2 = AdresseDossier(serveur, u"D2"_s); // C's
+    const QString d3 = AdresseDossier(serveur, u"D3"_s);
+    const QString d4 = AdresseDossier(serveur, u"D4"_s); // never his
+    const auto nettoyer = qScopeGuard(
+        [&] { serveur.Executer(u"DELETE FROM %1 WHERE ADR_ID IN (%2, %3, %4)"_s.arg(table, d1, d2, d4)); });
+    serveur.Executer(u"INSERT IGNORE INTO %1 (ADR_ID, AD_PERIODE) VALUES (%2, '209901')"_s.arg(table, d4));
+    const QString droits = ComptesCollaborateurs::BasesCommunes().value(0) + u".QEL_AVANCEMENT_DROIT"_s;
+
+    auto cnx = NET::QELVeyClientCOM::QELConnexion::Create();
+    ASSERT_TRUE(cnx->Connect(u"C"_s, u"motdepasse C"_s, FServeur, FBase.Nom()))
+        << cnx->errmsgcomplet().toStdString();
+    const std::shared_ptr<NET::QELVeyClientCOM::ConnexionSysteme> compte = cnx->getCompteQELSys(u"@acces"_s);
+    ASSERT_TRUE(compte) << cnx->errmsgcomplet().toStdString();
+    // A's account exists too (his rows are the other account the commands touch).
+    auto deA = NET::QELVeyClientCOM::QELConnexion::Create();
+    ASSERT_TRUE(deA->Connect(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()));
+    ASSERT_TRUE(deA->getCompteQELSys(u"@acces"_s));
+
+    // His session: a transaction open over his row of D2, with a refused write of D4's row in it too
+    // (the refusal undoes the statement, not the transaction nor what it read).
+    TMariaDBConnexion sa;
+    const auto ouvrir = [&] {
+        sa.Deconnecter();
+        ConnecterCompte(sa, compte->login(), compte->password());
+        sa.DebutTransaction();
+        sa.Executer(u"INSERT INTO %1 (ADR_ID, AD_PERIODE, AD_I_NB_SAL) VALUES (%2, '209901', 1) "
+                    "ON DUPLICATE KEY UPDATE AD_I_NB_SAL = AD_I_NB_SAL + 1"_s.arg(table, d2));
+        try {
+            sa.Executer(u"UPDATE %1 SET AD_I_NB_SAL = 0 WHERE ADR_ID = %2"_s.arg(table, d4));
+        } catch (const EMariaDBError &) { // refused unless he has the administration right
+        }
+    };
+    const auto ouverte = [&] {
+        try {
+            return LignesSql(sa, u"SELECT @@in_transaction"_s) == QStringList{u"1"_s};
+        } catch (const EMariaDBError &) {
+            return false;
+        }
+    };
+    const auto lignesDe = [&](const QString &Login) {
+        return LignesSql(serveur, u"SELECT AVD_ADR_ID FROM %1 WHERE AVD_COMPTE = %2 AND AVD_TOUS < 2 "
+                                  "ORDER BY AVD_ADR_ID"_s.arg(droits, serveur.Litteral(Login)));
+    };
+    const QString loginA = ComptesCollaborateurs::NomCompte(FBase.Nom(), u"A"_s);
+    TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
+    admin.Connexion().Executer(
+        u"SET SESSION innodb_lock_wait_timeout = 10, SESSION lock_wait_timeout = 10"_s);
+
+    // Commands about another collaborator: his transaction is left alone.
+    ouvrir();
+    const struct
+    {
+        const char *Cas;
+        std::function<void()> Commande;
+        QStringList LignesDeA; // A's addresses afterwards ("0" for every address)
+    } autres[] = {
+        {"a right given to another", [&] { admin.DonnerDroitDossier(u"A"_s, u"D2"_s); },
+         QStringList{d1, d2, d3}},
+        {"a right taken from another", [&] { admin.RetirerDroitDossier(u"A"_s, u"D2"_s); },
+         QStringList{d1, d3}},
+        {"the administration right given to another", [&] { admin.DonnerDroitAdministration(u"A"_s); },
+         QStringList{u"0"_s, d1, d3}},
+        {"the administration right taken from another", [&] { admin.RetirerDroitAdministration(u"A"_s); },
+         QStringList{d1, d3}},
+        {"another blocked", [&] { admin.Bloquer(u"A"_s, true); }, QStringList{}},
+        {"another unblocked", [&] { admin.Bloquer(u"A"_s, false); }, QStringList{d1, d3}},
+    };
+    for (const auto &c : autres) {
+        SCOPED_TRACE(c.Cas);
+        EXPECT_NO_THROW(c.Commande());
+        QStringList attendues = c.LignesDeA;
+        std::sort(attendues.begin(), attendues.end(),
+                  [](const QString &a, const QString &b) { return a.toLongLong() < b.toLongLong(); });
+        EXPECT_EQ(lignesDe(loginA), attendues);
+        EXPECT_TRUE(ouverte());
+    }
+    ASSERT_NO_THROW(sa.Valider());
+
+    // Commands about him: each goes through, his rows follow.
+    const QString login = compte->login();
+    const struct
+    {
+        const char *Cas;
+        std::function<void()> Commande;
+        QStringList Lignes;
+        bool Ouverte = true; // his transaction open as the command runs (none while he is blocked)
+    } siens[] = {
+        {"a right given to him", [&] { admin.DonnerDroitDossier(u"C"_s, u"D1"_s); }, QStringList{d1, d2}},
+        {"the administration right given to him", [&] { admin.DonnerDroitAdministration(u"C"_s); },
+         QStringList{u"0"_s, d1, d2}},
+        {"the administration right taken from him", [&] { admin.RetirerDroitAdministration(u"C"_s); },
+         QStringList{d1, d2}},
+        {"a right taken from him", [&] { admin.RetirerDroitDossier(u"C"_s, u"D1"_s); }, QStringList{d2}},
+        {"he is blocked", [&] { admin.Bloquer(u"C"_s, true); }, QStringList{}},
+        {"he is unblocked", [&] { admin.Bloquer(u"C"_s, false); }, QStringList{d2}, false},
+    };
+    for (const auto &c : siens) {
+        SCOPED_TRACE(c.Cas);
+        if (c.Ouverte && !ouverte())
+            ouvrir();
+        EXPECT_NO_THROW(c.Commande());
+        QStringList attendues = c.Lignes;
+        std::sort(attendues.begin(), attendues.end(),
+                  [](const QString &a, const QString &b) { return a.toLongLong() < b.toLongLong(); });
+        EXPECT_EQ(lignesDe(login), attendues);
+    }
+    // Blocked, his session was closed before his rows went; unblocked, a new one writes his row again.
+    ouvrir();
+    EXPECT_NO_THROW(sa.Valider());
 }

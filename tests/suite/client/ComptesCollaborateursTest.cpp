@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include <functional>
+#include <memory>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -487,10 +488,14 @@ TEST_F(ComptesCollaborateursTest, UneInstallationDisparueNeGenePasLAvancementDes
     const QString compteX = ComptesCollaborateurs::NomCompte(autre, u"X"_s);
     const QString sienne = AdresseDossier(FServeurTest, u"D1"_s); // A's right
     const QString pasSienne = AdresseDossier(FServeurTest, u"D2"_s);
+    TCompteSysteme compteDeX;
+    QString adresseDeX;
     const auto effacer = qScopeGuard([&] {
         FServeurTest.Executer(u"DROP DATABASE IF EXISTS %1"_s.arg(base));
         FServeurTest.Executer(u"DROP USER IF EXISTS %1@'localhost'"_s.arg(FServeurTest.Litteral(compteX)));
-        FServeurTest.Executer(u"DELETE FROM %1 WHERE ADR_ID IN (%2, %3)"_s.arg(table, sienne, pasSienne));
+        FServeurTest.Executer(
+            u"DELETE FROM %1 WHERE ADR_ID IN (%2, %3) OR (ADR_ID = %4 AND AD_PERIODE = '209912')"_s.arg(
+                table, sienne, pasSienne, adresseDeX.isEmpty() ? u"0"_s : adresseDeX));
     });
     {
         TAdministrationClient admin(FCompte, FServeur, autre);
@@ -499,9 +504,19 @@ TEST_F(ComptesCollaborateursTest, UneInstallationDisparueNeGenePasLAvancementDes
         admin.AjouterDossier(u"D1"_s, u"Boulangerie"_s, u"C1"_s);
         admin.AjouterCollaborateur(u"X"_s, u"Roux"_s, u"Léa"_s, 1);
         admin.DonnerDroitDossier(u"X"_s, u"D1"_s);
-        ComptesCollaborateurs::CompteSession(admin.Connexion(), autre, u"X"_s,
-                                             ComptesCollaborateurs::CheminMotsDePasse(CheminCompte()));
+        compteDeX = ComptesCollaborateurs::CompteSession(
+            admin.Connexion(), autre, u"X"_s, ComptesCollaborateurs::CheminMotsDePasse(CheminCompte()));
+        adresseDeX =
+            LignesSql(FServeurTest, u"SELECT DOS_ADRID FROM %1.DOSSIER WHERE DOS_CODE = 'D1'"_s.arg(base))
+                .value(0);
     }
+    // A session of X's left with a transaction open over X's progress row, which outlives his account.
+    TMariaDBConnexion sessionDeX;
+    Ouvrir(sessionDeX, compteDeX);
+    sessionDeX.DebutTransaction();
+    sessionDeX.Executer(
+        u"INSERT INTO %1 (ADR_ID, AD_PERIODE) VALUES (%2, '209912') ON DUPLICATE KEY UPDATE AD_I_NB_SAL = 1"_s
+            .arg(table, adresseDeX));
     // The other installation goes, its accounts with it.
     FServeurTest.Executer(u"DROP DATABASE %1"_s.arg(base));
     FServeurTest.Executer(u"DROP USER %1@'localhost'"_s.arg(FServeurTest.Litteral(compteX)));
@@ -527,11 +542,28 @@ TEST_F(ComptesCollaborateursTest, UneInstallationDisparueNeGenePasLAvancementDes
     EXPECT_NO_THROW(ecrire(compte, sienne, u"202402"_s));
 
     // The rows of the account that went give nothing, and the administration command clears them
-    // (any installation's: another's may have done it already).
-    TAdministrationClient(FCompte, FServeur, FBase.Nom()).DonnerDroitDossier(u"A"_s, u"D4"_s);
-    EXPECT_EQ(LignesSql(FServeurTest, u"SELECT COUNT(*) FROM %1 WHERE AVD_COMPTE = %2"_s.arg(
-                                          droits, FServeurTest.Litteral(compteX))),
-              QStringList{u"0"_s});
+    // (any installation's: another's may have done it already). While a session of the gone account
+    // still holds its rows, the command's own change is made and said made, and the clearing is owed:
+    // a warning, then done by the next command once that session has ended. The administrator's session
+    // gives up on a lock after 10 s, so that a wait shows as the failure it would end in.
+    const auto lignesDeX = [&] {
+        return LignesSql(FServeurTest, u"SELECT COUNT(*) FROM %1 WHERE AVD_COMPTE = %2"_s.arg(
+                                           droits, FServeurTest.Litteral(compteX)))
+            .value(0);
+    };
+    TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
+    admin.Connexion().Executer(
+        u"SET SESSION innodb_lock_wait_timeout = 10, SESSION lock_wait_timeout = 10"_s);
+    EXPECT_NO_THROW(admin.DonnerDroitDossier(u"A"_s, u"D4"_s));
+    EXPECT_TRUE(
+        ComptesCollaborateurs::BasesAutorisees(FServeurTest, FBase.Nom(), u"A"_s).contains(u"paie_D4"_s));
+    ASSERT_EQ(admin.Avertissements().size(), 1);
+    EXPECT_TRUE(admin.Avertissements().at(0).contains(compteX)) << admin.Avertissements().at(0).toStdString();
+    EXPECT_NE(lignesDeX(), u"0"_s);
+    sessionDeX.Deconnecter();
+    EXPECT_NO_THROW(admin.RetirerDroitDossier(u"A"_s, u"D4"_s));
+    EXPECT_EQ(admin.Avertissements().size(), 1);
+    EXPECT_EQ(lignesDeX(), u"0"_s);
 }
 
 TEST_F(ComptesCollaborateursTest, LaCommandeDAdministrationSuitLesDroits)
@@ -668,11 +700,12 @@ TEST_F(ComptesCollaborateursTest, UnRetraitInterrompuLaisseLeDroitRetireOuLeColl
             u"DELETE FROM %1.DROIT_DOSSIER WHERE DD_COL_CODE = 'A' AND DD_DOS_CODE = %2"_s.arg(
                 composant, FServeurTest.Litteral(FAutorise)));
         QString erreur;
+        QString reporte;
         bool declenchee = false;
         {
             const PanneEssai::TComptage panne(PanneEssai::TGenre::Instruction, rang);
             try {
-                ComptesCollaborateurs::Aligner(systeme, FBase.Nom(), u"A"_s);
+                ComptesCollaborateurs::Aligner(systeme, FBase.Nom(), u"A"_s, &reporte);
             } catch (const std::exception &e) {
                 erreur = QString::fromUtf8(e.what());
             }
@@ -684,7 +717,13 @@ TEST_F(ComptesCollaborateursTest, UnRetraitInterrompuLaisseLeDroitRetireOuLeColl
             break;
         }
         ++echecs;
-        EXPECT_FALSE(erreur.isEmpty());
+        if (erreur.isEmpty()) {
+            // A step of the table's upkeep, after the account was in step: owed and said, and the right
+            // is gone.
+            EXPECT_FALSE(reporte.isEmpty());
+            EXPECT_FALSE(Lit(compte, Paie(FAutorise)));
+            continue;
+        }
         bool fermee = false;
         try {
             TMariaDBResultat(ouverte, u"SELECT 1"_s, true);
@@ -699,6 +738,211 @@ TEST_F(ComptesCollaborateursTest, UnRetraitInterrompuLaisseLeDroitRetireOuLeColl
         EXPECT_TRUE(retire || bloque) << erreur.toStdString();
     }
     EXPECT_GE(echecs, 3);
+}
+
+// The account's alignment on each of its roads (a first sign-in, a right given, a right taken, the
+// administration right given and taken, a block), failed at each of its statements and with the link
+// cut before each: statements no transaction holds together, so a failed run may leave part of the road
+// done, but after each the table of progress addresses, the roles and the grants agree with the rights as
+// they then stand (the account reaches no base, no progress address, and an open session of it no base,
+// that they do not give), unless the error says the account could not be put in step (the collaborator
+// then blocked, or not, and said); and the road run again completes it.
+TEST_F(ComptesCollaborateursTest, LAlignementInterrompuAChaqueEtapeResteDansLesDroits)
+{
+    TableAvancementEssai(FServeurTest);
+    const QString chemin = ComptesCollaborateurs::CheminMotsDePasse(CheminCompte());
+    const QString login = ComptesCollaborateurs::NomCompte(FBase.Nom(), u"A"_s);
+    const QString composant = TMariaDBConnexion::Identifiant(FBase.Nom());
+    const QString droits = ComptesCollaborateurs::BasesCommunes().value(0) + u".QEL_AVANCEMENT_DROIT"_s;
+    const QString sonLogin = FServeurTest.Litteral(login);
+    // %1 the component base, %2 his account, each by its number (arg() would give the first value to the
+    // lowest placeholder present).
+    const auto lignes = [&](const QString &Sql) {
+        return LignesSql(FServeurTest, QString(Sql).replace(u"%1"_s, composant).replace(u"%2"_s, sonLogin));
+    };
+
+    TMariaDBConnexion systeme;
+    std::unique_ptr<TAdministrationClient> admin;
+    TMariaDBConnexion ouverte; // a session of his account, open before the road
+    QStringList basesAvant;
+
+    // What his account and the session opened before reach beyond the rights as they stand: "oui", or
+    // what goes beyond.
+    const auto accord = [&] {
+        const bool bloque = lignes(u"SELECT COL_B_BLOQUE FROM %1.COLLABORATEUR WHERE COL_CODE = 'A'"_s) ==
+                            QStringList{u"1"_s};
+        QStringList bases;
+        QStringList adresses;
+        bool administration = false;
+        if (!bloque) {
+            for (const QString &b : ComptesCollaborateurs::BasesAutorisees(FServeurTest, FBase.Nom(), u"A"_s))
+                bases << b.toLower();
+            adresses =
+                lignes(u"SELECT O.DOS_ADRID FROM %1.DOSSIER O JOIN %1.DROIT_DOSSIER D ON D.DD_DOS_CODE = "
+                       "O.DOS_CODE WHERE D.DD_COL_CODE = 'A'"_s);
+            administration =
+                !lignes(u"SELECT 1 FROM %1.DROIT_ADMINISTRATION WHERE DA_COL_CODE = 'A'"_s).isEmpty();
+        }
+        QStringList hors;
+        // His roles, and the roles they hold.
+        QStringList entrees{sonLogin};
+        const QStringList roles = lignes(u"SELECT Role FROM mysql.roles_mapping WHERE User = %2"_s);
+        for (const QString &role : roles) {
+            entrees << FServeurTest.Litteral(role);
+            for (const QString &r :
+                 LignesSql(FServeurTest, u"SELECT Role FROM mysql.roles_mapping WHERE User = %1"_s.arg(
+                                             FServeurTest.Litteral(role))))
+                entrees << FServeurTest.Litteral(r);
+        }
+        for (const QString &motif : LignesSql(
+                 FServeurTest, u"SELECT Db FROM mysql.db WHERE User IN (%1)"_s.arg(entrees.join(u", "_s))))
+            if (const QString base = QString(motif).replace(u"\\_"_s, u"_"_s).toLower();
+                !bases.contains(base))
+                hors << u"base "_s + base;
+        // The progress rows, through any role (the common bases' role holds the progress table).
+        if (!roles.isEmpty())
+            for (const QString &l : LignesSql(
+                     FServeurTest, u"SELECT CONCAT(AVD_ADR_ID, '|', AVD_TOUS) FROM %1 WHERE AVD_COMPTE = "
+                                   "%2 AND AVD_TOUS < 2"_s.arg(droits, sonLogin))) {
+                const QStringList p = l.split(u'|');
+                if (p.value(1) == u"1"_s && !administration)
+                    hors << u"toute adresse"_s;
+                else if (p.value(1) == u"0"_s && !administration && !adresses.contains(p.value(0)))
+                    hors << u"adresse "_s + p.value(0);
+            }
+        // The session opened before keeps the role it started with.
+        bool vivante = ouverte.Connectee();
+        try {
+            if (vivante)
+                LignesSql(ouverte, u"SELECT 1"_s);
+        } catch (const EMariaDBError &) {
+            vivante = false;
+        }
+        if (vivante)
+            for (const QString &b : std::as_const(basesAvant))
+                if (!bases.contains(b.toLower()))
+                    hors << u"session ouverte : base "_s + b;
+        return hors.isEmpty() ? u"oui"_s : u"non : "_s + hors.join(u", "_s);
+    };
+    // One entry per grant, per row of the table of addresses, per right, and the agreement.
+    const auto empreintes = [&] {
+        ConduitePannes::TEmpreintes e;
+        e.insert(u"accord"_s, accord());
+        for (const QString &hote : lignes(u"SELECT Host FROM mysql.user WHERE User = %2"_s)) {
+            TMariaDBResultat r(FServeurTest,
+                               u"SHOW GRANTS FOR %1@%2"_s.arg(sonLogin, FServeurTest.Litteral(hote)), true);
+            while (r.Suivant())
+                e.insert(r.Texte(0), u"accordé"_s);
+        }
+        for (const QString &l :
+             LignesSql(FServeurTest,
+                       u"SELECT CONCAT(AVD_ADR_ID, '|', AVD_TOUS) FROM %1 WHERE AVD_COMPTE = %2"_s.arg(
+                           droits, sonLogin)))
+            e.insert(u"ligne "_s + l, u"présente"_s);
+        for (const QString &d : lignes(u"SELECT DD_DOS_CODE FROM %1.DROIT_DOSSIER WHERE DD_COL_CODE = 'A'"_s))
+            e.insert(u"droit "_s + d, u"donné"_s);
+        e.insert(u"administration"_s,
+                 lignes(u"SELECT COUNT(*) FROM %1.DROIT_ADMINISTRATION WHERE DA_COL_CODE = 'A'"_s).value(0));
+        e.insert(u"bloqué"_s,
+                 lignes(u"SELECT COL_B_BLOQUE FROM %1.COLLABORATEUR WHERE COL_CODE = 'A'"_s).value(0));
+        return e;
+    };
+
+    // Each road's state before: his rights (D1, D3 and the fixture's dossier, and what the road adds), his
+    // account in step with them (or none), a session of it open.
+    const auto preparer = [&](const QStringList &Dossiers, bool Administration, bool Compte) {
+        FServeurTest.Executer(
+            u"UPDATE %1.COLLABORATEUR SET COL_B_BLOQUE = 0 WHERE COL_CODE = 'A'"_s.arg(composant));
+        FServeurTest.Executer(u"DELETE FROM %1.DROIT_DOSSIER WHERE DD_COL_CODE = 'A'"_s.arg(composant));
+        for (const QString &d : QStringList{u"D1"_s, u"D3"_s, FAutorise} + Dossiers)
+            FServeurTest.Executer(
+                u"INSERT INTO %1.DROIT_DOSSIER (DD_COL_CODE, DD_DOS_CODE) VALUES ('A', %2)"_s.arg(
+                    composant, FServeurTest.Litteral(d)));
+        FServeurTest.Executer(
+            u"DELETE FROM %1.DROIT_ADMINISTRATION WHERE DA_COL_CODE = 'A'"_s.arg(composant));
+        if (Administration)
+            FServeurTest.Executer(
+                u"INSERT INTO %1.DROIT_ADMINISTRATION (DA_COL_CODE) VALUES ('A')"_s.arg(composant));
+        systeme.Deconnecter();
+        ConnecterServeur(systeme);
+        ouverte.Deconnecter();
+        if (Compte) {
+            const TCompteSysteme compte =
+                ComptesCollaborateurs::CompteSession(systeme, FBase.Nom(), u"A"_s, chemin);
+            Ouvrir(ouverte, compte);
+        } else {
+            for (const QString &hote : lignes(u"SELECT Host FROM mysql.user WHERE User = %2"_s))
+                FServeurTest.Executer(u"DROP USER %1@%2"_s.arg(sonLogin, FServeurTest.Litteral(hote)));
+            FServeurTest.Executer(u"DELETE FROM %1 WHERE AVD_COMPTE = %2"_s.arg(droits, sonLogin));
+        }
+        basesAvant = ComptesCollaborateurs::BasesAutorisees(FServeurTest, FBase.Nom(), u"A"_s);
+        admin = std::make_unique<TAdministrationClient>(FCompte, FServeur, FBase.Nom());
+    };
+    // The administration command; after a lost link the administrator runs it again in a new process.
+    const auto commande = [&](const std::function<void(TAdministrationClient &)> &Faire) {
+        return std::function<bool()>([&, Faire] {
+            if (!admin->Connexion().Connectee())
+                admin = std::make_unique<TAdministrationClient>(FCompte, FServeur, FBase.Nom());
+            Faire(*admin);
+            return true;
+        });
+    };
+    const struct
+    {
+        const char *Nom;
+        QStringList Dossiers;
+        bool Administration;
+        bool Compte;
+        std::function<bool()> Rouler;
+    } routes[] = {
+        {"première connexion",
+         {},
+         false,
+         false,
+         [&] {
+             // Each session's request signs in with the system account anew.
+             if (!systeme.Connectee()) {
+                 systeme.Deconnecter();
+                 ConnecterServeur(systeme);
+             }
+             return !ComptesCollaborateurs::CompteSession(systeme, FBase.Nom(), u"A"_s, chemin)
+                         .Login.isEmpty();
+         }},
+        {"droit donné", {}, false, true, commande([&](TAdministrationClient &a) {
+             a.DonnerDroitDossier(u"A"_s, FInterdit);
+         })},
+        {"droit retiré", {FInterdit}, false, true, commande([&](TAdministrationClient &a) {
+             a.RetirerDroitDossier(u"A"_s, FInterdit);
+         })},
+        {"droit d'administration donné", {}, false, true, commande([](TAdministrationClient &a) {
+             a.DonnerDroitAdministration(u"A"_s);
+         })},
+        {"droit d'administration retiré", {}, true, true, commande([](TAdministrationClient &a) {
+             a.RetirerDroitAdministration(u"A"_s);
+         })},
+        {"blocage", {}, false, true, commande([](TAdministrationClient &a) { a.Bloquer(u"A"_s, true); })},
+    };
+    for (const auto &r : routes) {
+        SCOPED_TRACE(r.Nom);
+        ConduitePannes::TRoute route;
+        route.Nom = QString::fromUtf8(r.Nom);
+        route.Convergente = true;
+        route.Genres = {PanneEssai::TGenre::Instruction, PanneEssai::TGenre::Coupure};
+        route.Echantillon = ConduitePannes::EchantillonCI(0);
+        route.Preparer = [&] { preparer(r.Dossiers, r.Administration, r.Compte); };
+        route.Rouler = r.Rouler;
+        route.Empreintes = empreintes;
+        route.TransactionsOuvertes = [] { return QStringList(); };
+        // The account not put in step, said so: the collaborator blocked, or why he could not be.
+        route.EtatDit = [](const QString &Erreur, const ConduitePannes::TEmpreintes &,
+                           const ConduitePannes::TEmpreintes &, const ConduitePannes::TEmpreintes &) {
+            return Erreur.contains(u"n'a pas pu être mis en accord avec ses droits"_s);
+        };
+        const ConduitePannes::TCompteRendu rendu = ConduitePannes::Conduire(route);
+        EXPECT_GE(rendu.Etapes, 3);
+        EXPECT_TRUE(rendu.Fautes.isEmpty()) << rendu.Fautes.join(u'\n').toStdString();
+        EXPECT_EQ(empreintes().value(u"accord"_s), u"oui"_s);
+    }
 }
 
 class CodesDossierTest : public BaseClientTest
