@@ -354,8 +354,9 @@ int Collaborateur(int K, int Attendus)
 
 // --- the bench's side -------------------------------------------------------------------------------
 
-// The cabinet seeded (once, kept), each collaborator's password set once, the server's connections
-// raised for the run; each collaborator's portfolio size read from the base.
+// The cabinet seeded (once, kept), the server's connections raised for the run; each collaborator's
+// portfolio size read from the base. A collaborator's password is set once, before the first case that
+// signs him in (`MotsDePasse`): the smallest case, run at every landing, pays for one, not for 200.
 struct TInstallation
 {
     TInstallation()
@@ -365,25 +366,46 @@ struct TInstallation
         TMariaDBConnexion cnx;
         cnx.Connecter(Serveur());
         cnx.ChangerBase(SemisCabinet::BaseClient(NbDossiers));
-        TMariaDBResultat sans(cnx,
-                              u"SELECT COUNT(*) FROM COLLABORATEUR WHERE COL_CODE LIKE 'C%' AND "
-                              "COALESCE(COL_HACHAGE, '') = ''"_s,
-                              true);
-        if (sans.Suivant() && sans.Texte(0).toInt() > 0) {
-            std::fprintf(stderr, "the collaborators' passwords...\n");
-            const TMariaDBParametres p = Serveur();
-            TAdministrationClient admin({p.Utilisateur, p.MotDePasse, {}}, Adresse(),
-                                        SemisCabinet::BaseClient(NbDossiers));
-            for (int k = 1; k <= SemisCabinet::NbCollaborateurs; ++k)
-                admin.DefinirMotDePasse(Code(k), MotDePasse(Code(k)));
-        }
         TMariaDBResultat portefeuilles(
             cnx, u"SELECT PF_COL_CODE, COUNT(*) FROM PORTEFEUILLE GROUP BY PF_COL_CODE"_s, true);
         while (portefeuilles.Suivant())
             Portefeuilles.insert(portefeuilles.Texte(0), portefeuilles.Texte(1).toInt());
         cnx.Executer(u"SET GLOBAL max_connections = 1000"_s);
     }
+
+    // Collaborators 1 to N each with his password (those of an earlier run keep theirs).
+    void MotsDePasse(int N)
+    {
+        if (N <= FAvecMotDePasse)
+            return;
+        TMariaDBConnexion cnx;
+        cnx.Connecter(Serveur());
+        cnx.ChangerBase(SemisCabinet::BaseClient(NbDossiers));
+        TMariaDBResultat sans(cnx,
+                              u"SELECT COL_CODE FROM COLLABORATEUR WHERE COL_CODE LIKE 'C%' AND "
+                              "COALESCE(COL_HACHAGE, '') = ''"_s,
+                              true);
+        QSet<QString> aDefinir;
+        while (sans.Suivant())
+            aDefinir.insert(sans.Texte(0));
+        QStringList codes;
+        for (int k = FAvecMotDePasse + 1; k <= N; ++k)
+            if (aDefinir.contains(Code(k)))
+                codes << Code(k);
+        if (!codes.isEmpty()) {
+            std::fprintf(stderr, "the passwords of %lld collaborators...\n", qint64(codes.size()));
+            const TMariaDBParametres p = Serveur();
+            TAdministrationClient admin({p.Utilisateur, p.MotDePasse, {}}, Adresse(),
+                                        SemisCabinet::BaseClient(NbDossiers));
+            for (const QString &code : std::as_const(codes))
+                admin.DefinirMotDePasse(code, MotDePasse(code));
+        }
+        FAvecMotDePasse = N;
+    }
     QHash<QString, int> Portefeuilles;
+
+private:
+    int FAvecMotDePasse = 0;
 };
 
 TInstallation &Installation()
@@ -563,8 +585,8 @@ TResultat Lancer(const TService &Service, int N)
 
 void BM_Collaborateurs(benchmark::State &State)
 {
-    Installation();
     const int n = int(State.range(0));
+    Installation().MotsDePasse(n);
     // Each collaborator a user of his own when the bench may give one; otherwise all one user, whose
     // bound is raised to N.
     const bool racine = UtilisateursPropres();
@@ -700,8 +722,8 @@ QStringList VerifierDroits(const TService &Service)
 // sign-ins within 2x of the later ones (connexion_max_rapport, the time until all are in, and the p95).
 void BM_PremieresConnexions(benchmark::State &State)
 {
-    Installation();
     const int n = SemisCabinet::NbCollaborateurs;
+    Installation().MotsDePasse(n);
     const bool racine = UtilisateursPropres();
     TService service(racine ? 0 : n);
     const int tours = NbTours;

@@ -6,12 +6,16 @@
 //   editions-exportation ..................... ParcoursEditions.cpp    the first dossier's reports, exports
 //   editions-etablissements .................. ParcoursEditions.cpp    a dossier of several establishments
 //   cloture-periode .......................... ParcoursCloture.cpp     a month closed
-//   mois-apres-cloture ....................... ParcoursCloture.cpp     the next month, to its own close
-//                                              (its validation: ParcoursValidation.cpp, its declarations:
-//                                              ParcoursDsn.cpp, its backup: ParcoursSauvegarde.cpp; each
+//   mois-apres-cloture ....................... ParcoursCloture.cpp     the next two months, each to its close
+//                                              (their validation: ParcoursValidation.cpp, declarations:
+//                                              ParcoursDsn.cpp, backup: ParcoursSauvegarde.cpp; each
 //                                              close's accounting: ParcoursComptabilite.cpp)
+//   cloture-etablissements ................... ParcoursCloture.cpp     two months closed on a dossier of
+//                                              several establishments
 //   sortie-bulletin .......................... ParcoursValidation.cpp  a payslip written to a PDF file
 //   sauvegarde ............................... ParcoursSauvegarde.cpp  backed up, restored over itself
+//   restauration-avant-generation ............ ParcoursSauvegarde.cpp  the month after the close restored to
+//                                              before its declarations' generation: their files go
 //   fin-de-session, quitter .................. ParcoursVues.cpp        left with a preview open
 #include "tools/visite/Parcours.h"
 
@@ -63,10 +67,14 @@ void ProgrammerParcours()
     Etape(u"editions-etablissements"_s, EtapeEditionsEtablissements);
     Etape(u"cloture-periode"_s, EtapeCloturePeriode);
     Etape(u"mois-apres-cloture"_s, EtapeMoisApresCloture);
+    Etape(u"cloture-etablissements"_s, EtapeClotureEtablissements);
     Etape(u"sortie-bulletin"_s, EtapeSortieBulletin);
     Etape(u"sauvegarde"_s, [](TFenetreSuperviseur &F, QStringList &Fautes) {
         SauvegarderRestaurer(F, F.Source().Dossiers(false).value(0).Code, Fautes);
     });
+    // Last of the roads that change a dossier: it takes the month after the close back to before its
+    // declarations were generated, and no later step reads their files.
+    Etape(u"restauration-avant-generation"_s, EtapeRestaurationAvantGeneration);
     Etape(u"fin-de-session"_s, EtapeFinDeSession);
     Etape(u"quitter"_s, EtapeQuitter);
 }

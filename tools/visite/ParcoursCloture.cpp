@@ -1,6 +1,8 @@
 // The month's close: "Validation de la période" on a dossier whose month only waits for the user
-// (cloture-periode), then the next month worked through to its own close by the production stand-in's
-// passes (mois-apres-cloture).
+// (cloture-periode), then the next months worked through to their own close by the production
+// stand-in's passes (mois-apres-cloture), and a dossier of several establishments worked through two
+// months (cloture-etablissements). Every month closed is checked, before its close, for what the firm
+// hands out: its declarations' contribution slips and its payslips' documents against the payroll base.
 #include "tools/visite/ParcoursInterne.h"
 
 #include "app/FenetreSuperviseur.h"
@@ -58,6 +60,15 @@ QString DossierACloturer(TFenetreSuperviseur &F)
     return {};
 }
 
+// Whether the month's progress row asks the production for its payslips.
+bool CalculDemande(qint64 AdrId, const QString &Periode)
+{
+    const auto demande = GetServeurQELPaie()->BaseCSuperviseur()->CreerQuery(
+        u"SELECT AD_BULLETIN_A_CALCULER FROM AVANCEMENT_DOSSIER WHERE ADR_ID = :ADR AND AD_PERIODE = :P"_s,
+        {{u"ADR"_s, AdrId}, {u"P"_s, Periode}});
+    return !demande->IsEmpty() && demande->Fields(0)->AsInteger() != 0;
+}
+
 QAbstractButton *BoutonValidationPeriode(TFrameSuperviseurDossier &Vue)
 {
     return Vue.findChild<QAbstractButton *>(u"XPBitBtnOuverturePeriode"_s);
@@ -92,6 +103,10 @@ void CloturerPeriode(TFenetreSuperviseur &F, const QString &Code, QStringList &F
                             bouton->isEnabled() ? u"active"_s : u"grisée"_s, bouton->toolTip());
 
     AccepterDeclarations(vue, qui, Fautes);
+    // What the month hands out, as it will stay once closed: each establishment's declaration and its
+    // URSSAF slips, each payslip's documents in the store.
+    VerifierCotisationsDsn(Code, periode, Fautes);
+    VerifierBulletinsNommes(Code, periode, Fautes);
     // The month's entries posted into the accounting before it closes.
     PosterMoisCompta(F, vue, periode, Fautes);
 
@@ -139,10 +154,7 @@ void CloturerPeriode(TFenetreSuperviseur &F, const QString &Code, QStringList &F
         restes > 0)
         Fautes << qui + u" : %1 contrat(s) gardent l'état du mois clos"_s.arg(restes);
     // The new month's payslips asked of the production by the close itself.
-    const auto demande = GetServeurQELPaie()->BaseCSuperviseur()->CreerQuery(
-        u"SELECT AD_BULLETIN_A_CALCULER FROM AVANCEMENT_DOSSIER WHERE ADR_ID = :ADR AND AD_PERIODE = :N"_s,
-        {{u"ADR"_s, vue.AdresseId()}, {u"N"_s, suivante}});
-    if (demande->IsEmpty() || demande->Fields(0)->AsInteger() == 0)
+    if (!CalculDemande(vue.AdresseId(), suivante))
         Fautes << qui + u" : la clôture ne demande pas le calcul des bulletins de %1"_s.arg(suivante);
     if (vue.PeriodeAffichee() != suivante)
         Fautes << qui +
@@ -215,26 +227,35 @@ bool PasseProduction(const QString &Code, QStringList &Fautes)
 namespace {
 
 // The payslip tracking rows the stand-in calculated, against the base: each at 4 with its payslip, its
-// contract from entry (0) to calculated (40), the progress row's request cleared.
+// contract from entry (0) to calculated (40), the progress row's request cleared. A payslip validated
+// before the pass (ahead of its month's close, or in a month the user had begun) is left as it was.
 void VerifierCalculProduction(const QString &Code, const QString &Periode, qint64 AdrId,
                               const QList<TSuiviMois> &Avant, QStringList &Fautes)
 {
     const QString qui = u"%1 %2"_s.arg(Code, Periode);
-    QHash<qint64, int> etatsAvant;
+    QHash<qint64, TSuiviMois> avant;
     for (const TSuiviMois &s : Avant)
-        etatsAvant.insert(s.Ctt, s.EtatContrat);
+        avant.insert(s.Ctt, s);
     const QList<TSuiviMois> apres = SuivisMois(Code, Periode);
     if (apres.isEmpty())
         Fautes << qui + u" : aucune ligne de suivi des bulletins"_s;
     for (const TSuiviMois &s : apres) {
         const QString contrat = u"%1, contrat %2"_s.arg(qui).arg(s.Ctt);
-        if (s.EtatBulletin != 4)
+        const auto a = avant.constFind(s.Ctt);
+        const int contratAvant = a != avant.cend() ? a->EtatContrat : -1;
+        if (a != avant.cend() && !a->Validation.isEmpty()) {
+            if (s.Validation != a->Validation || s.EtatBulletin != a->EtatBulletin ||
+                s.EtatContrat != contratAvant)
+                Fautes << contrat + u" : bulletin validé avant la passe de la production, puis à l'état %1 "
+                                    "(contrat %2, validation « %3 »)"_s.arg(QString::number(s.EtatBulletin),
+                                                                            QString::number(s.EtatContrat),
+                                                                            s.Validation);
+        } else if (s.EtatBulletin != 4)
             Fautes << contrat + u" : bulletin à l'état %1 après la passe de la production (« %2 »)"_s.arg(
                                     QString::number(s.EtatBulletin), s.Commentaire.simplified());
         else if (s.EtatContrat != 40)
-            Fautes << contrat +
-                          u" : contrat à l'état %1 (avant la passe %2) au lieu de 40"_s.arg(
-                              QString::number(s.EtatContrat), QString::number(etatsAvant.value(s.Ctt, -1)));
+            Fautes << contrat + u" : contrat à l'état %1 (avant la passe %2) au lieu de 40"_s.arg(
+                                    QString::number(s.EtatContrat), QString::number(contratAvant));
     }
     const int sansBulletin = Compter(
         Code,
@@ -243,10 +264,7 @@ void VerifierCalculProduction(const QString &Code, const QString &Periode, qint6
         {{u"P"_s, Periode}, {u"DEBUT"_s, Periode + u'%'}});
     if (sansBulletin > 0)
         Fautes << qui + u" : %1 ligne(s) de suivi calculée(s) sans bulletin du mois"_s.arg(sansBulletin);
-    const auto demande = GetServeurQELPaie()->BaseCSuperviseur()->CreerQuery(
-        u"SELECT AD_BULLETIN_A_CALCULER FROM AVANCEMENT_DOSSIER WHERE ADR_ID = :ADR AND AD_PERIODE = :P"_s,
-        {{u"ADR"_s, AdrId}, {u"P"_s, Periode}});
-    if (!demande->IsEmpty() && demande->Fields(0)->AsInteger() != 0)
+    if (CalculDemande(AdrId, Periode))
         Fautes << qui + u" : la demande de calcul des bulletins reste posée après la passe"_s;
 }
 
@@ -296,10 +314,14 @@ void VerifierConges(const QString &Code, const QString &Periode, QStringList &Fa
             Code, Periode);
 }
 
-// The month after the close worked through: the stand-in's pass calculates the payslips the close asked
-// for (contracts 0 to 40, leave counters rolled), they are validated (with one contract's next month
-// calculated and validated meanwhile), the declaration generated, and the month closed as the one before.
-void MoisApresCloture(TFenetreSuperviseur &F, const QString &Code, QStringList &Fautes)
+// A month worked through to its close, as the user works each month: the payslips the month waits for
+// (asked by the close, or left asked by the demo in a month the user had begun) calculated by the
+// stand-in's pass (contracts 0 to 40, leave counters rolled), validated, the declarations generated and
+// accepted, the month closed.
+// Complet adds, on the first month the journey works, what it goes through once: one contract's next
+// month calculated and validated meanwhile, a payslip taken back then restored from an archive, taken
+// back and validated again without replacing the accepted declaration, the annual remuneration.
+void TravaillerMois(TFenetreSuperviseur &F, const QString &Code, bool Complet, QStringList &Fautes)
 {
     TFrameSuperviseurDossier &vue = TableauBord(F, Code);
     vue.RevenirPeriodeEnCours();
@@ -312,21 +334,43 @@ void MoisApresCloture(TFenetreSuperviseur &F, const QString &Code, QStringList &
     Rafraichir(F);
     VerifierCalculProduction(Code, periode, vue.AdresseId(), avant, Fautes);
     VerifierConges(Code, periode, Fautes);
-    ValiderMois(F, vue, Fautes);
+    ValiderMois(F, vue, Complet, Fautes);
+    // Restored at the journey's end: its declarations are not generated yet (the first month only).
+    if (Complet)
+        SauvegarderAvantGeneration(vue, Fautes);
     GenererDeclarations(F, vue, Fautes);
     if (!Fautes.isEmpty())
         return;
     AccepterDeclarations(vue, qui, Fautes);
-    RestaurerArchiveAvantDevalidation(F, vue, Fautes);
-    if (!Fautes.isEmpty())
-        return;
-    RevaliderApresAcceptation(F, TableauBord(F, Code), Fautes);
-    VerifierRemunerationAnnuelle(F, Code, Fautes);
-    if (!Fautes.isEmpty())
-        return;
+    if (Complet) {
+        RestaurerArchiveAvantDevalidation(F, vue, Fautes);
+        if (!Fautes.isEmpty())
+            return;
+        RevaliderApresAcceptation(F, TableauBord(F, Code), Fautes);
+        VerifierRemunerationAnnuelle(F, Code, Fautes);
+        if (!Fautes.isEmpty())
+            return;
+    }
     CloturerPeriode(F, Code, Fautes);
     if (const int remplacements = DeclarationsRemplacement(Code, periode); remplacements > 0)
         Fautes << qui + u" : %1 déclaration(s) « annule et remplace » faite(s)"_s.arg(remplacements);
+}
+
+// The first dossier of several establishments, other than the one whose months the steps above closed,
+// with payslips in its current month. Empty when there is none.
+QString DossierEtablissements(TFenetreSuperviseur &F)
+{
+    const QList<TDossierListe> dossiers = F.Source().Dossiers(false);
+    for (qsizetype i = 1; i < dossiers.size(); ++i) {
+        const QString &code = dossiers.at(i).Code;
+        if (code == DossierClos() || Compter(code, u"SELECT COUNT(*) FROM ETABLISSEMENT"_s, {}) < 2)
+            continue;
+        const TValeursSQL p{{u"P"_s, TGestionAD::PeriodeEnCoursDossier(dossiers.at(i).AdresseId)}};
+        if (Compter(code, u"SELECT COUNT(*) FROM DONNEES_SUPERVISEUR_BULLETIN WHERE DSB_PERIODE = :P"_s, p) >
+            0)
+            return code;
+    }
+    return {};
 }
 
 } // namespace
@@ -345,13 +389,35 @@ void EtapeCloturePeriode(TFenetreSuperviseur &F, QStringList &Fautes)
         DossierClos() = code;
 }
 
-// The month the close opened, worked through to its own close.
+// The month the close opened, then the month after it, each worked through to its own close: three
+// months closed in a row on the dossier.
 void EtapeMoisApresCloture(TFenetreSuperviseur &F, QStringList &Fautes)
 {
-    if (DossierClos().isEmpty())
+    if (DossierClos().isEmpty()) {
         Fautes << u"aucun mois clos par l'étape précédente"_s;
-    else
-        MoisApresCloture(F, DossierClos(), Fautes);
+        return;
+    }
+    for (const bool complet : {true, false}) {
+        TravaillerMois(F, DossierClos(), complet, Fautes);
+        if (!Fautes.isEmpty())
+            return;
+    }
+}
+
+// A dossier of several establishments, its month in progress and the next worked through to their close:
+// each month one declaration per establishment, each checked when the month closes.
+void EtapeClotureEtablissements(TFenetreSuperviseur &F, QStringList &Fautes)
+{
+    const QString code = DossierEtablissements(F);
+    if (code.isEmpty()) {
+        Fautes << u"aucun autre dossier de plusieurs établissements dont le mois a des bulletins"_s;
+        return;
+    }
+    for (int mois = 0; mois < 2; ++mois) {
+        TravaillerMois(F, code, false, Fautes);
+        if (!Fautes.isEmpty())
+            return;
+    }
 }
 
 } // namespace Parcours

@@ -1,6 +1,6 @@
 // The declarations: a declaration opened, corrected and controlled (declaration-corrigee), its net pay
-// and its synthesis against the payslips, generated through the stand-in (its URSSAF slip and payment
-// against the payslips' contribution lines) and recorded as accepted.
+// and its synthesis against the payslips, generated through the stand-in and recorded as accepted, and a
+// closing month's declarations' URSSAF slips and payments against the payslips' contribution lines.
 #include "tools/visite/ParcoursInterne.h"
 
 #include "app/FenetreSuperviseur.h"
@@ -8,6 +8,7 @@
 #include "app/dsn/CommandesDsnTableauBord.h"
 #include "app/windows/FrameSuperviseurDossier.h"
 #include "app/windows/GrilleDsn.h"
+#include "base/QELException.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
 #include "core/ServeurQELPaie.h"
 #include "dal/QELQuery.h"
@@ -152,6 +153,16 @@ void EnregistrerDeclaration(TGrilleDsn &Grille, const QString &Code, qint64 Id, 
                                  if (auto *dialogue = qobject_cast<QFileDialog *>(W)) {
                                      montre = true;
                                      dialogue->selectFile(cible);
+                                     // selectFile leaves the name field as it is when the field has
+                                     // the focus, which depends on when the window got activated: the
+                                     // name is then typed in the field, as the user types it.
+                                     if (auto *nom = dialogue->findChild<QLineEdit *>(u"fileNameEdit"_s);
+                                         nom && dialogue->selectedFiles() != QStringList{cible})
+                                         nom->setText(QFileInfo(cible).fileName());
+                                     if (dialogue->selectedFiles() != QStringList{cible})
+                                         Fautes
+                                             << qui + u" : la fenêtre d'enregistrement retient « %1 »"_s.arg(
+                                                          dialogue->selectedFiles().join(u", "_s));
                                      // The dialog's own Save: its check that the name is one to write.
                                      QMetaObject::invokeMethod(dialogue, "accept", Qt::DirectConnection);
                                  }
@@ -253,25 +264,44 @@ QString TexteEtats(const QMap<qint64, int> &Etats)
     return t.join(u", "_s);
 }
 
-// Each generated monthly declaration of the month against its establishment's payslips: in its file,
-// every contribution slip (S21.G00.22) totals its aggregated contributions (S21.G00.23) and its body is
-// paid that total (S21.G00.20 of the same body); per contribution code and base qualifier, the
-// aggregated base and amount are the sums of the payslips' lines of its items (bases; employee's plus
-// employer's amounts); the slips' total is the payslips' social-security lines' (items 2001 to 2999).
+// Each monthly declaration of the month handed out (generated, or accepted since) against its
+// establishment's payslips: in its file, every contribution slip (S21.G00.22) totals its aggregated
+// contributions (S21.G00.23) and its body is paid that total (S21.G00.20 of the same body); per
+// contribution code and base qualifier, the aggregated base and amount are the sums of the payslips' lines
+// of its items (bases; employee's plus employer's amounts); the slips' total is the payslips'
+// social-security lines' (items 2001 to 2999). Each establishment with payslips in the month has one.
 QStringList EcartsCotisationsDsn(const QString &Code, const QString &Periode)
 {
     QStringList ecarts;
     const auto montant = [](double V) { return QString::number(V, 'f', 2); };
+    for (auto e = Base(Code).CreerQuery(
+             u"SELECT c.ETAB_ID, (SELECT COUNT(*) FROM DONNEES_SUPERVISEUR_DSN d WHERE d.ETAB_ID = c.ETAB_ID "
+             "AND d.DSD_PERIODE = :P AND d.DSD_TYPE <> '03' AND d.DSD_NATURE = '01' AND d.DSD_I_ETAT IN (90, "
+             "120)) FROM BULLETIN b JOIN CONTRAT c ON c.CTT_ID = b.CTT_ID WHERE b.BUL_DATE_DEB LIKE :D AND "
+             "COALESCE(b.BUL_PERIODE_REGUL, '') = '' GROUP BY c.ETAB_ID ORDER BY c.ETAB_ID"_s,
+             {{u"P"_s, Periode}, {u"D"_s, Periode + u'%'}});
+         !e->Eof(); e->Next())
+        if (e->Fields(1)->AsInteger() != 1)
+            ecarts << u"établissement %1 : %2 déclaration(s) mensuelle(s) générée(s) pour ses bulletins"_s
+                          .arg(e->Fields(0)->AsString(), e->Fields(1)->AsString());
     const auto q = Base(Code).CreerQuery(
-        u"SELECT DSD_ID, ETAB_ID, COALESCE(DSD_MEMO_COMMENTAIRE, '') FROM DONNEES_SUPERVISEUR_DSN WHERE "
-        "DSD_PERIODE = :P AND DSD_TYPE <> '03' AND DSD_NATURE = '01' AND DSD_I_ETAT = 90 ORDER BY DSD_ID"_s,
+        u"SELECT DSD_ID, ETAB_ID, DSN_ID FROM DONNEES_SUPERVISEUR_DSN WHERE DSD_PERIODE = :P AND DSD_TYPE <> "
+        "'03' AND DSD_NATURE = '01' AND DSD_I_ETAT IN (90, 120) ORDER BY DSD_ID"_s,
         {{u"P"_s, Periode}});
+    TVeyClientSuperviseur *frontal = GetServeurQELPaie()->DllVey();
     for (; !q->Eof(); q->Next()) {
         const QString suivi = u"suivi DSN %1"_s.arg(q->Fields(0)->AsString());
-        // The record's comment: the file's path, then the generation's summary of the payments.
-        QFile f(q->Fields(2)->AsString().section(u'\n', 0, 0).trimmed());
+        // The file the dossier's store keeps, the one handed out (saving it checked it is the generated one).
+        QString chemin, raison;
+        try {
+            chemin = frontal ? frontal->RecupererDSN(Code, q->Fields(2)->AsLargeInt()) : QString();
+        } catch (const std::exception &e) {
+            raison = MessageException(e);
+        }
+        QFile f(chemin);
         if (!f.open(QIODevice::ReadOnly)) {
-            ecarts << suivi + u" : fichier illisible « %1 »"_s.arg(f.fileName());
+            ecarts << suivi + u" : la GED du dossier ne rend pas le fichier de la DSN %1 (%2)"_s.arg(
+                                  q->Fields(2)->AsString(), raison.simplified());
             continue;
         }
         // The file's blocks read in order: a slip's or a payment's rubrics come sorted, its body first.
@@ -352,6 +382,18 @@ QStringList EcartsCotisationsDsn(const QString &Code, const QString &Periode)
     return ecarts;
 }
 
+// The month's declarations' contributions checked (EcartsCotisationsDsn), each gap a fault.
+void VerifierCotisationsDsn(const QString &Code, const QString &Periode, QStringList &Fautes)
+{
+    const QString qui = u"%1 %2"_s.arg(Code, Periode);
+    const QStringList ecarts = EcartsCotisationsDsn(Code, Periode);
+    for (const QString &e : ecarts)
+        Fautes << qui + u", "_s + e;
+    Journal(
+        u"%1 : bordereaux et versements URSSAF contrôlés contre les bulletins (%2 écart(s))"_s.arg(qui).arg(
+            ecarts.size()));
+}
+
 // The month's declarations brought to the deposit: the stand-in builds those the validation asked for,
 // each is then "Valider et générer la DSN..." from the DSN grid's menu, and the stand-in generates it.
 void GenererDeclarations(TFenetreSuperviseur &F, TFrameSuperviseurDossier &Vue, QStringList &Fautes)
@@ -395,12 +437,6 @@ void GenererDeclarations(TFenetreSuperviseur &F, TFrameSuperviseurDossier &Vue, 
     if (std::any_of(etats.cbegin(), etats.cend(), [](int E) { return E != 90; }))
         Fautes << qui + u" : déclarations non générées après la passe de la production (%1)"_s.arg(
                             TexteEtats(etats));
-    const QStringList ecarts = EcartsCotisationsDsn(code, periode);
-    for (const QString &e : ecarts)
-        Fautes << qui + u", "_s + e;
-    Journal(
-        u"%1 : bordereaux et versements URSSAF contrôlés contre les bulletins (%2 écart(s))"_s.arg(qui).arg(
-            ecarts.size()));
 }
 
 // The first dossier's declaration of last month, which the demo leaves in error on purpose (its

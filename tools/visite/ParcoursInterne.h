@@ -129,12 +129,14 @@ void EtapeQuitter(TFenetreSuperviseur &F, QStringList &Fautes);
 // The payslips' validation and output (ParcoursValidation.cpp).
 
 void ToucheContrat(TFenetreSuperviseur &F, TGrilleSalaries &Grille, int Ligne, Qt::Key Touche);
-void ValiderMois(TFenetreSuperviseur &F, TFrameSuperviseurDossier &Vue, QStringList &Fautes);
+void ValiderMois(TFenetreSuperviseur &F, TFrameSuperviseurDossier &Vue, bool MoisSuivant,
+                 QStringList &Fautes);
 void RevaliderApresAcceptation(TFenetreSuperviseur &F, TFrameSuperviseurDossier &Vue, QStringList &Fautes);
 void VerifierGed(const QString &Code, const QString &Periode, QStringList &Fautes);
 void VerifierRetiresGed(const QString &Code, const QString &Periode, qint64 Ctt, const QString &Qui,
                         QStringList &Fautes);
 void VerifierFichiersGed(const QString &Code, QStringList &Fautes);
+void VerifierBulletinsNommes(const QString &Code, const QString &Periode, QStringList &Fautes);
 void EtapeSortieBulletin(TFenetreSuperviseur &F, QStringList &Fautes);
 
 // ---------------------------------------------------------------------------------------------------
@@ -143,6 +145,7 @@ void EtapeSortieBulletin(TFenetreSuperviseur &F, QStringList &Fautes);
 bool PasseProduction(const QString &Code, QStringList &Fautes);
 void EtapeCloturePeriode(TFenetreSuperviseur &F, QStringList &Fautes);
 void EtapeMoisApresCloture(TFenetreSuperviseur &F, QStringList &Fautes);
+void EtapeClotureEtablissements(TFenetreSuperviseur &F, QStringList &Fautes);
 
 // ---------------------------------------------------------------------------------------------------
 // The accounting (ParcoursComptabilite.cpp): the month shown posted from "Transfert comptable..." (a dossier
@@ -158,6 +161,7 @@ QStringList EcartsNetDsn(const QString &Code, const QString &Periode, TFormDetai
 QStringList EcartsSyntheseDsn(const QString &Code, TFormDetailDsn &Fenetre);
 void AccepterDeclarations(TFrameSuperviseurDossier &Vue, const QString &Qui, QStringList &Fautes);
 void GenererDeclarations(TFenetreSuperviseur &F, TFrameSuperviseurDossier &Vue, QStringList &Fautes);
+void VerifierCotisationsDsn(const QString &Code, const QString &Periode, QStringList &Fautes);
 int DeclarationsRemplacement(const QString &Code, const QString &Periode);
 QMap<qint64, int> EtatsDeclarations(const QString &Code, const QString &Periode);
 QString TexteEtats(const QMap<qint64, int> &Etats);
@@ -184,6 +188,10 @@ void EtapeEditionsEtablissements(TFenetreSuperviseur &F, QStringList &Fautes);
 // Backup and restore (ParcoursSauvegarde.cpp).
 
 void SauvegarderRestaurer(TFenetreSuperviseur &F, const QString &Code, QStringList &Fautes);
+// An archive of the dossier taken before its month's declarations are generated, and the declarations'
+// folder then; restored by the step restauration-avant-generation.
+void SauvegarderAvantGeneration(TFrameSuperviseurDossier &Vue, QStringList &Fautes);
+void EtapeRestaurationAvantGeneration(TFenetreSuperviseur &F, QStringList &Fautes);
 void RestaurerArchiveAvantDevalidation(TFenetreSuperviseur &F, TFrameSuperviseurDossier &Vue,
                                        QStringList &Fautes);
 

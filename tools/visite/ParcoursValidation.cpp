@@ -138,12 +138,16 @@ QStringList Avertissements(qsizetype Vus)
     return textes;
 }
 
+} // namespace
+
 // Each validated payslip of the month as the store hands its documents back (simplified and detailed):
 // every contribution and the total of contributions (item 5000, which each payslip must have) named on
-// it with their amounts, as the payroll base holds them; VerifierGed counts the documents.
+// it with their amounts, as the payroll base holds them; VerifierGed counts the documents. A payslip
+// validated without ever being filed (the demo seeds some of its open months' payslips so, as the payroll
+// keeps those validated before the store held their documents) has none to read: the log counts them.
 void VerifierBulletinsNommes(const QString &Code, const QString &Periode, QStringList &Fautes)
 {
-    int lus = 0;
+    int lus = 0, bulletins = 0, jamaisClasses = 0;
     for (auto q = Base(Code).CreerQuery(
              u"SELECT b.BUL_ID, b.CTT_ID, b.DAA_ID, b.BUL_DAA_ID_BUL_CLARIFIE FROM BULLETIN b JOIN "
              "DONNEES_SUPERVISEUR_BULLETIN d ON d.BUL_ID = b.BUL_ID WHERE d.DSB_PERIODE = :P AND "
@@ -163,8 +167,12 @@ void VerifierBulletinsNommes(const QString &Code, const QString &Periode, QStrin
         if (std::none_of(lignes.cbegin(), lignes.cend(),
                          [](const BulletinsDemo::TLigneCotisation &l) { return l.Rubrique == 5000; }))
             Fautes << qui + u" : le bulletin n'a pas de total des cotisations (rubrique 5000)"_s;
+        ++bulletins;
+        const auto classe = [&q](int I) { return !q->Fields(I)->IsNull() && q->Fields(I)->AsLargeInt() > 0; };
+        if (!classe(2) && !classe(3))
+            ++jamaisClasses;
         for (int i : {2, 3}) {
-            if (q->Fields(i)->IsNull() || q->Fields(i)->AsLargeInt() <= 0)
+            if (!classe(i))
                 continue;
             NET::QELVeyClientCOM::TQELDocument document;
             document.DaaId = q->Fields(i)->AsString();
@@ -182,12 +190,12 @@ void VerifierBulletinsNommes(const QString &Code, const QString &Periode, QStrin
                 Fautes << qui + u", document %1 : %2"_s.arg(document.DaaId, m);
         }
     }
-    Journal(u"%1 %2 : %3 document(s) de bulletins validés relus, lignes de cotisations et totaux nommés"_s
-                .arg(Code, Periode)
-                .arg(lus));
+    Journal(u"%1 %2 : %3 bulletin(s) validé(s), %4 document(s) relus, lignes de cotisations et totaux "
+            "nommés ; %5 validé(s) sans avoir jamais été classé(s)"_s.arg(Code, Periode)
+                .arg(bulletins)
+                .arg(lus)
+                .arg(jamaisClasses));
 }
-
-} // namespace
 
 namespace {
 
@@ -274,20 +282,22 @@ void ValiderMoisSuivant(TFenetreSuperviseur &F, TFrameSuperviseurDossier &Vue, q
 
 } // namespace
 
-// The month's payslips validated as a user does it: the first contract's by Alt+V, its next month's
-// payslip then calculated, then each establishment's payslips by "Valider bulletins" on its row, its
-// question answered, and the first contract's payslip of the next month by Alt+V. Every payslip of the
-// month is then validated, its documents and the establishment's in the store, and no replacement
-// declaration made.
-void ValiderMois(TFenetreSuperviseur &F, TFrameSuperviseurDossier &Vue, QStringList &Fautes)
+// The month's payslips validated as a user does it: the first contract's still to validate by Alt+V
+// (with MoisSuivant, its next month's payslip then calculated), then each establishment's payslips by
+// "Valider bulletins" on its row, its question answered, and the first contract's payslip of the next
+// month by Alt+V. Every payslip of the month is then validated, its documents and the establishment's in
+// the store, and no replacement declaration made.
+void ValiderMois(TFenetreSuperviseur &F, TFrameSuperviseurDossier &Vue, bool MoisSuivant, QStringList &Fautes)
 {
     const QString code = Vue.CodeDossier(), periode = Vue.PeriodeAffichee();
     const QString qui = u"%1 %2"_s.arg(code, periode);
     TGrilleSalaries &g = *Vue.GrilleSalaries();
     const QList<TSuiviMois> suivis = SuivisMois(code, periode);
-    if (suivis.isEmpty())
+    const auto aValider = std::find_if(suivis.cbegin(), suivis.cend(),
+                                       [](const TSuiviMois &S) { return S.Validation.isEmpty(); });
+    if (aValider == suivis.cend())
         return;
-    const qint64 premier = suivis.first().Ctt;
+    const qint64 premier = aValider->Ctt;
     const int ligne = LigneContrat(g, premier);
     if (ligne < 0) {
         Fautes << qui + u", contrat %1 : absent du tableau de bord"_s.arg(premier);
@@ -298,7 +308,7 @@ void ValiderMois(TFenetreSuperviseur &F, TFrameSuperviseurDossier &Vue, QStringL
     if (EtatSuivi(code, periode, premier).second.isEmpty())
         Fautes << qui + u", contrat %1 : Alt+V n'a pas validé le bulletin (%2)"_s.arg(premier).arg(
                             (Avertissements(vus) + Erreurs()).join(u" / "_s));
-    const bool deuxMois = CalculerMoisSuivant(Vue, premier, Fautes);
+    const bool deuxMois = MoisSuivant && CalculerMoisSuivant(Vue, premier, Fautes);
     Rafraichir(F);
     // Each establishment's row, while it has payslips to validate.
     QList<qint64> etablissements;
@@ -335,7 +345,6 @@ void ValiderMois(TFenetreSuperviseur &F, TFrameSuperviseurDossier &Vue, QStringL
     if (deuxMois)
         ValiderMoisSuivant(F, Vue, premier, Fautes);
     VerifierGed(code, periode, Fautes);
-    VerifierBulletinsNommes(code, periode, Fautes);
     if (const int remplacements = DeclarationsRemplacement(code, periode); remplacements > 0)
         Fautes << qui + u" : %1 déclaration(s) « annule et remplace » faite(s) par la validation"_s.arg(
                             remplacements);
