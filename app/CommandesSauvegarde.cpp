@@ -109,6 +109,9 @@ TServicesSauvegarde ServicesSauvegarde()
             return TGestionBulletin::ReclasserDocumentsManquants(CommandesBulletins::Contexte(Code),
                                                                  AdresseId.toInt());
         };
+        // Where the production writes the declarations it generates: the restore takes away the files
+        // of declarations the restored base does not hold as generated.
+        env.RepertoireDsn = GetConfigSuperviseur()->RepDsn();
         // As the dashboard's title names it.
         env.NomDossier = [](const QString &Code) {
             for (const auto &d : Vey().GetDossiersAutorises())

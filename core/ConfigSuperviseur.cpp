@@ -38,6 +38,7 @@ TConfigSuperviseur::TConfigSuperviseur()
         FRepEtat = config.GetValeur(u"REPETAT"_s);
         FRepCommun = config.GetValeur(u"REPCOMMUN"_s);
         FRepExe = config.GetValeur(u"REPEXE"_s);
+        FRepDsn = config.GetValeur(u"REPDSN"_s);
     } else {
         DeriverDossiers(TParamLancement::GetChemin(), FRepBMP, FRepEtat, FRepCommun, FRepExe);
     }

@@ -15,6 +15,9 @@ public:
     const QString &RepEtat() const { return FRepEtat; }
     const QString &RepCommun() const { return FRepCommun; }
     const QString &RepExe() const { return FRepExe; }
+    // The folder where the production generates the dossiers' DSN files ("REPDSN", optional): what a
+    // restore reconciles with the restored declarations. Empty when the file does not name it.
+    const QString &RepDsn() const { return FRepDsn; }
     // The common folder, one delimiter, then "base": where the structure files lie.
     QString RepCommunBase() const;
     // The private per-user temporary folder followed by "QELPaie/", created (one level) when missing.
@@ -30,6 +33,7 @@ private:
     QString FRepEtat;
     QString FRepCommun;
     QString FRepExe;
+    QString FRepDsn;
 };
 
 // The process's configuration, created on first use; a construction that raises leaves none, and

@@ -13,12 +13,20 @@ namespace {
 
 const QString Source =
     u"(BULLETIN B INNER JOIN LIGNE_BULLETIN LB ON B.BUL_ID = LB.BUL_ID) INNER JOIN CONTRAT C ON C.CTT_ID = B.CTT_ID"_s;
+// An establishment's lines of a period: the server walks the payslips in their key's order and reads each
+// one's lines from the lines' index (IX_LB_BUL: rubrique and amounts 1 to 7), so that it reads that index
+// in its order, pages read ahead, rather than every line's row contract after contract, a page at a time
+// (the first report after the server's start read them all from disk, 3x its second run).
+const QString SourceEtablissement =
+    u"BULLETIN B STRAIGHT_JOIN CONTRAT C ON C.CTT_ID = B.CTT_ID STRAIGHT_JOIN "
+    "LIGNE_BULLETIN LB ON B.BUL_ID = LB.BUL_ID"_s;
 const QString Periode = u"(BUL_DATE_DEB >= :DATE_DEBUT) AND (BUL_DATE_FIN <= :DATE_FIN)"_s;
 
-QString Montants(bool Sommes)
+// The amounts LB_R_MT_1 to LB_R_MT_<Nombre>, or their sums.
+QString Montants(bool Sommes, int Nombre = 10)
 {
     QStringList m;
-    for (int i = 1; i <= 10; ++i)
+    for (int i = 1; i <= Nombre; ++i)
         m << (Sommes ? u"SUM(LB_R_MT_%1) as LB_R_MT_%1"_s.arg(i) : u"LB_R_MT_%1"_s.arg(i));
     return m.join(u", "_s);
 }
@@ -110,8 +118,11 @@ std::unique_ptr<TDataSet> TFichierBulletin::CreerKbmSalarie(int SalId, int EtabI
 
 void TFichierBulletin::Lire(const QString &Selection, RequeteDocuments::TValeurs Valeurs, int AnneeDebut,
                             int MoisDebut, int AnneeFin, int MoisFin, bool RubImprimer,
-                            TRegroupementLigne Regroupement, const std::function<void(TQELQuery &)> &Visiter)
+                            TRegroupementLigne Regroupement, const std::function<void(TQELQuery &)> &Visiter,
+                            bool Etablissement)
 {
+    const QString source = Etablissement ? SourceEtablissement : Source;
+    const int montants = Etablissement ? 7 : 10;
     QString sql;
     switch (Regroupement) {
     case rlAucun:
@@ -119,7 +130,7 @@ void TFichierBulletin::Lire(const QString &Selection, RequeteDocuments::TValeurs
             u"SELECT C.CTT_ID, BUL_DATE_DEB, BUL_DATE_FIN, BUL_PERIODE_REGUL, RUB_ID, C.ETAB_ID, LB_LIBELLE, "
             "LB_MEMO_LIB, LB_B_CRDS, LB_B_FORF_SOC, LB_I_CODE_CLARIFIE, SAL_ID, AFF_ID, "
             "LB_DATE_VERS_ORIGINE, "
-            "LB_DATE_RAT_DEB, LB_DATE_RAT_FIN, %1 FROM %2 WHERE (%3)"_s.arg(Montants(false), Source,
+            "LB_DATE_RAT_DEB, LB_DATE_RAT_FIN, %1 FROM %2 WHERE (%3)"_s.arg(Montants(false, montants), source,
                                                                             Selection);
         break;
     case rlContrat:
@@ -129,7 +140,8 @@ void TFichierBulletin::Lire(const QString &Selection, RequeteDocuments::TValeurs
                              : Regroupement == rlEtablissement
                                  ? u"RUB_ID, C.ETAB_ID"_s
                                  : u"BUL_DATE_DEB, BUL_DATE_FIN, RUB_ID, C.ETAB_ID"_s;
-        sql = u"SELECT %1, %2 FROM %3 WHERE (%4) GROUP BY %1"_s.arg(cles, Montants(true), Source, Selection);
+        sql = u"SELECT %1, %2 FROM %3 WHERE (%4) GROUP BY %1"_s.arg(cles, Montants(true, montants), source,
+                                                                    Selection);
         break;
     }
     default:
@@ -156,7 +168,7 @@ void TFichierBulletin::LireEtablissement(int EtabId, int AnneeDebut, int MoisDeb
                                          const std::function<void(TQELQuery &)> &Visiter)
 {
     Lire(u"(C.ETAB_ID = :ETAB_ID) AND "_s + Periode, {{u"ETAB_ID"_s, EtabId}}, AnneeDebut, MoisDebut,
-         AnneeFin, MoisFin, RubImprimer, Regroupement, Visiter);
+         AnneeFin, MoisFin, RubImprimer, Regroupement, Visiter, true);
 }
 
 std::unique_ptr<TDataSet> TFichierBulletin::Creer(const QString &Selection,

@@ -44,8 +44,8 @@ public:
                                               TRegroupementLigne Regroupement);
 
     // The lines CreerKbmEtablissement would keep, straight from the server's rows without the
-    // in-memory table: Visiter gets the query on each kept row (fields named as the table's), in the
-    // server's order.
+    // in-memory table: Visiter gets the query on each kept row (fields named as the table's, the amounts
+    // LB_R_MT_1 to LB_R_MT_7 only, those the establishment's reports add up), in the server's order.
     void LireEtablissement(int EtabId, int AnneeDebut, int MoisDebut, int AnneeFin, int MoisFin,
                            bool RubImprimer, TRegroupementLigne Regroupement,
                            const std::function<void(TQELQuery &)> &Visiter);
@@ -56,7 +56,7 @@ public:
 private:
     void Lire(const QString &Selection, RequeteDocuments::TValeurs Valeurs, int AnneeDebut, int MoisDebut,
               int AnneeFin, int MoisFin, bool RubImprimer, TRegroupementLigne Regroupement,
-              const std::function<void(TQELQuery &)> &Visiter);
+              const std::function<void(TQELQuery &)> &Visiter, bool Etablissement = false);
     std::unique_ptr<TDataSet> Creer(const QString &Selection, RequeteDocuments::TValeurs Valeurs,
                                     int AnneeDebut, int MoisDebut, int AnneeFin, int MoisFin,
                                     bool RubImprimer, TRegroupementLigne Regroupement);

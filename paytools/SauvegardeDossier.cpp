@@ -190,30 +190,14 @@ QString Dossier(const QString &Chemin, const QString &Nom)
     return QDir(Chemin).filePath(Nom);
 }
 
-// How long, in seconds, a restore whose lock's session was lost waits for the server to let that
-// lock go before it takes it again to clear its flag: the server sees a cut link at once, and the
-// wait stays well within the session's network delay.
+// How long, in seconds, a restore whose flag could not be cleared waits for the lock, taken again, before
+// it clears the flag: a restore of another program holds it meanwhile.
 constexpr int AttenteVerrouPerdu = 5;
-
-// The name of a server lock that holds while the dossier's restore runs.
-QString NomVerrou(const QString &CodeDossier)
-{
-    return u"qel_restauration_"_s + CodeDossier.toLower();
-}
 
 QString Scalaire(TQELPaieDatabase &Base, const QString &Sql, const TValeursSQL &Valeurs)
 {
     const auto q = Base.CreerQuery(Sql, Valeurs);
     return q->IsEmpty() ? QString() : q->Fields(0)->AsString();
-}
-
-// Lets the restore lock go on a way out, where a lost session (which held nothing more) may not raise.
-void RendreSansErreur(TQELPaieDatabase &Paie, const QString &CodeDossier)
-{
-    try {
-        TRestaure::RendreVerrou(Paie, CodeDossier);
-    } catch (const std::exception &) {
-    }
 }
 
 // Whether the payroll base holds the table of the progress rows a restore loads with it.
@@ -437,40 +421,62 @@ void TRestaure::ChangerValeurAccesRestau(const QString &CodeDossier, const QStri
             {{u"CLE"_s, u"BLOQUE_ACCES_RESTAU"_s}, {u"VALEUR"_s, Valeur}, {u"VALEUR2"_s, Valeur}});
 }
 
-bool TRestaure::PrendreVerrou(TQELPaieDatabase &BasePaie, const QString &CodeDossier, int Attente)
+TRestaure::~TRestaure() = default;
+
+TQELOutilsBase &TRestaure::OutilsVerrou()
 {
-    if (Scalaire(BasePaie, u"SELECT GET_LOCK(:NOM, :ATTENTE)"_s,
-                 {{u"NOM"_s, NomVerrou(CodeDossier)}, {u"ATTENTE"_s, qMax(0, Attente)}}) != u"1"_s)
-        return false;
-    BasePaie.Base()->Moteur()->VerrouSessionPris();
-    return true;
+    if (!FOutilsVerrou) {
+        auto outils = std::make_unique<TQELOutilsBase>();
+        if (!outils->ConnectMaintenance(FEnv.Utilisateur, FEnv.MotDePasse, FEnv.Serveur))
+            throw Exception(u"Le verrou de restauration n'a pas pu être demandé : %1"_s.arg(
+                outils->GetMessageErreurComplet()));
+        FOutilsVerrou = std::move(outils);
+    }
+    return *FOutilsVerrou;
 }
 
-bool TRestaure::RendreVerrou(TQELPaieDatabase &BasePaie, const QString &CodeDossier)
+bool TRestaure::PrendreVerrou(const QString &CodeDossier, int Attente)
 {
-    // Counted off whatever the server answers: a session that lost the lock holds nothing more.
-    const auto rendu = qScopeGuard([&BasePaie] { BasePaie.Base()->Moteur()->VerrouSessionRendu(); });
-    return Scalaire(BasePaie, u"SELECT RELEASE_LOCK(:NOM)"_s, {{u"NOM"_s, NomVerrou(CodeDossier)}}) == u"1"_s;
+    FDetenteur.clear();
+    TQELOutilsBase &outils = OutilsVerrou();
+    if (!outils.PrendreVerrouRestauration(CodeDossier, qMax(0, Attente)).isEmpty())
+        return true;
+    FDetenteur = outils.DetenteurRestauration(CodeDossier);
+    return false;
 }
 
-QString TRestaure::SessionDuVerrou(TQELPaieDatabase &BasePaie, const QString &CodeDossier)
+bool TRestaure::RendreVerrou(const QString &CodeDossier)
+{
+    return FOutilsVerrou && FOutilsVerrou->RendreVerrouRestauration(CodeDossier);
+}
+
+void TRestaure::RendreSansErreur(const QString &CodeDossier)
 {
     try {
-        return Scalaire(BasePaie, u"SELECT IF(IS_USED_LOCK(:NOM) = CONNECTION_ID(), CONNECTION_ID(), '')"_s,
-                        {{u"NOM"_s, NomVerrou(CodeDossier)}});
+        RendreVerrou(CodeDossier);
+    } catch (const std::exception &) {
+    }
+}
+
+QString TRestaure::SessionDuVerrou(const QString &CodeDossier)
+{
+    try {
+        return FOutilsVerrou ? FOutilsVerrou->PrendreVerrouRestauration(CodeDossier) : QString();
     } catch (const std::exception &) {
         return {};
     }
 }
 
-bool TRestaure::RestaurationEnCours(TQELPaieDatabase &BasePaie, const QString &CodeDossier)
+bool TRestaure::RestaurationEnCours(const QString &CodeDossier)
 {
-    const QString valeur = Scalaire(BasePaie, u"SELECT PD_VALEUR FROM PARAM_DOSSIER WHERE PD_CLE = :CLE"_s,
+    FDetenteur.clear();
+    TQELPaieDatabase &paie = *FEnv.BasePaie(CodeDossier);
+    const QString valeur = Scalaire(paie, u"SELECT PD_VALEUR FROM PARAM_DOSSIER WHERE PD_CLE = :CLE"_s,
                                     {{u"CLE"_s, u"BLOQUE_ACCES_RESTAU"_s}});
     if (valeur != u"1"_s)
         return false;
-    return Scalaire(BasePaie, u"SELECT IS_USED_LOCK(:NOM)"_s, {{u"NOM"_s, NomVerrou(CodeDossier)}}) !=
-           QString();
+    FDetenteur = OutilsVerrou().DetenteurRestauration(CodeDossier);
+    return !FDetenteur.isEmpty();
 }
 
 void TRestaure::SupprimerFichierDansTemp(const QString &NomCheminFichier, const QString &CheminDecompression)
@@ -628,15 +634,25 @@ bool TRestaure::TerminerRestauration(const QString &CodeDossier, const QString &
 // a generation kept aside ("_<n>.dsn") are the history of what was sent and stay.
 void TRestaure::RetirerFichiersDsnSansDeclaration(const QString &CodeDossier)
 {
-    if (FEnv.RepertoireDsn.isEmpty() || !FEnv.BaseDsn || !CodeValide(CodeDossier))
-        return;
+    // Whatever stops the sweep is said: files left in place may be taken for the restored dossier's own.
+    const auto laisses = [&](const QString &Raison) {
+        QELLog::Signaler(
+            u"Restauration du dossier %1 : %2 ; ses fichiers DSN générés restent tels quels."_s.arg(
+                CodeDossier, Raison));
+    };
+    if (FEnv.RepertoireDsn.isEmpty())
+        return laisses(u"le dossier où les DSN sont générées n'est pas réglé (REPDSN)"_s);
+    if (!CodeValide(CodeDossier))
+        return laisses(u"son code ne peut pas nommer ses fichiers DSN"_s);
+    const QFileInfo dossierDsn(FEnv.RepertoireDsn);
+    if (!dossierDsn.isDir() || !dossierDsn.isReadable() || !dossierDsn.isExecutable())
+        return laisses(u"le dossier où les DSN sont générées, %1, est introuvable ou illisible"_s.arg(
+            FEnv.RepertoireDsn));
     const QDir repertoire(FEnv.RepertoireDsn);
-    if (!repertoire.exists())
-        return;
-    TQELPaieDatabase *dsn = FEnv.BaseDsn(CodeDossier);
     // Without the restored base nothing tells which files are its own: none goes on a guess.
+    TQELPaieDatabase *dsn = FEnv.BaseDsn ? FEnv.BaseDsn(CodeDossier) : nullptr;
     if (!dsn)
-        return;
+        return laisses(u"sa base DSN restaurée n'a pas pu être ouverte"_s);
     static const QRegularExpression suite(u"^(\\d{1,19})_(\\d{6})\\.dsn$"_s);
     const QString prefixe = u"DSN_%1_"_s.arg(CodeDossier);
     QList<QFileInfo> fichiers;
@@ -699,9 +715,9 @@ bool TRestaure::ReclasserDocumentsDus(const QString &CodeDossier)
 bool TRestaure::ReprendreRestauration(const QString &CodeDossier, const QString &AdresseIdDossier)
 {
     TQELPaieDatabase &paie = *FEnv.BasePaie(CodeDossier);
-    if (!PrendreVerrou(paie, CodeDossier))
+    if (!PrendreVerrou(CodeDossier))
         return false;
-    const auto rendre = qScopeGuard([&] { RendreSansErreur(paie, CodeDossier); });
+    const auto rendre = qScopeGuard([&] { RendreSansErreur(CodeDossier); });
     bool termine = TerminerRestauration(CodeDossier, AdresseIdDossier);
     termine = ReclasserDocumentsDus(CodeDossier) || termine;
     // "1" with nobody holding the lock is what a killed restore left.
@@ -842,7 +858,7 @@ bool TRestaure::RestaurationDossier(const QString &NomCheminFichier, const QStri
     // right before its swap, that this session still holds it.
     const QString verrouPerdu = u"Le verrou de restauration du dossier %1 a été perdu : les données du "
                                 "dossier n'ont pas été modifiées."_s.arg(t);
-    const QString session = SessionDuVerrou(*paie, t);
+    const QString session = SessionDuVerrou(t);
     if (session.isEmpty())
         throw Exception(verrouPerdu);
     if (avecPaie || avecDsn) {
@@ -903,36 +919,42 @@ TRestaure::TIssue TRestaure::Restaurer(const QString &NomCheminFichier, const QS
     TQELPaieDatabase &paie = *FEnv.BasePaie(CodeDossier);
     const QString valeur = Scalaire(paie, u"SELECT PD_VALEUR FROM PARAM_DOSSIER WHERE PD_CLE = :CLE"_s,
                                     {{u"CLE"_s, u"BLOQUE_ACCES_RESTAU"_s}});
-    if (valeur == u"1"_s && RestaurationEnCours(paie, CodeDossier))
+    if (valeur == u"1"_s && RestaurationEnCours(CodeDossier))
         return irEnCours;
     // "1" without a session behind it is what a killed restore left: the dossier is free.
     if (!valeur.isEmpty() && valeur != u"0"_s && valeur != u"1"_s)
         return irValeurInattendue;
-    if (!PrendreVerrou(paie, CodeDossier))
+    if (!PrendreVerrou(CodeDossier))
         return irEnCours;
     bool verrouLeve = true;
     TIssue issue = irEchec;
     try {
         const auto fin = qScopeGuard([&] {
             QString erreur;
-            try {
-                ChangerValeurAccesRestau(CodeDossier, u"0"_s);
-            } catch (const std::exception &e) {
-                verrouLeve = false;
-                erreur = QString::fromUtf8(e.what());
-            }
+            // Written on the payroll base's session, which holds nothing of the lock: refused or its
+            // link cut, the flag is written once more (on the session the engine opens again) while
+            // the lock is still held.
+            for (int essai = 0; essai < 2; ++essai)
+                try {
+                    ChangerValeurAccesRestau(CodeDossier, u"0"_s);
+                    verrouLeve = true;
+                    break;
+                } catch (const std::exception &e) {
+                    verrouLeve = false;
+                    erreur = QString::fromUtf8(e.what());
+                }
             bool rendu = false;
             try {
-                rendu = RendreVerrou(paie, CodeDossier);
+                rendu = RendreVerrou(CodeDossier);
             } catch (...) {
             }
-            // The session that held the lock is gone: the flag is set back under the lock taken again
-            // once the server has let the lost one go, never without it (another program may have
-            // begun its own restore meanwhile, and holds it then).
+            // The lock was lost (the component's session that held it ended): the flag is set back under
+            // the lock taken again, never without it (another program may have begun its own restore
+            // meanwhile, and holds it then).
             if (!verrouLeve && !rendu) {
                 try {
-                    if (PrendreVerrou(paie, CodeDossier, AttenteVerrouPerdu)) {
-                        const auto rendre = qScopeGuard([&] { RendreSansErreur(paie, CodeDossier); });
+                    if (PrendreVerrou(CodeDossier, AttenteVerrouPerdu)) {
+                        const auto rendre = qScopeGuard([&] { RendreSansErreur(CodeDossier); });
                         ChangerValeurAccesRestau(CodeDossier, u"0"_s);
                         verrouLeve = true;
                     } else {

@@ -6,8 +6,12 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class TQELPaieDatabase;
+namespace NET::QELVeyClientCOM {
+class TQELOutilsBase;
+}
 
 // What a dossier's backup and restore reach besides the archive: the SQL tools' maintenance sign-in
 // (database account and dossier server), the supervisor and common payroll bases, and the dossier's
@@ -33,7 +37,7 @@ struct TEnvironnementSauvegarde
     std::function<QString(const QString &CodeDossier)> NomDossier;
     // The folder where the dossiers' declarations are generated ("DSN_<code>_<id>_<yyyymm>.dsn"): a
     // restore takes out of it the dossier's files that name no declaration its restored DSN base holds
-    // as generated. Empty: a restore leaves the folder as it is.
+    // as generated. Empty or unreadable: a restore leaves the folder as it is and says so in the log.
     QString RepertoireDsn;
 };
 
@@ -128,6 +132,9 @@ public:
     static void DefinirReponseService(std::function<bool(bool Reponse)> Reponse);
 
     explicit TRestaure(TEnvironnementSauvegarde Environnement);
+    ~TRestaure();
+    TRestaure(const TRestaure &) = delete;
+    TRestaure &operator=(const TRestaure &) = delete;
 
     // Asked before restoring; unset answers Yes.
     TQuestion Question;
@@ -178,20 +185,23 @@ public:
                      const QString &CodeDossier, const QString &AdresseIdDossier);
     // Deletes the archive's extracted files from the folder.
     static void SupprimerFichierDansTemp(const QString &NomCheminFichier, const QString &CheminDecompression);
-    // Whether a restore of the dossier runs now: its lock reads "1" and the session that set it still
-    // holds the server lock (a restore whose process was killed left "1" without one).
-    static bool RestaurationEnCours(TQELPaieDatabase &BasePaie, const QString &CodeDossier);
-    // Takes the server lock of the dossier's restore on that base's session, waiting at most Attente
-    // seconds for another session to let it go; false when another session still holds it. The lock
-    // belongs to the session: the base's engine keeps that session while the lock is held, and its
-    // loss (link cut, base closed) makes the base's next statement raise instead of opening a session
-    // that would not hold it.
-    static bool PrendreVerrou(TQELPaieDatabase &BasePaie, const QString &CodeDossier, int Attente = 0);
-    // Lets the lock go; true when this session still held it.
-    static bool RendreVerrou(TQELPaieDatabase &BasePaie, const QString &CodeDossier);
-    // The server connection id of the base's session when it holds the dossier's restore lock now;
-    // empty when it does not, or when that session is lost (it holds nothing more then).
-    static QString SessionDuVerrou(TQELPaieDatabase &BasePaie, const QString &CodeDossier);
+    // Whether a restore of the dossier runs now: its flag reads "1" and its restore lock is held (a
+    // restore whose process was killed left "1" with nobody holding it); DetenteurVerrou then names who.
+    bool RestaurationEnCours(const QString &CodeDossier);
+    // Takes the dossier's restore lock for this restore, waiting at most Attente seconds for another
+    // to let it go; false when another still holds it (DetenteurVerrou names who). The server's named
+    // lock is taken by the client component in a session of its own, under a name no collaborator's
+    // database account can take first, and held for this object's connection to the component: it
+    // goes with RendreVerrou, this object, or the program's end.
+    bool PrendreVerrou(const QString &CodeDossier, int Attente = 0);
+    // Lets the lock go; true when it was still held for this restore.
+    bool RendreVerrou(const QString &CodeDossier);
+    // The server connection id of the component's session that holds the dossier's restore lock for
+    // this restore now; empty when it does not (the lock lost, or the component unreachable).
+    QString SessionDuVerrou(const QString &CodeDossier);
+    // Who held the dossier's restore lock when a restore or its completion last found it held by
+    // another; empty when unknown.
+    const QString &DetenteurVerrou() const { return FDetenteur; }
 
     // Completes a restore of the dossier (address id AdresseIdDossier) that was killed or failed after
     // its bases were swapped (the progress rows it still owes, then its documents), and clears the lock
@@ -232,7 +242,15 @@ private:
     // Lignes for the address Adresse): the swap took place.
     bool BasesRemplacees(const QString &CodeDossier, const QString &Adresse, const QByteArray &Lignes);
 
+    // The client component's tools that hold the dossier's restore lock for this restore; connected
+    // at the first use.
+    NET::QELVeyClientCOM::TQELOutilsBase &OutilsVerrou();
+    // Lets the lock go on a way out, where nothing may raise.
+    void RendreSansErreur(const QString &CodeDossier);
+
     TEnvironnementSauvegarde FEnv;
+    std::unique_ptr<NET::QELVeyClientCOM::TQELOutilsBase> FOutilsVerrou;
+    QString FDetenteur;
     bool FAvancementEnAttente = false;
     bool FSansReponse = false;
     bool FAbandon = false;

@@ -36,9 +36,14 @@ void EcrireMontant(TField *Champ, Currency Valeur)
         Champ->SetAsFloat(Valeur.ToDouble());
 }
 
-// The payslip lines with their contracts; the window of months as bound values.
-const QString SourceLignes = u"(BULLETIN B INNER JOIN LIGNE_BULLETIN LB ON B.BUL_ID = LB.BUL_ID) INNER JOIN "
-                             "CONTRAT C ON C.CTT_ID = B.CTT_ID"_s;
+// The payslip lines with their contracts; the window of months as bound values. The sheets read every
+// payslip of the window: the server walks the payslips in their key's order and reads each one's lines
+// from the lines' index (IX_LB_BUL holds the rubrique and the amounts read here), so that it reads that
+// index in its order, pages read ahead, rather than the lines' rows contract after contract, a page at a
+// time, as it did when the contracts led (the first sheet after the server's start read every line's row
+// from disk: 2.0x its second run at 500 contracts).
+const QString SourceLignes = u"BULLETIN B STRAIGHT_JOIN CONTRAT C ON C.CTT_ID = B.CTT_ID STRAIGHT_JOIN "
+                             "LIGNE_BULLETIN LB ON B.BUL_ID = LB.BUL_ID"_s;
 const QString Fenetre = u"B.BUL_DATE_DEB >= :DEB AND B.BUL_DATE_FIN <= :FIN"_s;
 
 // Consecutive rubriques De to A, each counted Coef times in a row's value.

@@ -255,6 +255,7 @@ REPBMP=$data/bmp
 REPETAT=$data/etats
 REPCOMMUN=$root/common
 REPEXE=$build
+REPDSN=$data/dsn
 CONF
     seed creer
     # The first pass builds the declarations, the second generates those validated for deposit; a

@@ -528,7 +528,11 @@ void TFormRestaure::Valider()
         FServices.Restaure(code);
     switch (issue) {
     case TRestaure::irEnCours:
-        Informer(u"Une restauration est déjà en cours !"_s);
+        // Who holds the dossier, so that the user knows whom to ask.
+        Informer(u"Une restauration est déjà en cours !"_s +
+                 (restaure.DetenteurVerrou().isEmpty()
+                      ? QString()
+                      : u"\r\nElle est menée par %1."_s.arg(restaure.DetenteurVerrou())));
         return;
     case TRestaure::irValeurInattendue:
         reject();

@@ -69,7 +69,7 @@ QHash<QString, TMembres> Construire()
         // own account or the installation's administration account, and check the rights on each base.
         {u"QELVeyClientCOM.Outils.Sql.QELOutilsSql"_s,
          u"ConnectMaintenance Deconnect errmsg errmsgcomplet Sauvegarde Restaure RestaureEnsemble "
-         "isBaseExiste supprime"_s,
+         "isBaseExiste supprime VerrouRestauration RendVerrouRestauration DetenteurRestauration"_s,
          {},
          {}},
         {u"QELVeyClientCOM.Avancement.QELAvancement"_s,

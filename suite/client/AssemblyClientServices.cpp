@@ -154,6 +154,19 @@ void DeclarerOutilsSql(IRegistreNet &Registre)
                  [outils](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
                      return outils(Objet).isBaseExiste(Texte(A, 0));
                  });
+    // A dossier's restore lock, held for the program by the tools' own session (see TOutilsSql).
+    type.Methode(u"VerrouRestauration"_s, {TexteNet, EntierNet},
+                 [outils](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     return outils(Objet).VerrouRestauration(Texte(A, 0), Entier(A, 1));
+                 });
+    type.Methode(u"RendVerrouRestauration"_s, {TexteNet},
+                 [outils](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     return outils(Objet).RendVerrouRestauration(Texte(A, 0));
+                 });
+    type.Methode(u"DetenteurRestauration"_s, {TexteNet},
+                 [outils](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
+                     return outils(Objet).DetenteurRestauration(Texte(A, 0));
+                 });
     type.Methode(u"supprime"_s, {TexteNet},
                  [outils](TObjetNet &Objet, std::span<TValeurNet> A) -> TValeurNet {
                      return outils(Objet).supprime(Texte(A, 0));

@@ -9,6 +9,7 @@
 #include "suite/client/DroitsBases.h"
 #include "suite/client/MajStructureBase.h"
 #include "suite/client/TraceClient.h"
+#include "suite/client/VerrousServeur.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -42,6 +43,8 @@ struct TBasesClient::TTravail
     QString Texte;
     TypeBdd Type = tbInconnu;
     std::unique_ptr<TMariaDBConnexion> Serveur;
+    // Another upgrade of the base that waits on this one names the collaborator who asked for it.
+    std::unique_ptr<VerrousServeur::TDetention> Detention;
     MajStructureBase::TPlan Plan;
 
     void Appliquer(const QString &Base)
@@ -58,6 +61,8 @@ std::unique_ptr<TBasesClient::TTravail> TBasesClient::Preparer(const QString &Ba
     travail->Type = Fichiers.Type;
     travail->Serveur =
         OuvrirBaseClient(CompteSysteme::Lire(FConnexion.CheminCompte()), FConnexion.Serveur(), {});
+    travail->Detention = std::make_unique<VerrousServeur::TDetention>(
+        *travail->Serveur, VerrousServeur::Collaborateur(FConnexion.Collaborateur()));
     travail->Plan = MajStructureBase::Comparer(*travail->Serveur, Base, travail->Structure, travail->Type);
     return travail;
 }

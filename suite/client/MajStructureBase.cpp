@@ -6,8 +6,8 @@
 #include "suite/client/BaseClient.h"
 #include "suite/client/ComptesCollaborateurs.h"
 #include "suite/client/MotDePasseHache.h"
+#include "suite/client/VerrousServeur.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -142,28 +142,34 @@ void SupprimerBrouillons(TMariaDBConnexion &Connexion, const QString &Base)
 }
 
 // The server's lock on the upgrades of one base, held by the session: two workstations opening a
-// dossier at once do not upgrade it twice, and a session that dies (a killed program) releases it.
+// dossier at once do not upgrade it twice, and a session that dies (a killed program) releases it. Its
+// name is one no collaborator's account can form, so that none can hold every opening of the dossier
+// back; a wait that runs out names who holds it.
 class TVerrouMaj
 {
 public:
-    TVerrouMaj(TMariaDBConnexion &Connexion, const QString &Base)
+    TVerrouMaj(TMariaDBConnexion &Connexion, const QString &Base, int AttenteSecondes)
         : FConnexion(Connexion)
-        , FNom(Connexion.Litteral(
-              u"qel_maj_"_s +
-              QString::fromLatin1(
-                  QCryptographicHash::hash(Base.toLower().toUtf8(), QCryptographicHash::Sha1).toHex())))
+        , FNom(VerrousServeur::Nom(Connexion, u"qel_maj_"_s, Base.toLower()))
     {
-        if (Lignes(FConnexion, u"SELECT GET_LOCK(%1, %2)"_s.arg(FNom).arg(AttenteSecondes))
+        if (Lignes(FConnexion,
+                   u"SELECT GET_LOCK(%1, %2)"_s.arg(FConnexion.Litteral(FNom)).arg(qMax(0, AttenteSecondes)))
                 .value(0)
-                .value(0) != u"1"_s)
-            throw Exception(
-                u"La base %1 est déjà en cours de mise à jour par un autre poste : réessayez plus tard."_s
-                    .arg(Base));
+                .value(0) == u"1"_s)
+            return;
+        QString detenteur;
+        try {
+            detenteur = VerrousServeur::Detenteur(FConnexion, FNom);
+        } catch (const std::exception &) {
+        }
+        throw Exception(
+            u"La base %1 est déjà en cours de mise à jour par un autre poste%2 : réessayez plus tard."_s.arg(
+                Base, detenteur.isEmpty() ? QString() : u" (%1)"_s.arg(detenteur)));
     }
     ~TVerrouMaj()
     {
         try {
-            FConnexion.Executer(u"DO RELEASE_LOCK(%1)"_s.arg(FNom));
+            FConnexion.Executer(u"DO RELEASE_LOCK(%1)"_s.arg(FConnexion.Litteral(FNom)));
         } catch (...) {
             // The server releases it with the session.
         }
@@ -172,7 +178,6 @@ public:
     TVerrouMaj &operator=(const TVerrouMaj &) = delete;
 
 private:
-    static constexpr int AttenteSecondes = 60;
     TMariaDBConnexion &FConnexion;
     QString FNom;
 };
@@ -336,11 +341,11 @@ TPlan Comparer(TMariaDBConnexion &Connexion, const QString &Base, const TStructu
 }
 
 bool Appliquer(TMariaDBConnexion &Connexion, const QString &Base, const TStructureBase &Structure,
-               TypeBdd Type, const QString &TexteStructure)
+               TypeBdd Type, const QString &TexteStructure, int AttenteSecondes)
 {
     if (!BaseClient::NomBaseValide(Base) || BaseSysteme(Base))
         throw Exception(u"Nom de base invalide : %1"_s.arg(Base));
-    const TVerrouMaj verrou(Connexion, Base);
+    const TVerrouMaj verrou(Connexion, Base, AttenteSecondes);
     SupprimerBrouillons(Connexion, Base);
     const TPlan plan = Comparer(Connexion, Base, Structure, Type);
     if (plan.AJour())

@@ -58,10 +58,10 @@ TPlan Comparer(TMariaDBConnexion &Connexion, const QString &Base, const TStructu
 // (with the file's text in VB_BLOB_STRUCT_DAL when the table has that column). False when there was
 // nothing to do. Raises with a clear message on failure, the base being left as it was (a base it had
 // just created is removed again). Runs under the server's named lock on the base's upgrades (waiting
-// for another workstation's upgrade a while, then raising), and first drops the scratch bases that an
-// upgrade killed half-way left behind, which hold copies of the base's rows.
+// for another workstation's upgrade AttenteSecondes, then raising with who holds it), and first drops the
+// scratch bases that an upgrade killed half-way left behind, which hold copies of the base's rows.
 bool Appliquer(TMariaDBConnexion &Connexion, const QString &Base, const TStructureBase &Structure,
-               TypeBdd Type, const QString &TexteStructure);
+               TypeBdd Type, const QString &TexteStructure, int AttenteSecondes = 60);
 
 // For a base just made from the structure and filled with the rows of an archive (a restore's working
 // base): records the structure's version when the base's own rows hold an older one, as an upgrade

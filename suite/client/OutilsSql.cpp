@@ -14,6 +14,7 @@
 #include "suite/client/MotDePasseHache.h"
 #include "suite/client/PaieClient.h"
 #include "suite/client/TraceClient.h"
+#include "suite/client/VerrousServeur.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -48,6 +49,9 @@ const QString PrefixeOptions = u"outils-sql-"_s;
 const QString MarqueRestauree = u"_qelrst_"_s;
 const QString MarqueAncienne = u"_qelanc_"_s;
 const QString PrefixeVerrou = u"qel_outils_sql_"_s;
+// The dossier's restore lock, held for the program that restores it or completes a restore (a name of
+// VerrousServeur: no collaborator's account can take it first).
+const QString PrefixeVerrouRestauration = u"qel_restauration_"_s;
 // The account of an earlier version's restore client: "qelrst_<12 hex>", the suffix of its working bases.
 const QString PrefixeCompte = u"qelrst_"_s;
 
@@ -236,6 +240,7 @@ bool TOutilsSql::ConnectMaintenance(const QString &Utilisateur, const QString &M
 
 void TOutilsSql::Deconnect()
 {
+    FermerVerrou();
     if (std::exchange(FCompteSurLeFil, false))
         --ConnectesDuFil;
     FConnexion.reset();
@@ -1000,18 +1005,21 @@ bool TOutilsSql::RestaureBases(const QList<QPair<QString, QString>> &FichiersBas
                 QFileInfo(fichier).fileName() + u" : "_s + QString::fromUtf8(e.what()));
         }
     }
-    // The program's restore lock is what keeps other programs out of the dossier while its bases change:
-    // its session may have ended during the load (a cut link, the server ending it), so the swap checks,
-    // right before each attempt, that the session the program named still holds it. The lock's name
-    // comes from the base checked above, never from the caller.
+    // The restore lock, taken for the program by these tools' process (VerrouRestauration), is what keeps
+    // other programs out of the dossier while its bases change: its session may have ended during the
+    // load (a cut link, the server ending it), so the swap checks, right before each attempt, that the
+    // session the program named still holds it, and holds it for this caller. The lock's name comes
+    // from the base checked above, never from the caller.
     const QString codeDossier = noms.first().mid(noms.first().indexOf(u'_') + 1);
-    const QString verrouDossier = FConnexion->Litteral(u"qel_restauration_"_s + codeDossier.toLower());
     bool verrouPerdu = false;
     const auto garde = [&] {
         if (Cible.Connexion.isEmpty())
             return;
-        TMariaDBResultat r(*FConnexion, u"SELECT IS_USED_LOCK(%1)"_s.arg(verrouDossier), true);
-        const bool tenu = r.Suivant() && !r.EstNull(0) && r.Texte(0).toLongLong() == sessionVerrou;
+        const QString nom =
+            VerrousServeur::Nom(*FConnexion, PrefixeVerrouRestauration, codeDossier.toLower());
+        TMariaDBResultat r(*FConnexion, u"SELECT IS_USED_LOCK(%1)"_s.arg(FConnexion->Litteral(nom)), true);
+        const bool tenu = r.Suivant() && !r.EstNull(0) && r.Texte(0).toLongLong() == sessionVerrou &&
+                          VerrousServeur::SessionDe(*FConnexion, sessionVerrou, FCodeCollaborateur);
         while (r.Suivant()) {
         }
         if (!tenu) {
@@ -1056,6 +1064,128 @@ bool TOutilsSql::RestaureBases(const QList<QPair<QString, QString>> &FichiersBas
                      QString::fromUtf8(e.what()));
     }
     return true;
+}
+
+bool TOutilsSql::CodeAutorise(const QString &CodeDossier)
+{
+    if (!FConnexion)
+        return Echec(u"Outils SQL : aucune connexion au serveur."_s);
+    if (!CodeDossier::Valide(CodeDossier))
+        return Echec(u"Code de dossier invalide : %1"_s.arg(CodeDossier));
+    return BaseAutorisee(u"paie_"_s + CodeDossier);
+}
+
+void TOutilsSql::FermerVerrou()
+{
+    FDetention.reset();
+    FSessionVerrou.reset();
+    FCodeVerrou.clear();
+    FNomVerrou.clear();
+}
+
+QString TOutilsSql::VerrouRestauration(const QString &CodeDossier, int Attente)
+{
+    FErrMsg.clear();
+    FErrMsgComplet.clear();
+    if (!CodeAutorise(CodeDossier))
+        return {};
+    try {
+        if (FSessionVerrou) {
+            if (FCodeVerrou.compare(CodeDossier, Qt::CaseInsensitive) != 0) {
+                Echec(
+                    u"Verrou de restauration du dossier %1 refusé : ces outils tiennent celui du dossier %2."_s
+                        .arg(CodeDossier, FCodeVerrou));
+                return {};
+            }
+            // Asked again: still this session's, or lost with it (the server ended it).
+            QString tenu;
+            {
+                TMariaDBResultat r(*FConnexion,
+                                   u"SELECT IS_USED_LOCK(%1)"_s.arg(FConnexion->Litteral(FNomVerrou)), true);
+                if (r.Suivant() && !r.EstNull(0))
+                    tenu = r.Texte(0);
+                while (r.Suivant()) {
+                }
+            }
+            if (!tenu.isEmpty() && tenu.toULongLong() == FSessionVerrou->IdSession())
+                return tenu;
+            FermerVerrou();
+            Echec(MessageVerrouPerdu(CodeDossier));
+            return {};
+        }
+        TMariaDBParametres parametres = FConnexion->Parametres();
+        parametres.Base.clear();
+        auto session = std::make_unique<TMariaDBConnexion>();
+        session->Connecter(parametres);
+        const QString nom = VerrousServeur::Nom(*session, PrefixeVerrouRestauration, CodeDossier.toLower());
+        auto detention = std::make_unique<VerrousServeur::TDetention>(
+            *session,
+            FSession ? VerrousServeur::Collaborateur(FSession->Collaborateur())
+                     : u"les outils de l'installation"_s,
+            FCodeCollaborateur);
+        QString pris;
+        {
+            TMariaDBResultat r(
+                *session,
+                u"SELECT GET_LOCK(%1, %2)"_s.arg(session->Litteral(nom)).arg(qBound(0, Attente, 30)), true);
+            if (r.Suivant() && !r.EstNull(0))
+                pris = r.Texte(0);
+            while (r.Suivant()) {
+            }
+        }
+        if (pris == u"1"_s) {
+            FSessionVerrou = std::move(session);
+            FDetention = std::move(detention);
+            FCodeVerrou = CodeDossier;
+            FNomVerrou = nom;
+            return QString::number(FSessionVerrou->IdSession());
+        }
+        detention.reset();
+        const QString qui = VerrousServeur::Detenteur(*FConnexion, nom);
+        Echec(u"Une restauration du dossier %1 est déjà en cours%2."_s.arg(
+            CodeDossier, qui.isEmpty() ? QString() : u", menée par "_s + qui));
+        return {};
+    } catch (const std::exception &e) {
+        Echec(u"Verrou de restauration du dossier %1 impossible."_s.arg(CodeDossier),
+              QString::fromUtf8(e.what()));
+        return {};
+    }
+}
+
+bool TOutilsSql::RendVerrouRestauration(const QString &CodeDossier)
+{
+    FErrMsg.clear();
+    FErrMsgComplet.clear();
+    if (!FSessionVerrou || FCodeVerrou.compare(CodeDossier, Qt::CaseInsensitive) != 0)
+        return false;
+    bool rendu = false;
+    try {
+        TMariaDBResultat r(*FSessionVerrou,
+                           u"SELECT RELEASE_LOCK(%1)"_s.arg(FSessionVerrou->Litteral(FNomVerrou)), true);
+        rendu = r.Suivant() && !r.EstNull(0) && r.Texte(0) == u"1"_s;
+        while (r.Suivant()) {
+        }
+    } catch (const std::exception &) {
+        // A session that is gone holds nothing more.
+    }
+    FermerVerrou();
+    return rendu;
+}
+
+QString TOutilsSql::DetenteurRestauration(const QString &CodeDossier)
+{
+    FErrMsg.clear();
+    FErrMsgComplet.clear();
+    if (!CodeAutorise(CodeDossier))
+        return {};
+    try {
+        return VerrousServeur::Detenteur(
+            *FConnexion, VerrousServeur::Nom(*FConnexion, PrefixeVerrouRestauration, CodeDossier.toLower()));
+    } catch (const std::exception &e) {
+        Echec(u"Verrou de restauration du dossier %1 illisible."_s.arg(CodeDossier),
+              QString::fromUtf8(e.what()));
+        return {};
+    }
 }
 
 QString TOutilsSql::MessageVerrouPerdu(const QString &CodeDossier)

@@ -11,6 +11,9 @@
 
 class TConnexionClient;
 class TMariaDBConnexion;
+namespace VerrousServeur {
+class TDetention;
+}
 
 // The component's database tools on a server, signed in with a database account: back a base up to a
 // dump file, restore a dump into a base, test whether a base exists, delete one. Base names must be
@@ -55,9 +58,9 @@ struct TCibleDossier
     QString CodeArchive;
     // The progress rows (the archive's ".svd" file) in hexadecimal.
     QString Avancement;
-    // The server connection id of the program's session that holds the dossier's restore lock; given,
-    // the swap happens only while that session still holds it, else the restore stops before any base
-    // changes with the message of MessageVerrouPerdu.
+    // The server connection id of the session that holds the dossier's restore lock for the caller
+    // (TOutilsSql::VerrouRestauration); given, the swap happens only while that session still holds
+    // it, else the restore stops before any base changes with the message of MessageVerrouPerdu.
     QString Connexion;
 };
 
@@ -98,6 +101,19 @@ public:
     // when it names an address, applies to the first base.
     bool RestaureBases(const QList<QPair<QString, QString>> &FichiersBases, const TCibleDossier &Cible = {});
     bool isBaseExiste(const QString &NomBase);
+    // The dossier's restore lock, taken for the calling program in a session of the tools' own (the
+    // installation's account, under a name no collaborator's account can form: VerrousServeur), waiting
+    // at most Attente seconds (0 to 30) for another to let it go. Answers the server connection id of
+    // that session (to give as TCibleDossier::Connexion), or empty with ErrMsg naming who holds it, or
+    // why it was refused (a dossier the collaborator has no right on). Held until
+    // RendVerrouRestauration, the tools' disconnection, or the end of the program's connection to the
+    // service. Asked again while held, it answers the same id as long as that session still holds it,
+    // and empty once the lock was lost (the session ended by the server).
+    QString VerrouRestauration(const QString &CodeDossier, int Attente);
+    // Lets the dossier's restore lock go; true when the tools' session still held it.
+    bool RendVerrouRestauration(const QString &CodeDossier);
+    // Who holds the dossier's restore lock now, as the user is told; empty when nobody does.
+    QString DetenteurRestauration(const QString &CodeDossier);
     // What a restore says when the dossier's restore lock was lost before its swap.
     static QString MessageVerrouPerdu(const QString &CodeDossier);
     bool supprime(const QString &NomBase);
@@ -128,7 +144,18 @@ private:
     // files that held a password for the client programs).
     void NettoyerRestes();
 
+    // Whether the dossier's code may be locked by the caller (else false, with why).
+    bool CodeAutorise(const QString &CodeDossier);
+    // Lets the restore lock's session go (the server then lets the lock go).
+    void FermerVerrou();
+
     std::unique_ptr<TMariaDBConnexion> FConnexion;
+    // The session that holds a dossier's restore lock for the program, the dossier's code, and who
+    // it holds it for.
+    std::unique_ptr<TMariaDBConnexion> FSessionVerrou;
+    QString FCodeVerrou;
+    QString FNomVerrou;
+    std::unique_ptr<VerrousServeur::TDetention> FDetention;
     bool FCompteSurLeFil = false;
     // The installation's tools connected to the server of the account file (where the component's base is).
     bool FServeurDuCompte = false;

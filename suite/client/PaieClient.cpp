@@ -9,6 +9,7 @@
 #include "suite/client/DroitsBases.h"
 #include "suite/client/MajStructureBase.h"
 #include "suite/client/TraceClient.h"
+#include "suite/client/VerrousServeur.h"
 
 #include <QDir>
 #include <QFile>
@@ -115,6 +116,9 @@ bool TPaieClient::CreeMajBase(const QString &PeriodeSurCreation)
             serveur = FConnexion.Serveur();
         const std::unique_ptr<TMariaDBConnexion> bases =
             OuvrirBaseClient(CompteSysteme::Lire(FConnexion.CheminCompte()), serveur, {});
+        // Another opening that waits on this one's upgrade names this collaborator.
+        const VerrousServeur::TDetention detention(*bases,
+                                                   VerrousServeur::Collaborateur(FConnexion.Collaborateur()));
         // Creating or changing a base is the administration's: anyone else opens bases that are ready.
         const bool administrateur = DroitsBases::Administrateur(FConnexion);
         for (const auto &[type, prefixe] : {std::pair{tbPaie, u"paie_"_s}, {tbDsn, u"dsn_"_s}}) {

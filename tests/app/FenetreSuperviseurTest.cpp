@@ -1,5 +1,6 @@
 #include "app/FenetreSuperviseur.h"
 #include "app/Demarrage.h"
+#include "app/SourcesSuperviseur.h"
 #include "app/documents/ChoixPlanClassement.h"
 #include "app/documents/FormParamPlanClassementFonction.h"
 #include "app/outils/AProposSuperviseur.h"
@@ -9,11 +10,13 @@
 #include "app/windows/GrilleDsn.h"
 #include "app/windows/GrilleSalaries.h"
 #include "base/Hooks.h"
+#include "base/QELLog.h"
 #include "base/QELParametre.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
 #include "core/ConfigSuperviseur.h"
 #include "core/ServeurQELPaie.h"
 #include "dal/QELQuery.h"
+#include "platform/dataset/UtilsMemTable.h"
 #include "suite/client/DocumentsPaie.h"
 #include "suite/client/StockDocuments.h"
 #include "tests/app/BoitesEssai.h"
@@ -34,6 +37,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
@@ -358,6 +362,81 @@ TEST_F(FenetreSuperviseurTest, PlaceGardeeDeSessionEnSession)
     EXPECT_EQ(ouvertes.at(1), fermees.at(0));
     EXPECT_EQ(ouvertes.at(2), ouvertes.at(0));
     EXPECT_EQ(ouvertes.at(3), ouvertes.at(0));
+}
+
+// A restore killed once the bases were swapped is completed when the dossier opens: the folder where
+// the production generates the declarations, as the installation's configuration names it, keeps only
+// the dossier's files whose declaration the restored DSN base holds as generated. A configuration that
+// names no folder, or one that cannot be read, leaves every file and says so in the log.
+TEST_F(FenetreSuperviseurTest, LaRestaurationRepriseALOuvertureRetireLesFichiersDsnNonGeneres)
+{
+    QTemporaryDir sorties, journal;
+    ASSERT_TRUE(QELLog::CreerFichierLog(journal.path(), u"restauration.rpt"_s, true));
+    const auto lireJournal = [&] {
+        QFile f(QELLog::ObtenirNomFichierErreurEnCours());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    QFile config(bases.FichierConfig());
+    ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+    const QByteArray sansDsn = config.readAll();
+    config.close();
+    const QDir dsn(sorties.path());
+    const QString genere = u"DSN_D1_101_202402.dsn"_s, nonGenere = u"DSN_D1_102_202402.dsn"_s;
+
+    Configurer();
+    TServeurQELPaie *serveur = GetServeurQELPaie();
+    QString erreur;
+    ASSERT_TRUE(serveur->OuvrirBasesCommunes(erreur)) << erreur.toStdString();
+    ASSERT_EQ(serveur->Connecter(u"A"_s, u"motdepasse A"_s, FServeur, FBase.Nom()),
+              TServeurQELPaie::ecSucces);
+    const QString adrid = serveur->DllVey()->RecupererDossierComplet(u"D1"_s)->adrid();
+    // The restored DSN base: 101 generated, 102 calculated only.
+    CreerBase(serveur->GetSchemaDsn(u"D1"_s), u"DSN.STRUCT"_s);
+    cnx.Executer(u"INSERT INTO DSN (ID, ANTICIPEE, ETAT, DATEMOIS) VALUES (101, 0, 20, '20240201'), "
+                 "(102, 0, 0, '20240201')"_s);
+    // What a restore still owes after its swap: the archive's progress rows, in the payroll base.
+    const QString lignes = journal.filePath(u"avancement.csv"_s);
+    SauverMemTableCSV(serveur->BaseCSuperviseur()
+                          ->CreerQuery(u"SELECT * FROM AVANCEMENT_DOSSIER WHERE ADR_ID = %1"_s.arg(adrid))
+                          .get(),
+                      lignes);
+    QFile avancement(lignes);
+    ASSERT_TRUE(avancement.open(QIODevice::ReadOnly));
+    const QString du = QString::fromLatin1(avancement.readAll().toHex());
+
+    struct Cas
+    {
+        QByteArray Reglage;
+        bool Retire;
+        QString Journal;
+    };
+    const QString absent = dsn.filePath(u"absent"_s);
+    for (const Cas &c : {Cas{{}, false, u"le dossier où les DSN sont générées n'est pas réglé"_s},
+                         Cas{"REPDSN=" + absent.toUtf8() + '\n', false, u"introuvable ou illisible"_s},
+                         Cas{"REPDSN=" + sorties.path().toUtf8() + '\n', true, nonGenere + u" retiré"_s}}) {
+        SCOPED_TRACE(c.Reglage.toStdString());
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        config.write(sansDsn + c.Reglage);
+        config.close();
+        LibererConfigSuperviseur();
+        for (const QString &nom : {genere, nonGenere}) {
+            QFile f(dsn.filePath(nom));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("S10.G00.00.001,'x'\r\n");
+        }
+        cnx.ChangerBase(serveur->GetSchemaDossier(u"D1"_s));
+        cnx.Executer(u"CREATE TABLE IF NOT EXISTS QEL_RESTAU_AVANCEMENT (ADR_ID BIGINT NOT NULL, LIGNES "
+                     "LONGTEXT NOT NULL)"_s);
+        cnx.Executer(
+            u"INSERT INTO QEL_RESTAU_AVANCEMENT (ADR_ID, LIGNES) VALUES (%1, '%2')"_s.arg(adrid, du));
+
+        TSourceTableauBord tableauBord;
+        TSourceSuperviseur(tableauBord).RestaurationEnCours(u"D1"_s);
+
+        EXPECT_TRUE(QFileInfo::exists(dsn.filePath(genere)));
+        EXPECT_EQ(QFileInfo::exists(dsn.filePath(nonGenere)), !c.Retire);
+        EXPECT_TRUE(lireJournal().contains(c.Journal)) << qPrintable(lireJournal());
+    }
 }
 
 class FenetreSuperviseurProgrammeTest : public FenetreSuperviseurTest

@@ -13,6 +13,7 @@
 #include "platform/dotnet/Right.h"
 #include "platform/dotnet/Systeme.h"
 #include "suite/client/CompteSysteme.h"
+#include "suite/client/VerrousServeur.h"
 #include "tests/core/BasesSuperviseurEssai.h"
 #include "tests/dal/ConduitePannes.h"
 #include "tests/paytools/SauvegardeEssai.h"
@@ -745,13 +746,12 @@ TEST_F(SauvegardeTest, RestaurationTueeLaisseLeDossierIntact)
     // The killed restore's lock reads "1" with no session behind it: the dossier is not being restored,
     // and the next restore runs, removes the working bases left behind and ends unlocked.
     EXPECT_EQ(SansVerrou(Etat(FCodeB, 22)), SansVerrou(avant));
-    TQELPaieDatabase &b = FOuvertes->Paie(FCodeB);
+    TRestaure restaure(FOuvertes->Environnement());
     QElapsedTimer montre;
     montre.start();
-    while (TRestaure::RestaurationEnCours(b, FCodeB) && montre.elapsed() < 10000)
+    while (restaure.RestaurationEnCours(FCodeB) && montre.elapsed() < 10000)
         QThread::msleep(50);
-    EXPECT_FALSE(TRestaure::RestaurationEnCours(b, FCodeB));
-    TRestaure restaure(FOuvertes->Environnement());
+    EXPECT_FALSE(restaure.RestaurationEnCours(FCodeB));
     restaure.Question = [](const QString &) { return true; };
     TRestaure::TIssue issue = TRestaure::irEnCours;
     // The server frees the killed session's locks once it notices the connection closed.
@@ -794,7 +794,7 @@ TEST_F(SauvegardeTest, RestaurationInterrompueApresLeBasculementSeTermine)
         EXPECT_FALSE(AvancementEnAttente(FCodeB)) << Cas.toStdString();
         EXPECT_EQ(Avancement(22), Avancement(11)) << Cas.toStdString();
         EXPECT_EQ(Verrou(FCodeB), QStringList{u"0"_s}) << Cas.toStdString();
-        EXPECT_FALSE(TRestaure::RestaurationEnCours(FOuvertes->Paie(FCodeB), FCodeB));
+        EXPECT_FALSE(reprise.RestaurationEnCours(FCodeB));
         // Nothing more to do the next time.
         EXPECT_FALSE(reprise.ReprendreRestauration(FCodeB, u"22"_s));
     };
@@ -831,18 +831,49 @@ TEST_F(SauvegardeTest, RestaurationInterrompueApresLeBasculementSeTermine)
     reprendre(u"échec"_s);
 }
 
-// The restore's lock belongs to the payroll base's session. Seen from another session at each step and
-// each progress of a restore, one session holds it from the flag's "1" to its "0". Lost before the
-// swap (its session ended by the server, or the base closed under the restore, while the questions wait
+// The restore's lock is held for the restore by a session of the client component, under a name the
+// server's key gives: the name earlier versions used, which any account could take, holds nothing back.
+// Seen from another session at each step and each progress of a restore, one session holds it from the
+// flag's "1" to its "0". Lost before the swap (its session ended by the server, while the questions wait
 // or while the service loads the bases), it stops the restore with the dossier as it was, said as such,
-// the flag set back to "0" under the lock taken again; the next restore runs as usual.
+// the flag set back to "0"; the next restore runs as usual. The payroll base's session closed under the
+// restore loses nothing.
 TEST_F(SauvegardeTest, LeVerrouDeRestaurationResteAUneSessionOuArreteLaRestauration)
 {
     const QString archive = Sauvegarder(FCodeA, 11);
     QTemporaryDir travail;
-    const QString nom = u"qel_restauration_"_s + FCodeB.toLower();
+    const QString nom = VerrousServeur::Nom(FAdmin, u"qel_restauration_"_s, FCodeB.toLower());
     const auto detenteur = [&] { return Lignes(FAdmin, u"SELECT IS_USED_LOCK('%1')"_s.arg(nom)).value(0); };
     const auto retablir = qScopeGuard([] { TRestaure::DefinirEtape(nullptr); });
+
+    // The public name held elsewhere: neither a restore nor the completion of one waits on it.
+    TMariaDBConnexion autre;
+    autre.Connecter(FParametres);
+    ASSERT_EQ(Lignes(autre, u"SELECT GET_LOCK('qel_restauration_%1', 0)"_s.arg(FCodeB.toLower())),
+              QStringList{u"1"_s});
+    {
+        TRestaure reprise(FOuvertes->Environnement());
+        ASSERT_TRUE(reprise.PrendreVerrou(FCodeB)) << reprise.DetenteurVerrou().toStdString();
+        // Held so, another restore is refused as one in progress and told who runs it.
+        TRestaure seconde(FOuvertes->Environnement());
+        EXPECT_EQ(seconde.Restaurer(archive, travail.path(), FCodeB, u"22"_s), TRestaure::irEnCours);
+        EXPECT_FALSE(seconde.DetenteurVerrou().isEmpty());
+        // The window says so, and who.
+        QStringList messages;
+        TServicesSauvegarde services;
+        services.Environnement = [this] { return FOuvertes->Environnement(); };
+        services.Message = [&](const QString &Texte, bool) { messages << Texte; };
+        {
+            TFormRestaure fenetre(services, {{FCodeB, u"22"_s}});
+            fenetre.Preparer(u"22"_s);
+            fenetre.EditChemin()->setText(archive);
+            fenetre.Valider();
+        }
+        EXPECT_EQ(messages,
+                  QStringList{u"Une restauration est déjà en cours !\r\nElle est menée par %1."_s.arg(
+                      seconde.DetenteurVerrou())});
+        EXPECT_TRUE(reprise.RendreVerrou(FCodeB));
+    }
 
     QStringList vus;
     TRestaure::DefinirEtape([&](const QString &Etape) { vus << Etape + u'=' + detenteur(); });
@@ -873,7 +904,6 @@ TEST_F(SauvegardeTest, LeVerrouDeRestaurationResteAUneSessionOuArreteLaRestaurat
         std::function<void()> Perdre;
     } pertes[] = {
         {"session ended by the server at the questions", false, tuer},
-        {"base closed at the questions", false, [&] { FOuvertes->Paie(FCodeB).Base()->Close(); }},
         {"session ended by the server during the load", true, tuer},
     };
     const QString message = u"Le verrou de restauration du dossier %1 a été perdu : les données du dossier "
@@ -917,6 +947,20 @@ TEST_F(SauvegardeTest, LeVerrouDeRestaurationResteAUneSessionOuArreteLaRestaurat
         EXPECT_EQ(Verrou(FCodeB), QStringList{u"0"_s});
         EXPECT_EQ(Identite(FCodeB), (QStringList{u"1|22|"_s + FCodeB, u"2|0|ATELIER"_s}));
     }
+
+    // The payroll base's session closed at the questions: the lock is not that session's, and the
+    // restore goes through.
+    RemettreDossierB();
+    TRestaure::DefinirEtape([&](const QString &Etape) {
+        if (Etape == u"verifie"_s)
+            FOuvertes->Paie(FCodeB).Base()->Close();
+    });
+    {
+        TRestaure restaure(FOuvertes->Environnement());
+        EXPECT_EQ(restaure.Restaurer(archive, travail.path(), FCodeB, u"22"_s), TRestaure::irRestaure);
+    }
+    EXPECT_EQ(Verrou(FCodeB), QStringList{u"0"_s});
+    EXPECT_EQ(detenteur(), u"<null>"_s);
 }
 
 // The progress rows a restore still owes wait in the dossier's payroll base, which the collaborator's
@@ -1423,7 +1467,8 @@ TEST_F(SauvegardeTest, UneRestaurationInterrompueAChaqueEtapeSeTermineOuLaisseLe
 // The last statements of a restore, once its bases are swapped, go to the dossier's payroll base: the
 // progress rows owed cleared once committed, their table dropped, the lock set back to "0". Each one
 // refused, or its link cut, the restore says what is left (a plain success only when nothing is: an
-// emptied table owes nothing, and a lock whose session was cut is taken again to set it back), and the
+// emptied table owes nothing, and the flag is written again while the restore lock, which is not that
+// session's, is still held), and the
 // dossier's next opening gives the clean restore's dossier. They
 // are found by their text among the payroll base's statements, whose count no wait of the swap changes.
 TEST_F(SauvegardeTest, LaFinDUneRestaurationEnPanneEstDiteEtTermineeALOuverture)
@@ -1457,8 +1502,8 @@ TEST_F(SauvegardeTest, LaFinDUneRestaurationEnPanneEstDiteEtTermineeALOuverture)
                 return n;
         return qsizetype(0);
     };
-    // What each statement's failure leaves, refused and with its link cut. A cut link took the lock
-    // with its session: the flag is set back to "0" under the lock taken again.
+    // What each statement's failure leaves, refused and with its link cut. The flag's write is tried
+    // again under the lock still held.
     struct TCas
     {
         QString Debut;
@@ -1469,7 +1514,7 @@ TEST_F(SauvegardeTest, LaFinDUneRestaurationEnPanneEstDiteEtTermineeALOuverture)
                TRestaure::irRestaureSansAvancement},
           TCas{u"DROP TABLE QEL_RESTAU_AVANCEMENT"_s, TRestaure::irRestaure, TRestaure::irRestaure},
           TCas{u"INSERT INTO PARAM_DOSSIER (PD_CLE, PD_VALEUR) VALUES (\"BLOQUE_ACCES_RESTAU\", \"0\")"_s,
-               TRestaure::irRestaureVerrouLaisse, TRestaure::irRestaure}}) {
+               TRestaure::irRestaure, TRestaure::irRestaure}}) {
         const qsizetype n = rang(debut);
         ASSERT_GT(n, 0) << debut.toStdString();
         for (const PanneEssai::TGenre genre :

@@ -14,6 +14,8 @@
 //                                              several establishments
 //   sortie-bulletin .......................... ParcoursValidation.cpp  a payslip written to a PDF file
 //   sauvegarde ............................... ParcoursSauvegarde.cpp  backed up, restored over itself
+//   restauration-avant-generation ............ ParcoursSauvegarde.cpp  the month after the close restored to
+//                                              before its declarations' generation: their files go
 //   fin-de-session, quitter .................. ParcoursVues.cpp        left with a preview open
 #include "tools/visite/Parcours.h"
 
@@ -70,6 +72,9 @@ void ProgrammerParcours()
     Etape(u"sauvegarde"_s, [](TFenetreSuperviseur &F, QStringList &Fautes) {
         SauvegarderRestaurer(F, F.Source().Dossiers(false).value(0).Code, Fautes);
     });
+    // Last of the roads that change a dossier: it takes the month after the close back to before its
+    // declarations were generated, and no later step reads their files.
+    Etape(u"restauration-avant-generation"_s, EtapeRestaurationAvantGeneration);
     Etape(u"fin-de-session"_s, EtapeFinDeSession);
     Etape(u"quitter"_s, EtapeQuitter);
 }

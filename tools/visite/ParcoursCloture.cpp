@@ -342,6 +342,9 @@ void TravaillerMois(TFenetreSuperviseur &F, const QString &Code, bool Complet, Q
     VerifierCalculProduction(Code, periode, vue.AdresseId(), avant, Fautes);
     VerifierConges(Code, periode, Fautes);
     ValiderMois(F, vue, Complet, Fautes);
+    // Restored at the journey's end: its declarations are not generated yet (the first month only).
+    if (Complet)
+        SauvegarderAvantGeneration(vue, Fautes);
     GenererDeclarations(F, vue, Fautes);
     if (!Fautes.isEmpty())
         return;

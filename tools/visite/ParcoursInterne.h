@@ -188,6 +188,10 @@ void EtapeEditionsEtablissements(TFenetreSuperviseur &F, QStringList &Fautes);
 // Backup and restore (ParcoursSauvegarde.cpp).
 
 void SauvegarderRestaurer(TFenetreSuperviseur &F, const QString &Code, QStringList &Fautes);
+// An archive of the dossier taken before its month's declarations are generated, and the declarations'
+// folder then; restored by the step restauration-avant-generation.
+void SauvegarderAvantGeneration(TFrameSuperviseurDossier &Vue, QStringList &Fautes);
+void EtapeRestaurationAvantGeneration(TFenetreSuperviseur &F, QStringList &Fautes);
 void RestaurerArchiveAvantDevalidation(TFenetreSuperviseur &F, TFrameSuperviseurDossier &Vue,
                                        QStringList &Fautes);
 

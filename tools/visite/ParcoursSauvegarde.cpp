@@ -1,10 +1,12 @@
 // Backup and restore: a dossier backed up and restored over itself with the archive's path typed key by
-// key (sauvegarde), and an archive restored over a payslip taken back since.
+// key (sauvegarde), an archive restored over a payslip taken back since, and an archive taken before the
+// month's declarations were generated restored at the end (restauration-avant-generation).
 #include "tools/visite/ParcoursInterne.h"
 
 #include "app/FenetreSuperviseur.h"
 #include "app/windows/FrameSuperviseurDossier.h"
 #include "app/windows/GrilleSalaries.h"
+#include "core/ConfigSuperviseur.h"
 #include "dal/QELQuery.h"
 #include "paytools/ihm/FormSauvegarde.h"
 
@@ -12,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
@@ -87,6 +90,27 @@ QStringList Restaurer(TFrameSuperviseurDossier &Vue, const QString &Archive, QSt
     return textes;
 }
 
+// The files of the folder where the production generates the declarations, as the program's
+// configuration names it.
+QStringList FichiersDsn()
+{
+    const QString dossier = GetConfigSuperviseur()->RepDsn();
+    return dossier.isEmpty() ? QStringList() : QDir(dossier).entryList(QDir::Files, QDir::Name);
+}
+
+// The archive taken before the month's declarations were generated, and the declarations' folder then.
+struct TAvantGeneration
+{
+    QString Code, Archive;
+    QStringList Fichiers;
+};
+
+TAvantGeneration &AvantGeneration()
+{
+    static TAvantGeneration avant;
+    return avant;
+}
+
 } // namespace
 
 // The dossier backed up then restored over itself: the restore asks before it replaces the dossier,
@@ -101,10 +125,68 @@ void SauvegarderRestaurer(TFenetreSuperviseur &F, const QString &Code, QStringLi
     const QString avant = Empreinte(Code);
     if (!Sauvegarder(vue, archive, Fautes))
         return;
+    const QStringList fichiers = FichiersDsn();
     Restaurer(vue, archive, Fautes);
     const QString apres = Empreinte(Code);
     if (apres != avant)
         Fautes << u"la restauration a rendu %1 au lieu de %2"_s.arg(apres, avant);
+    // Every declaration generated is in the archive: none of the generated files goes.
+    if (const QStringList restes = FichiersDsn(); restes != fichiers)
+        Fautes << u"la restauration sur lui-même a changé les fichiers DSN générés : %1 au lieu de %2"_s.arg(
+            restes.join(u", "_s), fichiers.join(u", "_s));
+}
+
+void SauvegarderAvantGeneration(TFrameSuperviseurDossier &Vue, QStringList &Fautes)
+{
+    const QString dossier = qEnvironmentVariable("QEL_PARCOURS_SAUVEGARDE");
+    if (dossier.isEmpty())
+        return;
+    if (GetConfigSuperviseur()->RepDsn().isEmpty()) {
+        Fautes << u"la configuration ne nomme pas le dossier où les DSN sont générées (REPDSN)"_s;
+        return;
+    }
+    const QString archive = QDir(dossier).filePath(Vue.CodeDossier() + u"-avant-generation.aps"_s);
+    if (Sauvegarder(Vue, archive, Fautes))
+        AvantGeneration() = {Vue.CodeDossier(), archive, FichiersDsn()};
+}
+
+// The archive SauvegarderAvantGeneration took restored: the files of the dossier's declarations generated
+// since are taken out of the folder (the restored base holds those declarations as not generated), every
+// other file stays (the dossier's earlier declarations, the other dossiers', the copies kept aside).
+void EtapeRestaurationAvantGeneration(TFenetreSuperviseur &F, QStringList &Fautes)
+{
+    const TAvantGeneration avant = AvantGeneration();
+    if (qEnvironmentVariable("QEL_PARCOURS_SAUVEGARDE").isEmpty())
+        return;
+    if (avant.Archive.isEmpty()) {
+        Fautes << u"aucune archive prise avant la génération des déclarations du mois après la clôture"_s;
+        return;
+    }
+    TFrameSuperviseurDossier &vue = TableauBord(F, avant.Code);
+    const QRegularExpression genere(
+        u"^DSN_%1_\\d+_\\d{6}\\.dsn$"_s.arg(QRegularExpression::escape(avant.Code)));
+    const QStringList presents = FichiersDsn();
+    QStringList partants, restants;
+    for (const QString &f : presents)
+        (genere.match(f).hasMatch() && !avant.Fichiers.contains(f) ? partants : restants) << f;
+    if (partants.isEmpty()) {
+        Fautes << avant.Code + u" : aucune déclaration générée depuis l'archive prise avant la génération"_s;
+        return;
+    }
+    Restaurer(vue, avant.Archive, Fautes);
+    const QStringList apres = FichiersDsn();
+    for (const QString &f : std::as_const(partants))
+        if (apres.contains(f))
+            Fautes << avant.Code +
+                          u" : le fichier %1, généré après l'archive, reste après sa restauration"_s.arg(f);
+    for (const QString &f : std::as_const(restants))
+        if (!apres.contains(f))
+            Fautes << avant.Code + u" : le fichier %1 a disparu à la restauration"_s.arg(f);
+    Journal(u"%1 : restauration d'avant la génération, %2 fichier(s) DSN généré(s) depuis l'archive (%3), "
+            "%4 autre(s)"_s.arg(avant.Code)
+                .arg(partants.size())
+                .arg(partants.join(u", "_s))
+                .arg(restants.size()));
 }
 
 void RestaurerArchiveAvantValidation(TFenetreSuperviseur &F, TFrameSuperviseurDossier &Vue, qint64 Ctt,

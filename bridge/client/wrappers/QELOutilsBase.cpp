@@ -1,5 +1,6 @@
 #include "bridge/client/wrappers/QELOutilsBase.h"
 
+#include "base/Exception.h"
 #include "base/QELLog.h"
 
 using namespace Qt::StringLiterals;
@@ -128,6 +129,24 @@ bool TQELOutilsBase::SupprimerBase(const QString &NomBase)
         return true;
     QELLog::Ecrire(u"TQELOutilsBase.SupprimerBase"_s, u"SupprimerBase:"_s + FOutilsSql->errmsgcomplet());
     return false;
+}
+
+QString TQELOutilsBase::PrendreVerrouRestauration(const QString &CodeDossier, int Attente)
+{
+    return FOutilsSql->VerrouRestauration(CodeDossier, Attente);
+}
+
+bool TQELOutilsBase::RendreVerrouRestauration(const QString &CodeDossier)
+{
+    return FOutilsSql->RendVerrouRestauration(CodeDossier);
+}
+
+QString TQELOutilsBase::DetenteurRestauration(const QString &CodeDossier)
+{
+    const QString detenteur = FOutilsSql->DetenteurRestauration(CodeDossier);
+    if (detenteur.isEmpty() && !FOutilsSql->errmsg().isEmpty())
+        throw Exception(FOutilsSql->errmsgcomplet());
+    return detenteur;
 }
 
 } // namespace NET::QELVeyClientCOM

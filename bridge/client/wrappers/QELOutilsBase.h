@@ -42,6 +42,17 @@ public:
                         const QString &CodeArchive = {}, const QString &Avancement = {},
                         const QString &SessionVerrou = {});
     bool SupprimerBase(const QString &NomBase);
+    // The dossier's restore lock, held for this program by the component (in a session of its own,
+    // under a name no collaborator's account can take first) until RendreVerrouRestauration, this
+    // object's disconnection or the program's end; waits at most Attente seconds for another to let it
+    // go. The server connection id of the session that holds it (for RestaurerBases), or empty when
+    // another holds it (GetMessageErreur names who) or it was lost. Asked again while held, the same id
+    // as long as the lock is still held.
+    QString PrendreVerrouRestauration(const QString &CodeDossier, int Attente = 0);
+    bool RendreVerrouRestauration(const QString &CodeDossier);
+    // Who holds the dossier's restore lock, as the user is told; empty when nobody does. Raises when
+    // the component cannot tell.
+    QString DetenteurRestauration(const QString &CodeDossier);
 
 private:
     std::shared_ptr<QELOutilsSql> FOutilsSql;

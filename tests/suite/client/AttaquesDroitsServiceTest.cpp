@@ -2,9 +2,11 @@
 // the tests run as root) speaking the wire directly: only the members the program forwards, each in
 // the state it needs, and never a connection to a server or base the caller names.
 #include "suite/client/ChaineConnexion.h"
+#include "suite/client/VerrousServeur.h"
 #include "tests/suite/client/BaseClientEssai.h"
 #include "tests/suite/client/FauxServeurEssai.h"
 #include "tests/support/CheminsEssai.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCryptographicHash>
 #include <QScopeGuard>
@@ -104,6 +106,21 @@ protected:
         if (!QFileInfo::exists(cle))
             ChaineConnexion::CreerCle(cle);
         return cle;
+    }
+    // The collaborator signed in through the component (in this process), with the database account it
+    // hands him; the account null when refused.
+    struct TSienne
+    {
+        std::shared_ptr<NET::QELVeyClientCOM::QELConnexion> Connexion;
+        std::shared_ptr<NET::QELVeyClientCOM::ConnexionSysteme> Compte;
+    };
+    TSienne SignerSien(const QString &Code)
+    {
+        TSienne s{NET::QELVeyClientCOM::QELConnexion::Create(), {}};
+        EXPECT_TRUE(s.Connexion->Connect(Code, u"motdepasse "_s + Code, FServeur, FBase.Nom()))
+            << s.Connexion->errmsgcomplet().toStdString();
+        s.Compte = s.Connexion->getCompteQELSys(u"@acces"_s);
+        return s;
     }
     // The helper signed in as a collaborator on a session of its connection; its object's number.
     QString Signer(TProgrammeFil &Programme, const QString &Code)
@@ -484,10 +501,8 @@ TEST_F(AttaquesDroitsServiceTest, UnVerrouTenuParLeCollaborateurNeRetientPasLeRe
 {
     TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
     admin.DonnerDroitDossier(u"C"_s, u"D1"_s);
-    auto cnx = NET::QELVeyClientCOM::QELConnexion::Create();
-    ASSERT_TRUE(cnx->Connect(u"C"_s, u"motdepasse C"_s, FServeur, FBase.Nom()))
-        << cnx->errmsgcomplet().toStdString();
-    const std::shared_ptr<NET::QELVeyClientCOM::ConnexionSysteme> compte = cnx->getCompteQELSys(u"@acces"_s);
+    const TSienne c = SignerSien(u"C"_s);
+    const std::shared_ptr<NET::QELVeyClientCOM::ConnexionSysteme> &compte = c.Compte;
     ASSERT_TRUE(compte);
     TMariaDBConnexion sienne;
     ConnecterCompte(sienne, compte->login(), compte->password());
@@ -631,6 +646,87 @@ TEST_F(AttaquesDroitsServiceTest, AvancementDesSeulsDossiersDeSesDroits)
         LignesSql(serveur, u"SELECT AD_I_NB_SAL FROM %1 WHERE ADR_ID IN (%2, %3) ORDER BY ADR_ID = %3"_s.arg(
                                table, autre, sienne)),
         (QStringList{u"6"_s, u"4"_s}));
+}
+
+// The server's locks that guard a dossier's upgrade and its restore were once named from public facts
+// (the base's name, the dossier's code), which any account may take with GET_LOCK: one session of a
+// collaborator's own account holding them made an administrator's upgrade and every opening of the
+// dossier wait a minute and fail. Holding every name he can form (those, and anything he can read of
+// the names used now: their key is out of his reach), he holds back neither.
+TEST_F(AttaquesDroitsServiceTest, LesVerrousQueLeCollaborateurPeutNommerNeRetiennentPersonne)
+{
+    TMariaDBConnexion serveur;
+    ConnecterServeur(serveur);
+    const QString code = u"V"_s + FBase.Nom().right(12);
+    const QStringList bases{u"paie_"_s + code, u"dsn_"_s + code};
+    const auto effacer = qScopeGuard([&] {
+        for (const QString &base : bases)
+            serveur.Executer(u"DROP DATABASE IF EXISTS %1"_s.arg(TMariaDBConnexion::Identifiant(base)));
+    });
+    TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
+    admin.AjouterDossier(code, u"Verrous"_s, u"C1"_s);
+    admin.DefinirParametresPaie(u"C1"_s, {{u"PPC_ADRESSE_SERVEUR_DOSSIERS"_s, FServeur}});
+    admin.DefinirAdresse(u"REPERTOIRE_COMMUN"_s, TestSupport::DataFile(u"client/commun-v1"_s));
+    admin.DonnerDroitAdministration(u"A"_s);
+    for (const QString &collaborateur : {u"A"_s, u"C"_s})
+        admin.DonnerDroitDossier(collaborateur, code);
+    // The administrator's program (A) and the other collaborator's (C) open the dossier: its bases
+    // made by the first, found up to date by the second.
+    const auto ouvrir = [&](const QString &Collaborateur) {
+        auto paie = NET::QELVeyClientCOM::VeyQELPaie::Create();
+        paie->Connect(FServeur, FBase.Nom(), Collaborateur, u"motdepasse "_s + Collaborateur, {});
+        EXPECT_TRUE(paie->SetCodeDossier(code)) << paie->errMsgComplet().toStdString();
+        const bool ouvert = paie->creeMajBaseQELPaie({});
+        EXPECT_TRUE(ouvert) << Collaborateur.toStdString() << " : " << paie->errMsgComplet().toStdString();
+        return ouvert;
+    };
+    ASSERT_TRUE(ouvrir(u"A"_s));
+
+    // The attacker: C's own database account, in a session of its own.
+    const TSienne c = SignerSien(u"C"_s);
+    ASSERT_TRUE(c.Compte);
+    TMariaDBConnexion sienne;
+    ConnecterCompte(sienne, c.Compte->login(), c.Compte->password());
+    // The key the names are made with is not his to read, nor to make.
+    EXPECT_THROW(LignesSql(sienne, u"SELECT CLE FROM qel_verrous.CLE"_s), EMariaDBError);
+    EXPECT_THROW(VerrousServeur::Nom(sienne, u"qel_maj_"_s, bases.first()), std::exception);
+    QStringList noms{u"qel_restauration_"_s + code.toLower()};
+    for (const QString &base : bases)
+        noms << u"qel_maj_"_s +
+                    QString::fromLatin1(
+                        QCryptographicHash::hash(base.toLower().toUtf8(), QCryptographicHash::Sha1).toHex());
+    for (const QString &nom : std::as_const(noms))
+        ASSERT_EQ(LignesSql(sienne, u"SELECT GET_LOCK(%1, 0)"_s.arg(sienne.Litteral(nom))),
+                  QStringList{u"1"_s})
+            << nom.toStdString();
+
+    // Held by his own account, a name is said to be his.
+    EXPECT_EQ(VerrousServeur::Detenteur(serveur, noms.first()), u"le collaborateur C"_s);
+
+    // The upgrade to the next structure by the administrator, then the other's opening, go through.
+    admin.DefinirAdresse(u"REPERTOIRE_COMMUN"_s, TestSupport::DataFile(u"client/commun-v2"_s));
+    EXPECT_TRUE(ouvrir(u"A"_s));
+    EXPECT_TRUE(ouvrir(u"C"_s));
+
+    // The dossier's restore lock, which a restore and the completion of one take first, is taken for
+    // the administrator's program; held so, C's own program is told who holds it.
+    const auto outils = [&](const QString &Collaborateur) {
+        TSienne sien = SignerSien(Collaborateur);
+        auto resultat = NET::QELVeyClientCOM::QELOutilsSql::Create();
+        EXPECT_TRUE(sien.Compte &&
+                    resultat->ConnectMaintenance(sien.Compte->login(), sien.Compte->password(), FServeur))
+            << resultat->errmsgcomplet().toStdString();
+        return std::pair{sien, resultat};
+    };
+    const auto deA = outils(u"A"_s);
+    EXPECT_FALSE(deA.second->VerrouRestauration(code, 0).isEmpty())
+        << deA.second->errmsgcomplet().toStdString();
+    const auto deC = outils(u"C"_s);
+    EXPECT_TRUE(deC.second->VerrouRestauration(code, 0).isEmpty());
+    EXPECT_EQ(
+        deC.second->errmsg(),
+        u"Une restauration du dossier %1 est déjà en cours, menée par le collaborateur Anne Martin (A)."_s
+            .arg(code));
 }
 
 // A collaborator's own transaction left open over his progress row (a program that keeps one open over

@@ -4,11 +4,13 @@
 #include "dal/StructureBase.h"
 #include "suite/client/AdministrationClient.h"
 #include "suite/client/OutilsSql.h"
+#include "suite/client/VerrousServeur.h"
 #include "tests/dal/ConduitePannes.h"
 #include "tests/suite/client/BaseClientEssai.h"
 #include "tests/support/CheminsEssai.h"
 #include "tests/support/TestSupport.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QThread>
@@ -63,6 +65,42 @@ protected:
     TMariaDBConnexion FServeurTest;
     QString FBaseDossier;
 };
+
+// The payroll base's line index holds each line's payslip, rubrique and first seven amounts, what the
+// establishment's reports read, so that the server reads that index rather than the lines' rows: a base
+// made when the index held the payslip alone gets it at its upgrade, its lines kept.
+TEST_F(MajStructureBaseTest, LIndexDesLignesDUneBaseAncienneTientCeQueLisentLesEditions)
+{
+    TStructureBase structure;
+    QString texte;
+    MajStructureBase::LireFichier(CheminEssai("COMMON_DIR") + u"/base/DB_PAIE.STRUCT"_s, structure, texte);
+    MajStructureBase::Appliquer(FServeurTest, FBaseDossier, structure, tbPaie, texte);
+    const QString lignes = TMariaDBConnexion::Identifiant(FBaseDossier) + u".LIGNE_BULLETIN"_s;
+    FServeurTest.Executer(u"ALTER TABLE %1 DROP INDEX IX_LB_BUL, ADD INDEX IX_LB_BUL (BUL_ID)"_s.arg(lignes));
+    FServeurTest.Executer(
+        u"INSERT INTO %1 (BUL_ID, RUB_ID, LB_R_MT_1, LB_R_MT_3, LB_R_MT_7) VALUES (7, 2000, "
+        "151.67, 2000, 0), (7, 9950, 0, 0, 1562.4)"_s.arg(lignes));
+    const auto lire = [&](const QString &Sql) {
+        QStringList l;
+        TMariaDBResultat r(FServeurTest, Sql, true);
+        while (r.Suivant())
+            l << r.Texte(0);
+        return l;
+    };
+    const QString colonnes = u"SELECT COLUMN_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = %1 "
+                             "AND TABLE_NAME = 'LIGNE_BULLETIN' AND INDEX_NAME = 'IX_LB_BUL' ORDER BY "
+                             "SEQ_IN_INDEX"_s.arg(FServeurTest.Litteral(FBaseDossier));
+    ASSERT_EQ(lire(colonnes), QStringList{u"BUL_ID"_s});
+
+    EXPECT_TRUE(MajStructureBase::Appliquer(FServeurTest, FBaseDossier, structure, tbPaie, texte));
+    EXPECT_EQ(lire(colonnes),
+              (QStringList{u"BUL_ID"_s, u"RUB_ID"_s, u"LB_R_MT_1"_s, u"LB_R_MT_2"_s, u"LB_R_MT_3"_s,
+                           u"LB_R_MT_4"_s, u"LB_R_MT_5"_s, u"LB_R_MT_6"_s, u"LB_R_MT_7"_s}));
+    EXPECT_EQ(lire(u"SELECT CONCAT_WS('|', BUL_ID, RUB_ID, LB_R_MT_1, LB_R_MT_3, LB_R_MT_7) FROM %1 ORDER BY "
+                   "LB_ID"_s.arg(lignes)),
+              (QStringList{u"7|2000|151.67|2000|0"_s, u"7|9950|0|0|1562.4"_s}));
+    EXPECT_TRUE(MajStructureBase::Comparer(FServeurTest, FBaseDossier, structure, tbPaie).AJour());
+}
 
 // The base made from nothing and a base of the first structure with rows brought to the second (a
 // column widened, one added, an index, a new table, the version row): the upgrade builds the new tables
@@ -340,6 +378,52 @@ TEST_F(MajStructureBaseTest, UnBasculementNAttendSesLecteursQueTantQueSonProgram
         EXPECT_EQ(restauree.load(), !part) << outils.ErrMsgComplet().toStdString();
         EXPECT_EQ(nom(), part ? u"Courant"_s : u"Archivé"_s);
     }
+}
+
+// The upgrade's lock is named by the server's own key, the same from every installation account's
+// session and not from the base's name alone; whoever waits on it is told who holds it: the
+// collaborator a session of this process took it for, else the account of the session.
+TEST_F(MajStructureBaseTest, LeVerrouDeMiseAJourNommeSonDetenteur)
+{
+    TMariaDBConnexion tenant;
+    ConnecterServeur(tenant);
+    const QString nom = VerrousServeur::Nom(tenant, u"qel_maj_"_s, FBaseDossier);
+    EXPECT_EQ(VerrousServeur::Nom(FServeurTest, u"qel_maj_"_s, FBaseDossier), nom);
+    EXPECT_TRUE(nom.startsWith(u"qel_maj_"_s) && nom.size() == 48) << nom.toStdString();
+    EXPECT_NE(VerrousServeur::Nom(tenant, u"qel_maj_"_s, FBaseDossier + u'x'), nom);
+    EXPECT_FALSE(nom.contains(QString::fromLatin1(
+        QCryptographicHash::hash(FBaseDossier.toUtf8(), QCryptographicHash::Sha1).toHex().left(12))));
+
+    EXPECT_TRUE(VerrousServeur::Detenteur(FServeurTest, nom).isEmpty());
+    ASSERT_EQ(LignesSql(tenant, u"SELECT GET_LOCK(%1, 0)"_s.arg(tenant.Litteral(nom))), QStringList{u"1"_s});
+    const QString compte = LignesSql(tenant, u"SELECT SUBSTRING_INDEX(USER(), '@', 1)"_s).value(0);
+    EXPECT_EQ(VerrousServeur::Detenteur(FServeurTest, nom),
+              u"la session %1 du compte %2"_s.arg(tenant.IdSession()).arg(compte));
+    {
+        const VerrousServeur::TDetention detention(
+            tenant,
+            VerrousServeur::Collaborateur(
+                {{u"COL_CODE"_s, u"A"_s}, {u"COL_PRENOM"_s, u"Anne"_s}, {u"COL_NOM"_s, u"Martin"_s}}));
+        EXPECT_EQ(VerrousServeur::Detenteur(FServeurTest, nom), u"le collaborateur Anne Martin (A)"_s);
+    }
+    // An upgrade that finds it held waits, then says who holds it, and leaves the base as it was.
+    TStructureBase structure;
+    QString texte;
+    Lire(u"commun-v1"_s, structure, texte);
+    try {
+        MajStructureBase::Appliquer(FServeurTest, FBaseDossier, structure, tbPaie, texte, 1);
+        ADD_FAILURE() << "the upgrade went on without its lock";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(),
+                  u"La base %1 est déjà en cours de mise à jour par un autre poste (la session %2 "
+                  "du compte %3) : réessayez plus tard."_s.arg(FBaseDossier)
+                      .arg(tenant.IdSession())
+                      .arg(compte));
+    }
+    EXPECT_TRUE(Bases().isEmpty());
+    LignesSql(tenant, u"SELECT RELEASE_LOCK(%1)"_s.arg(tenant.Litteral(nom)));
+    EXPECT_TRUE(VerrousServeur::Detenteur(FServeurTest, nom).isEmpty());
+    EXPECT_TRUE(MajStructureBase::Appliquer(FServeurTest, FBaseDossier, structure, tbPaie, texte));
 }
 
 } // namespace

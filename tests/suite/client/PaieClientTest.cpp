@@ -1,6 +1,7 @@
 #include "base/QELException.h"
 #include "bridge/client/frontend/VeyClientSuperviseur.h"
 #include "suite/client/MajStructureBase.h"
+#include "suite/client/VerrousServeur.h"
 #include "tests/suite/client/BaseClientEssai.h"
 #include "tests/support/CheminsEssai.h"
 #include "tests/support/TestSupport.h"
@@ -689,20 +690,21 @@ TEST_F(PaieClientTest, RestaurationPourLAdresseDUnAutreDossierRefusee)
     EXPECT_EQ(EnAttente(r.Paie), QStringList{Adresse(FCode)});
 }
 
-// A program's restore names the session that holds the dossier's restore lock: the swap happens only
-// while that session holds it (the lock named after the base restored), and is refused otherwise with
-// the dossier as it was (the progress rows owed, which the swap brings, absent) and the message of a
-// lost lock.
+// A program's restore names the session that holds the dossier's restore lock for it: the swap happens
+// only while that session holds it (the lock named after the base restored) and holds it for that
+// caller, and is refused otherwise with the dossier as it was (the progress rows owed, which the swap
+// brings, absent) and the message of a lost lock.
 TEST_F(PaieClientTest, RestaurationSansLeVerrouDuDossierRefusee)
 {
     TRestaurationEssai r;
     ASSERT_NO_FATAL_FAILURE(PreparerRestauration(r));
     r.Restauration->Setadresse(Adresse(FCode));
     auto aucune = QELFiltreRestauration::Create();
-    const QString verrou = u"qel_restauration_"_s + FCode.toLower();
-    ASSERT_EQ(Lignes(u"SELECT GET_LOCK('%1', 0)"_s.arg(verrou)), QStringList{u"1"_s});
-    const auto rendre = qScopeGuard([&] { Lignes(u"SELECT RELEASE_LOCK('%1')"_s.arg(verrou)); });
-    const QString detenteur = Lignes(u"SELECT CONNECTION_ID()"_s).value(0);
+    // A session of the installation's own account holding the lock's very name is not the caller's.
+    const QString verrou =
+        FServeurSql.Litteral(VerrousServeur::Nom(FServeurSql, u"qel_restauration_"_s, FCode.toLower()));
+    ASSERT_EQ(Lignes(u"SELECT GET_LOCK(%1, 0)"_s.arg(verrou)), QStringList{u"1"_s});
+    const QString etrangere = Lignes(u"SELECT CONNECTION_ID()"_s).value(0);
     const QString perdu =
         u"Le verrou de restauration du dossier %1 a été perdu : les données du dossier n'ont "
         "pas été modifiées."_s.arg(FCode);
@@ -713,7 +715,8 @@ TEST_F(PaieClientTest, RestaurationSansLeVerrouDuDossierRefusee)
     } refus[] = {
         {u"abc"_s, u"session du verrou de restauration invalide"_s},
         {u"-1"_s, u"session du verrou de restauration invalide"_s},
-        {QString::number(detenteur.toLongLong() + 100000), perdu},
+        {QString::number(etrangere.toLongLong() + 100000), perdu},
+        {etrangere, perdu},
     };
     for (const auto &[session, dit] : refus) {
         SCOPED_TRACE(session.toStdString());
@@ -722,8 +725,52 @@ TEST_F(PaieClientTest, RestaurationSansLeVerrouDuDossierRefusee)
         EXPECT_TRUE(r.Outils->errmsg().contains(dit)) << r.Outils->errmsg().toStdString();
         EXPECT_TRUE(EnAttente(r.Paie).isEmpty());
     }
+    Lignes(u"SELECT RELEASE_LOCK(%1)"_s.arg(verrou));
+    const QString detenteur = r.Outils->VerrouRestauration(FCode, 0);
+    ASSERT_FALSE(detenteur.isEmpty()) << r.Outils->errmsgcomplet().toStdString();
     r.Restauration->Setconnexion(detenteur);
     ASSERT_TRUE(r.Outils->RestaureEnsemble(r.Restauration.get(), aucune.get()))
         << r.Outils->errmsgcomplet().toStdString();
     EXPECT_EQ(EnAttente(r.Paie), QStringList{Adresse(FCode)});
+}
+
+// A dossier's restore lock is taken for the program by its tools, in a session of the installation's
+// account under the name the server's key gives (which no collaborator's account can form), on a
+// dossier of the collaborator's rights only. Another program then finds it held and is told by whom,
+// until the first lets it go or disconnects.
+TEST_F(PaieClientTest, VerrouDeRestaurationTenuPourLeProgramme)
+{
+    TRestaurationEssai r;
+    ASSERT_NO_FATAL_FAILURE(PreparerRestauration(r));
+    EXPECT_TRUE(r.Outils->VerrouRestauration(FInterdit, 0).isEmpty());
+    EXPECT_TRUE(r.Outils->errmsg().contains(u"droit"_s)) << r.Outils->errmsg().toStdString();
+    const QString session = r.Outils->VerrouRestauration(FCode, 0);
+    ASSERT_FALSE(session.isEmpty()) << r.Outils->errmsgcomplet().toStdString();
+    EXPECT_EQ(r.Outils->VerrouRestauration(FCode, 0), session);
+    const QString nom =
+        FServeurSql.Litteral(VerrousServeur::Nom(FServeurSql, u"qel_restauration_"_s, FCode.toLower()));
+    EXPECT_EQ(Lignes(u"SELECT IS_USED_LOCK(%1)"_s.arg(nom)), QStringList{session});
+
+    const std::shared_ptr<ConnexionSysteme> compte = r.Connexion->getCompteQELSys(u"@acces"_s);
+    ASSERT_TRUE(compte);
+    auto autres = QELOutilsSql::Create();
+    ASSERT_TRUE(autres->ConnectMaintenance(compte->login(), compte->password(), FServeur));
+    EXPECT_TRUE(autres->VerrouRestauration(FCode, 0).isEmpty());
+    const QString qui = u"le collaborateur Anne Martin (A)"_s;
+    EXPECT_EQ(autres->errmsg(),
+              u"Une restauration du dossier %1 est déjà en cours, menée par %2."_s.arg(FCode, qui));
+    EXPECT_EQ(autres->DetenteurRestauration(FCode), qui);
+    EXPECT_TRUE(r.Outils->RendVerrouRestauration(FCode));
+    EXPECT_TRUE(autres->DetenteurRestauration(FCode).isEmpty());
+    EXPECT_TRUE(autres->errmsg().isEmpty());
+
+    // The other's tools hold it now, until they disconnect: the server lets it go once it has seen
+    // their session end.
+    ASSERT_FALSE(autres->VerrouRestauration(FCode, 0).isEmpty());
+    EXPECT_EQ(r.Outils->DetenteurRestauration(FCode), qui);
+    autres->Deconnect();
+    QDeadlineTimer fin(30000);
+    while (!r.Outils->DetenteurRestauration(FCode).isEmpty() && !fin.hasExpired())
+        QThread::msleep(20);
+    EXPECT_TRUE(r.Outils->DetenteurRestauration(FCode).isEmpty());
 }
