@@ -3,7 +3,9 @@
 // (20,000 records; the reads among 1, 12 or 36 such declarations in the base),
 //  (a) writes: saved one by one through the service (each add gives back the stored record), each
 //      committed on its own or all in one transaction of the service, against the same rows written
-//      by the data layer in one transaction block;
+//      by the data layer in one transaction block, one insert per record, the pay lines and subject bases
+//      with their declaration's Id as a plain program writes them; on a base of 1 declaration and of 36
+//      (BM_ServiceEnBloc/36), and both in turns in one process (BM_EcritureAlternee);
 //  (b) reads alone, on a declaration written once: the 20,000 records read back through the list
 //      protocol by declaration (BM_LectureService), against the same rows read by the data layer's
 //      plain queries into TQELQuery (BM_LectureRequetes). Writes and reads used to be timed
@@ -132,6 +134,30 @@
 // BM_ServiceEnBloc went from 1,203.6 / 1,177.6 ms to 1,779.9 / 1,760.2 ms (median / min, comparer 3
 // alternate runs against BM_CoucheDonnees, load 3 to 5: 1.80x / 1.78x of the plain writes before,
 // 2.02x / 2.40x after).
+// The block's writes then cost the server more than the plain inserts, which a shared server shows most:
+// its threads on two cores (taskset -a -p -c 6,7 <server pid>) and kept busy by another client, the bench
+// on two others (taskset -c 4,5), comparer 3 alternate runs, Release, load 16 to 26, the plain side now
+// filling the lines' declaration Id: 1 declaration 14,145.7 / 13,552.6 ms against 1,974.3 / 1,851.8 ms
+// (median / min), 7.16x / 7.32x; 36 declarations 10,662.6 / 9,615.9 against 1,958.3 / 1,376.4 ms, 5.44x
+// / 6.99x. Now, inside a block, the component reserves each kind's next keys with one insert (the server
+// spacing its counter, twice as many keys each time), holds the rows under them and sends them up to
+// 1,000 per statement before any other statement and at the block's end, and a new pay line or subject
+// base carries the declaration its links lead to, known from the rows the block wrote or read once,
+// instead of the server looking it up per row. Same settings, load 28 to 34: 1 declaration 1,903.1 /
+// 1,770.6 ms against 2,820.8 / 2,186.4 ms, 0.67x / 0.81x; 36: 1,709.9 / 1,552.2 against 2,014.4 / 1,869.7
+// ms, 0.85x / 0.83x; BM_EcritureAlternee (5 runs, median / min): 1 declaration 0.93x / 0.82x, 36: 0.86x /
+// 0.70x. Again at a load of 10 to 15: 1 declaration 881.3 / 670.9 against 1,516.9 / 1,366.9 ms, 0.58x /
+// 0.49x; 36: 1,050.2 / 795.6 against 1,642.8 / 1,168.3 ms, 0.64x / 0.68x; BM_EcritureAlternee 0.84x /
+// 0.66x and 0.65x / 0.79x.
+// Neither pinned nor loaded by another client, load 10 to 15 from other builds: before, 1 declaration
+// 2,357.2 / 2,212.4 against 942.4 / 875.8 ms, 2.50x / 2.53x; 36: 2,065.5 / 1,896.0 against 962.9 / 917.3
+// ms, 2.15x / 2.07x; after, 1 declaration 525.7 / 493.9 against 877.6 / 853.3 ms, 0.60x / 0.58x; 36: 493.8
+// / 486.6 against 747.6 / 721.9 ms, 0.66x / 0.67x; BM_EcritureAlternee 1 declaration 443.7 / 390.5 against
+// 719.8 / 631.2 ms, 0.62x / 0.62x; 36: 549.6 / 448.4 against 959.6 / 840.9 ms, 0.57x / 0.53x. What is left
+// of the service's time is the server's, as the plain side's: the rows' indexes and the commit.
+//   bench/comparer.py -n 3 benchmark build-release/bench/service/bench_service BM_ServiceEnBloc/36
+//   BM_CoucheDonnees/36
+//   build-release/bench/service/bench_service --benchmark_filter=BM_EcritureAlternee
 // Alternate runs, minimum and median, at each size (1, 12, 36):
 //   bench/comparer.py -n 5 benchmark build-release/bench/service/bench_service BM_LectureService/12
 //   BM_LectureRequetes/12
@@ -160,6 +186,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -274,86 +301,221 @@ std::unique_ptr<TQELDataBase> CoucheDonnees(const TBase &Base, const QTemporaryD
                                       p.MotDePasse, Dossier.path(), u"DB_BENCH.STRUCT"_s, true));
 }
 
-// EnBloc: the saves in one transaction of the service, as the data layer's rows are; otherwise each
-// save is committed on its own.
-void MesurerService(benchmark::State &state, bool EnBloc)
+// The declarations of a firm's history already in the base when one more is written: Autres of them, of
+// the same size, the pay lines and subject bases carrying their declaration's Id, each written by the
+// server in a few statements under keys of its own (declaration k's from k x 10,000,000), as a later
+// month's come after.
+void Historique(const TBase &Base, int Autres)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        TBase base;
-        auto service = Service(base);
-        TDsnDossier dsn;
-        service->AjouterDsnDossier(dsn);
-        state.ResumeTiming();
-        if (EnBloc)
-            service->EnTransaction([&] { Ajouter(*service, dsn.Id()); });
-        else
-            Ajouter(*service, dsn.Id());
-        state.PauseTiming();
-        Verifier(state, LireService(*service, dsn.Id()));
-        service.reset();
-        state.ResumeTiming();
+    if (Autres <= 0)
+        return;
+    TMariaDBConnexion cnx;
+    cnx.Connecter(Base.Parametres());
+    cnx.Executer(u"USE "_s + Base.Nom());
+    for (int k = 1; k <= Autres; ++k) {
+        const QString dsn = QString::number(1000 + k);
+        const QString decalage = QString::number(qint64(k) * 10'000'000);
+        const QString contrats = u"seq_1_to_%1"_s.arg(NbContrats);
+        cnx.Executer(u"INSERT INTO DSN (ID) VALUES (%1)"_s.arg(dsn));
+        cnx.Executer(
+            u"INSERT INTO DECLARATIONCONTRAT (ID, DSNID, CONTRATID, NUMERO) SELECT %1 + seq, %2, seq, "
+            "CONCAT('C', seq - 1) FROM %3"_s.arg(decalage, dsn, contrats));
+        cnx.Executer(u"INSERT INTO VERSEMENT (ID, DSNID, CONTRATID) SELECT %1 + seq, %2, seq FROM %3"_s.arg(
+            decalage, dsn, contrats));
+        for (const auto &[table, colonne, chiffres, montant] :
+             {std::tuple{u"REMUNERATION"_s, u"TYPEREM"_s, 3, 1000.5},
+              {u"BASEASSUJETTIE"_s, u"CODE"_s, 2, 2000.25}})
+            cnx.Executer(
+                u"INSERT INTO %1 (ID, VERSEMENTID, %2, MONTANTCALC, DSNID) SELECT %3 + (c.seq - 1) * %4 + "
+                "i.seq + 1, %3 + c.seq, LPAD(i.seq, %5, '0'), %6 + i.seq, %7 FROM %8 c, seq_0_to_%9 i"_s.arg(
+                    table, colonne, decalage, QString::number(NbLignes), QString::number(chiffres),
+                    QString::number(montant), dsn, contrats, QString::number(NbLignes - 1)));
     }
-    state.SetItemsProcessed(state.iterations() * NbContrats * (2 + 2 * NbLignes));
+    cnx.Executer(u"ANALYZE TABLE DSN, DECLARATIONCONTRAT, VERSEMENT, REMUNERATION, BASEASSUJETTIE"_s);
+}
+
+// The base each size of write goes to, its history seeded once; each write's rows are deleted after it,
+// untimed.
+struct TEcriture
+{
+    explicit TEcriture(int Declarations)
+        : base(u"qel_bench_service_ecriture_%1"_s.arg(Declarations))
+    {
+        // The tables, made by the component.
+        Service(base).reset();
+        Historique(base, Declarations - 1);
+    }
+    TBase base;
+};
+
+std::map<int, std::unique_ptr<TEcriture>> &Ecritures()
+{
+    static std::map<int, std::unique_ptr<TEcriture>> ecritures;
+    return ecritures;
+}
+
+const TBase &BaseEcriture(int Declarations)
+{
+    std::unique_ptr<TEcriture> &ecriture = Ecritures()[Declarations];
+    if (!ecriture)
+        ecriture = std::make_unique<TEcriture>(Declarations);
+    return ecriture->base;
+}
+
+void Effacer(const TBase &Base, qint64 DsnId)
+{
+    TMariaDBConnexion cnx;
+    cnx.Connecter(Base.Parametres());
+    cnx.Executer(u"USE "_s + Base.Nom());
+    for (const QString &table :
+         {u"DECLARATIONCONTRAT"_s, u"VERSEMENT"_s, u"REMUNERATION"_s, u"BASEASSUJETTIE"_s})
+        cnx.Executer(u"DELETE FROM %1 WHERE DSNID = %2"_s.arg(table).arg(DsnId));
+    cnx.Executer(u"DELETE FROM DSN WHERE ID = %1"_s.arg(DsnId));
+}
+
+using Horloge = std::chrono::steady_clock;
+
+double Millisecondes(Horloge::duration Duree)
+{
+    return std::chrono::duration<double, std::milli>(Duree).count();
+}
+
+// One declaration's records written through the service on a base of Declarations declarations (that one
+// included), all in one transaction of the service (EnBloc) or each save committed on its own; the
+// write's time, once the rows read back are checked.
+double EcrireService(benchmark::State &State, int Declarations, bool EnBloc)
+{
+    const TBase &base = BaseEcriture(Declarations);
+    auto service = Service(base);
+    TDsnDossier dsn;
+    service->AjouterDsnDossier(dsn);
+    const auto debut = Horloge::now();
+    if (EnBloc)
+        service->EnTransaction([&] { Ajouter(*service, dsn.Id()); });
+    else
+        Ajouter(*service, dsn.Id());
+    const double ms = Millisecondes(Horloge::now() - debut);
+    Verifier(State, LireService(*service, dsn.Id()));
+    Effacer(base, dsn.Id());
+    return ms;
+}
+
+// The same rows as a plain program writes them through the data layer in one transaction block, one
+// insert per record: it knows its declaration, so its pay lines and subject bases carry its Id as the
+// service's do, and its keys (after those of the declarations before it).
+double EcrireCouche(benchmark::State &State, int Declarations)
+{
+    const TBase &base = BaseEcriture(Declarations);
+    QTemporaryDir dossier;
+    std::unique_ptr<TQELDataBase> bdd = CoucheDonnees(base, dossier);
+    auto *moteur = dynamic_cast<TQELMoteurMySQL *>(bdd->Moteur());
+    moteur->EnvoyerRequete(u"INSERT INTO DSN (ID) VALUES (1)"_s);
+    const qint64 cle = qint64(Declarations) * 10'000'000;
+    const auto debut = Horloge::now();
+    bdd->DebutBlocTransactionnel(true);
+    qint64 versement = cle;
+    for (int c = 0; c < NbContrats; ++c) {
+        moteur->EnvoyerRequete(
+            u"INSERT INTO DECLARATIONCONTRAT (ID, DSNID, CONTRATID, NUMERO) VALUES (%1, 1, %2, \"C%3\")"_s
+                .arg(cle + c + 1)
+                .arg(c + 1)
+                .arg(c));
+        ++versement;
+        moteur->EnvoyerRequete(
+            u"INSERT INTO VERSEMENT (ID, DSNID, CONTRATID) VALUES (%1, 1, %2)"_s.arg(versement).arg(c + 1));
+        for (int i = 0; i < NbLignes; ++i) {
+            moteur->EnvoyerRequete(
+                u"INSERT INTO REMUNERATION (VERSEMENTID, TYPEREM, MONTANTCALC, DSNID) VALUES (%1, \"%2\", %3, 1)"_s
+                    .arg(versement)
+                    .arg(i, 3, 10, QChar(u'0'))
+                    .arg(1000.5 + i));
+            moteur->EnvoyerRequete(
+                u"INSERT INTO BASEASSUJETTIE (VERSEMENTID, CODE, MONTANTCALC, DSNID) VALUES (%1, \"%2\", %3, 1)"_s
+                    .arg(versement)
+                    .arg(i, 2, 10, QChar(u'0'))
+                    .arg(2000.25 + i));
+        }
+    }
+    bdd->FinBlocTransactionnel();
+    const double ms = Millisecondes(Horloge::now() - debut);
+    Verifier(State, LireRequetes(*bdd, 1));
+    bdd.reset();
+    Effacer(base, 1);
+    return ms;
 }
 
 void BM_Service(benchmark::State &state)
 {
-    MesurerService(state, false);
+    for (auto _ : state)
+        state.SetIterationTime(EcrireService(state, 1, false) / 1000.0);
+    state.SetItemsProcessed(state.iterations() * NbContrats * (2 + 2 * NbLignes));
 }
-BENCHMARK(BM_Service)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Service)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// The writes on a base of one declaration (the one written) and of three establishments' year (36).
+void TaillesEcriture(benchmark::internal::Benchmark *Bench)
+{
+    Bench->Arg(1)->Arg(36);
+}
 
 void BM_ServiceEnBloc(benchmark::State &state)
 {
-    MesurerService(state, true);
+    for (auto _ : state)
+        state.SetIterationTime(EcrireService(state, int(state.range(0)), true) / 1000.0);
+    state.SetItemsProcessed(state.iterations() * NbContrats * (2 + 2 * NbLignes));
 }
-BENCHMARK(BM_ServiceEnBloc)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ServiceEnBloc)
+    ->Apply(TaillesEcriture)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 void BM_CoucheDonnees(benchmark::State &state)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        TBase base;
-        // The same tables, made by the component, then the data layer on them.
-        Service(base).reset();
-        QTemporaryDir dossier;
-        std::unique_ptr<TQELDataBase> bdd = CoucheDonnees(base, dossier);
-        auto *moteur = dynamic_cast<TQELMoteurMySQL *>(bdd->Moteur());
-        moteur->EnvoyerRequete(u"INSERT INTO DSN (ID) VALUES (1)"_s);
-        state.ResumeTiming();
-        bdd->DebutBlocTransactionnel(true);
-        qint64 versement = 0;
-        for (int c = 0; c < NbContrats; ++c) {
-            moteur->EnvoyerRequete(
-                u"INSERT INTO DECLARATIONCONTRAT (ID, DSNID, CONTRATID, NUMERO) VALUES (%1, 1, %1, \"C%2\")"_s
-                    .arg(c + 1)
-                    .arg(c));
-            ++versement;
-            moteur->EnvoyerRequete(
-                u"INSERT INTO VERSEMENT (ID, DSNID, CONTRATID) VALUES (%1, 1, %2)"_s.arg(versement).arg(c +
-                                                                                                        1));
-            for (int i = 0; i < NbLignes; ++i) {
-                moteur->EnvoyerRequete(
-                    u"INSERT INTO REMUNERATION (VERSEMENTID, TYPEREM, MONTANTCALC) VALUES (%1, \"%2\", %3)"_s
-                        .arg(versement)
-                        .arg(i, 3, 10, QChar(u'0'))
-                        .arg(1000.5 + i));
-                moteur->EnvoyerRequete(
-                    u"INSERT INTO BASEASSUJETTIE (VERSEMENTID, CODE, MONTANTCALC) VALUES (%1, \"%2\", %3)"_s
-                        .arg(versement)
-                        .arg(i, 2, 10, QChar(u'0'))
-                        .arg(2000.25 + i));
-            }
-        }
-        bdd->FinBlocTransactionnel();
-        state.PauseTiming();
-        Verifier(state, LireRequetes(*bdd, 1));
-        bdd.reset();
-        state.ResumeTiming();
-    }
+    for (auto _ : state)
+        state.SetIterationTime(EcrireCouche(state, int(state.range(0))) / 1000.0);
     state.SetItemsProcessed(state.iterations() * NbContrats * (2 + 2 * NbLignes));
 }
-BENCHMARK(BM_CoucheDonnees)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CoucheDonnees)
+    ->Apply(TaillesEcriture)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+
+// Each side's minimum and median over its runs, and their ratios (service / plain), as counters.
+void Alternance(benchmark::State &State, std::vector<double> Service, std::vector<double> Plain)
+{
+    const auto mediane = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    };
+    const double sMin = *std::min_element(Service.begin(), Service.end());
+    const double pMin = *std::min_element(Plain.begin(), Plain.end());
+    State.counters["service_min_ms"] = sMin;
+    State.counters["plain_min_ms"] = pMin;
+    State.counters["service_med_ms"] = mediane(Service);
+    State.counters["plain_med_ms"] = mediane(Plain);
+    State.counters["ratio_min"] = sMin / pMin;
+    State.counters["ratio_med"] = mediane(Service) / mediane(Plain);
+}
+
+// The second peer of the writes: the service's block and the plain inserts in turns within one process,
+// each on a fresh base of the same size, each write timed on its own.
+void BM_EcritureAlternee(benchmark::State &state)
+{
+    std::vector<double> service, plain;
+    for (auto _ : state) {
+        service.push_back(EcrireService(state, int(state.range(0)), true));
+        plain.push_back(EcrireCouche(state, int(state.range(0))));
+        state.SetIterationTime((service.back() + plain.back()) / 1000.0);
+    }
+    Alternance(state, service, plain);
+}
+BENCHMARK(BM_EcritureAlternee)
+    ->Apply(TaillesEcriture)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 
 // Each row of the four lists by its Id: its link and the values written, as one text.
 using TLignes = std::map<qint64, QString>;
@@ -528,18 +690,7 @@ void BM_LectureAlternee(benchmark::State &state)
         service.push_back(ms(t1 - t0));
         requetes.push_back(ms(t2 - t1));
     }
-    const auto mediane = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-    };
-    const double sMin = *std::min_element(service.begin(), service.end());
-    const double rMin = *std::min_element(requetes.begin(), requetes.end());
-    state.counters["service_min_ms"] = sMin;
-    state.counters["plain_min_ms"] = rMin;
-    state.counters["service_med_ms"] = mediane(service);
-    state.counters["plain_med_ms"] = mediane(requetes);
-    state.counters["ratio_min"] = sMin / rMin;
-    state.counters["ratio_med"] = mediane(service) / mediane(requetes);
+    Alternance(state, service, requetes);
 }
 BENCHMARK(BM_LectureAlternee)->Apply(Tailles)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4);
 
@@ -552,6 +703,7 @@ int main(int argc, char **argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     Lectures().clear();
+    Ecritures().clear();
     benchmark::Shutdown();
     return 0;
 }

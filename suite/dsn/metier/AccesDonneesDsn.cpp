@@ -11,6 +11,7 @@
 #include <charconv>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -89,8 +90,19 @@ struct TGenreEnreg
     // Its inserts, by the ways whose first link is set (bit i for Liens[i]): a link of 0 leads nowhere,
     // so its way is left out of the insert rather than looked up.
     QStringList InsertionsPortees;
+    // Its insert with the declaration's Id sent as one parameter more, when the component knows it.
+    QString InsertionDsn;
     bool ADsnId() const { return DsnPorte || AUneColonne(u"DsnId"_s); }
     bool SurUnLien = false; // a record of the kind lies on a way of a kind that carries the Id
+    // The head of an insert of several rows under keys the component gives ("INSERT INTO `T` (`ID`,
+    // ..., [`DsnId`]) VALUES "): the rows a block adds, held back and sent together.
+    QString EnteteLot;
+    // A kind on a way: its columns the block remembers of the rows it inserts (their links and their
+    // declaration's Id), by their place in Colonnes; a kind that carries the Id remembers it after them.
+    QList<int> ColonnesRetenues;
+    // A kind that carries the Id: per way of Liens, per join, the place in the remembered values of its
+    // record of the value to follow (the next join's link, the declaration's Id at the way's end).
+    QList<QList<int>> PlacesRetenues;
 
     // The column of a property, by the property's name without regard to case.
     const TColonne *Colonne(const QString &Propriete) const
@@ -587,6 +599,8 @@ public:
         QStringList noms, valeurs, affectations;
         QList<TParametreDsn> parametres;
         parametres.reserve(Genre.Colonnes.size());
+        // A new row's values, in the order of the kind's insert.
+        QList<TValeurNet> nouvelles;
         for (const TColonne &c : Genre.Colonnes) {
             if (c.Nom == u"Id"_s)
                 continue;
@@ -598,6 +612,7 @@ public:
                 valeur = TValeurNet();
             if (id == 0) {
                 parametres << Parametre(valeur);
+                nouvelles << std::move(valeur);
                 continue;
             }
             noms << TBaseDsn::Identifiant(c.Sql);
@@ -607,6 +622,8 @@ public:
         const QString table = TBaseDsn::Identifiant(Genre.Table);
         if (Genre.Nom == u"ListeDeclarationModifContrat"_s)
             RemplacerListeModif(base, source);
+        if (id == 0 && !Genre.Commun && Genre.IndexId >= 0 && base.ProfondeurTransaction() > 0)
+            return InsererEnBloc(Genre, source, base, nouvelles, parametres);
         if (id == 0) {
             const QString *insertion = &Genre.Insertion;
             if (Genre.DsnPorte) {
@@ -656,6 +673,147 @@ public:
             throw std::runtime_error(
                 u"Aucun enregistrement %1 existant avec l'id %2"_s.arg(Genre.Nom).arg(id).toStdString());
         return Stocke(Genre, source, id);
+    }
+
+    // What the open block knows of the dossier's base, valid while the session's generation stays the
+    // same (see TBaseDsn::Generation): per kind on a way, the remembered values (ColonnesRetenues) of
+    // each row it inserted or read (those it read locked until the block ends, so that no other program
+    // moves them meanwhile), and per kind the keys reserved for its next rows.
+    QHash<const TGenreEnreg *, QHash<qint64, QList<qint64>>> Inseres;
+    struct TCles
+    {
+        QList<qint64> Libres;
+        qsizetype Suivante = 0;
+        int Reserve = 0; // the keys the last reservation took
+    };
+    QHash<const TGenreEnreg *, TCles> Cles;
+    quint64 GenerationBloc = 0;
+
+    // The declaration a new row of Genre (a kind that carries it) belongs to, found as its insert would
+    // find it, from the rows its links lead to, remembered or read once: none when one of them is not
+    // stored (the server then looks the whole up in the insert).
+    std::optional<qint64> DsnConnue(TBaseDsn &Base, const TGenreEnreg &Genre,
+                                    const TEnregistrementNet &Source)
+    {
+        for (qsizetype v = 0; v < Genre.Liens.size(); ++v) {
+            const QList<int> &etapes = Genre.Liens[v].Etapes;
+            qint64 id = Entier(Source.Valeur(Genre.SlotsLiens[v]));
+            qint64 dsn = 0;
+            for (qsizetype i = 0; i < etapes.size() && id != 0; ++i) {
+                const TGenreEnreg &parent = *Genre.EtapesLiens[etapes[i]].Parent;
+                auto lignes = Inseres.constFind(&parent);
+                if ((lignes == Inseres.constEnd() || !lignes->contains(id)) && !Retenir(Base, parent, id))
+                    return std::nullopt;
+                lignes = Inseres.constFind(&parent);
+                const auto ligne = lignes->constFind(id);
+                const int place = Genre.PlacesRetenues[v][i];
+                if (place < 0)
+                    return std::nullopt;
+                const qint64 suivant = ligne->value(place);
+                if (i + 1 < etapes.size())
+                    id = suivant;
+                else
+                    dsn = suivant;
+            }
+            if (id != 0 && dsn != 0)
+                return dsn;
+        }
+        return 0;
+    }
+
+    // Reads the values a block remembers of the stored row Id of a kind on a way, locked for the block:
+    // false when no row has that key. The rows held back need not go first: every one of a kind on a
+    // way is remembered already.
+    bool Retenir(TBaseDsn &Base, const TGenreEnreg &Genre, qint64 Id)
+    {
+        QStringList colonnes;
+        for (const int c : Genre.ColonnesRetenues)
+            colonnes << TBaseDsn::Identifiant(Genre.Colonnes[c].Sql);
+        if (Genre.DsnPorte)
+            colonnes << u"`DsnId`"_s;
+        bool trouvee = false;
+        Base.Parcourir(
+            u"SELECT %1 FROM %2 WHERE %3 = %4 LOCK IN SHARE MODE"_s
+                .arg(colonnes.join(u", "_s), TBaseDsn::Identifiant(Genre.Table), Genre.Cle)
+                .arg(Id),
+            [&](unsigned int Colonnes, const char *const *Valeurs, const unsigned long *Longueurs) {
+                QList<qint64> retenues;
+                for (unsigned int i = 0; i < Colonnes; ++i)
+                    retenues << (Valeurs[i] ? QByteArrayView(Valeurs[i], qsizetype(Longueurs[i])).toLongLong()
+                                            : 0);
+                Inseres[&Genre].insert(Id, retenues);
+                trouvee = true;
+            },
+            false);
+        return trouvee;
+    }
+
+    static qint64 Entier(const TValeurNet &Valeur)
+    {
+        const qint64 *entier = std::get_if<qint64>(&Valeur);
+        return entier ? *entier : 0;
+    }
+
+    // A new record inside a block: its key taken from those the block reserved for its kind and its row
+    // held back to go with the next ones in one statement, or, when none is left, inserted at once with
+    // the next keys reserved (twice as many each time, so that a block adding one record wastes none
+    // and one adding thousands takes a few reservations). A row that carries its declaration's Id is held
+    // back only when the block knows that Id (DsnConnue): the server would otherwise look it up among
+    // rows not sent yet.
+    TRefNet InsererEnBloc(const TGenreEnreg &Genre, const TEnregistrementNet &Source, TBaseDsn &Base,
+                          const QList<TValeurNet> &Valeurs, QList<TParametreDsn> &Parametres)
+    {
+        if (Base.Generation() != GenerationBloc) {
+            Inseres.clear();
+            Cles.clear();
+            GenerationBloc = Base.Generation();
+        }
+        const std::optional<qint64> dsn =
+            Genre.DsnPorte ? DsnConnue(Base, Genre, Source) : std::optional<qint64>(0);
+        TCles &cles = Cles[&Genre];
+        qint64 cle = 0;
+        if (dsn && cles.Suivante < cles.Libres.size()) {
+            cle = cles.Libres[cles.Suivante++];
+            QString ligne = u"("_s + QString::number(cle);
+            for (const TValeurNet &valeur : Valeurs)
+                ligne += u","_s + Litteral(Base, valeur);
+            if (Genre.DsnPorte)
+                ligne += u","_s + QString::number(*dsn);
+            ligne += u")"_s;
+            Base.Differer(Genre.EnteteLot, ligne);
+        } else {
+            const QString *insertion = &Genre.Insertion;
+            if (Genre.DsnPorte && dsn) {
+                Parametres << TParametreDsn(*dsn);
+                insertion = &Genre.InsertionDsn;
+            } else if (Genre.DsnPorte) {
+                quint32 voies = 0;
+                for (qsizetype v = 0; v < Genre.SlotsLiens.size(); ++v)
+                    if (const qint64 lien = Entier(Source.Valeur(Genre.SlotsLiens[v])); lien != 0) {
+                        voies |= 1u << v;
+                        Parametres << TParametreDsn(lien);
+                    }
+                insertion = &Genre.InsertionsPortees[voies];
+            }
+            const int reserve = dsn ? std::min(cles.Reserve > 0 ? cles.Reserve * 2 : 1, 1024) : 1;
+            QList<qint64> libres;
+            cle = Base.ExecuterPrepare(*insertion, Parametres, reserve, &libres);
+            if (reserve > 1 || cles.Reserve == 0) {
+                cles.Libres = std::move(libres);
+                cles.Suivante = 0;
+                cles.Reserve = reserve;
+            }
+        }
+        if (Genre.SurUnLien && dsn) {
+            QList<qint64> retenues;
+            retenues.reserve(Genre.ColonnesRetenues.size() + 1);
+            for (const int c : Genre.ColonnesRetenues)
+                retenues << Entier(Source.Valeur(Genre.Colonnes[c].Index));
+            if (Genre.DsnPorte)
+                retenues << *dsn;
+            Inseres[&Genre].insert(cle, retenues);
+        }
+        return Stocke(Genre, Source, cle);
     }
 
     // Travail in one block of the session, undone whole when it fails.
@@ -1012,6 +1170,14 @@ void DeclarerGenres(IRegistreNet &Registre, const QList<TMembre> &Membres)
                 TBaseDsn::Identifiant(genre->Table), colonnes.join(u", "_s),
                 QStringList(colonnes.size(), u"?"_s).join(u", "_s));
             genre->DsnPorte = !genre->Commun && table->Colonne(u"DsnId"_s) && !genre->AUneColonne(u"DsnId"_s);
+            if (genre->DsnPorte)
+                colonnes << u"`DsnId`"_s;
+            genre->EnteteLot = u"INSERT INTO %1 (%2) VALUES "_s.arg(
+                TBaseDsn::Identifiant(genre->Table), (QStringList{genre->Cle} + colonnes).join(u", "_s));
+            if (genre->DsnPorte)
+                genre->InsertionDsn = u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
+                    TBaseDsn::Identifiant(genre->Table), colonnes.join(u", "_s),
+                    QStringList(colonnes.size(), u"?"_s).join(u", "_s));
             Genres().insert(nom, genre);
             break;
         }
@@ -1021,6 +1187,29 @@ void DeclarerGenres(IRegistreNet &Registre, const QList<TMembre> &Membres)
     for (const auto &genre : std::as_const(Genres()))
         for (const TGenreEnreg::TEtape &e : std::as_const(genre->EtapesLiens))
             Genres().value(e.Parent->Nom)->SurUnLien = true;
+    // What a block remembers of the rows it inserts on the ways, and where each way reads it.
+    for (const auto &genre : std::as_const(Genres()))
+        if (genre->SurUnLien)
+            for (qsizetype c = 0; c < genre->Colonnes.size(); ++c)
+                if (EstLien(genre->Colonnes[c]) || genre->Colonnes[c].Nom == u"DsnId"_s)
+                    genre->ColonnesRetenues << int(c);
+    const auto place = [](const TGenreEnreg &Parent, const QString &Colonne) {
+        if (Colonne == u"DsnId"_s && Parent.DsnPorte)
+            return int(Parent.ColonnesRetenues.size());
+        for (qsizetype i = 0; i < Parent.ColonnesRetenues.size(); ++i)
+            if (Parent.Colonnes[Parent.ColonnesRetenues[i]].Nom == Colonne)
+                return int(i);
+        return -1;
+    };
+    for (const auto &genre : std::as_const(Genres()))
+        for (const TGenreEnreg::TChemin &lien : std::as_const(genre->Liens)) {
+            QList<int> places;
+            for (qsizetype i = 0; i < lien.Etapes.size(); ++i)
+                places << place(*genre->EtapesLiens[lien.Etapes[i]].Parent,
+                                i + 1 < lien.Etapes.size() ? genre->EtapesLiens[lien.Etapes[i + 1]].Lien
+                                                           : u"DsnId"_s);
+            genre->PlacesRetenues << places;
+        }
     // A new row of a kind that carries its declaration's Id gets it in its insert, from the links sent
     // with it (one parameter more per way followed).
     for (const auto &genre : std::as_const(Genres()))

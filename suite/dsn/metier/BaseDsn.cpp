@@ -5,6 +5,7 @@
 
 #include <errmsg.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -124,6 +125,12 @@ void TBaseDsn::Deconnecter()
     FSession = nullptr;
     FProfondeur = 0;
     FPerdue = false;
+    FDifferees.clear();
+    FDiffereesPerdues = false;
+    FPasCles = 0;
+    FTailleEnvoi = 0;
+    FEspacementARetablir = false;
+    ++FGeneration;
 }
 
 namespace {
@@ -135,13 +142,16 @@ QString PointSauvegarde(int Profondeur)
 
 void TBaseDsn::DebuterTransaction()
 {
+    // The rows held back belong to the level they were written in.
+    EnvoyerDifferees();
     if (FProfondeur > 0) {
-        Executer(u"SAVEPOINT "_s + PointSauvegarde(FProfondeur));
+        Envoyer(u"SAVEPOINT "_s + PointSauvegarde(FProfondeur));
         ++FProfondeur;
         return;
     }
+    ++FGeneration;
     try {
-        Executer(u"START TRANSACTION"_s);
+        Envoyer(u"START TRANSACTION"_s);
     } catch (const std::runtime_error &) {
         // A session the server closed while it stood idle (its idle time-out) held nothing: a new one
         // takes its place, once, so that a block never begins on one session and not on the other.
@@ -149,7 +159,7 @@ void TBaseDsn::DebuterTransaction()
         if ((code != CR_SERVER_GONE_ERROR && code != CR_SERVER_LOST) || FAdresse.isEmpty())
             throw;
         Connecter(FAdresse, FBase, FUtilisateur, FMotDePasse);
-        Executer(u"START TRANSACTION"_s);
+        Envoyer(u"START TRANSACTION"_s);
     }
     ++FProfondeur;
 }
@@ -158,14 +168,21 @@ void TBaseDsn::ValiderTransaction()
 {
     if (FProfondeur == 0)
         throw std::logic_error("Aucune transaction ouverte à valider sur la base DSN");
+    // Rows of the level that could not be written, or that cannot be now, leave it open for the
+    // caller to undo: it was told of the failure, but may have gone on as if the rows were stored.
+    if (FDiffereesPerdues)
+        throw std::runtime_error("Des enregistrements du bloc n'ont pas pu être écrits : le bloc ne peut "
+                                 "pas être validé");
+    EnvoyerDifferees();
     // The level ends whatever the server answers: the caller undoes the outer ones on an error.
     const int niveau = --FProfondeur;
     if (niveau > 0) {
-        Executer(u"RELEASE SAVEPOINT "_s + PointSauvegarde(niveau));
+        Envoyer(u"RELEASE SAVEPOINT "_s + PointSauvegarde(niveau));
         return;
     }
+    ++FGeneration;
     try {
-        Executer(u"COMMIT"_s);
+        Envoyer(u"COMMIT"_s);
     } catch (...) {
         // A refused commit leaves no transaction open behind it: the next statements of the session
         // would otherwise join it and never be stored.
@@ -179,11 +196,23 @@ void TBaseDsn::AnnulerTransaction()
 {
     if (FProfondeur == 0)
         throw std::logic_error("Aucune transaction ouverte à annuler sur la base DSN");
+    // The rows held back are those of the level undone.
+    FDifferees.clear();
+    FDiffereesPerdues = false;
+    ++FGeneration;
     const int niveau = --FProfondeur;
-    Executer(niveau == 0 ? u"ROLLBACK"_s : u"ROLLBACK TO SAVEPOINT "_s + PointSauvegarde(niveau));
+    Envoyer(niveau == 0 ? u"ROLLBACK"_s : u"ROLLBACK TO SAVEPOINT "_s + PointSauvegarde(niveau));
 }
 
 void TBaseDsn::Executer(const QString &Requete)
+{
+    EnvoyerDifferees();
+    RetablirEspacement();
+    ++FGeneration;
+    Envoyer(Requete);
+}
+
+void TBaseDsn::Envoyer(const QString &Requete)
 {
     Retablir();
     if (!FSession)
@@ -210,8 +239,11 @@ QList<QStringList> TBaseDsn::Lire(const QString &Requete)
     return lignes;
 }
 
-void TBaseDsn::Parcourir(const QString &Requete, const TLigneBrute &Ligne)
+void TBaseDsn::Parcourir(const QString &Requete, const TLigneBrute &Ligne, bool Differees)
 {
+    // A read sees the rows held back.
+    if (Differees)
+        EnvoyerDifferees();
     Retablir();
     if (!FSession)
         Erreur(Requete.left(60));
@@ -262,8 +294,13 @@ QString TBaseDsn::Identifiant(const QString &Nom)
     return u"`"_s + nom.replace(u"`"_s, u"``"_s) + u"`"_s;
 }
 
-qint64 TBaseDsn::ExecuterPrepare(const QString &Requete, const QList<TParametreDsn> &Parametres)
+qint64 TBaseDsn::ExecuterPrepare(const QString &Requete, const QList<TParametreDsn> &Parametres, int Reserve,
+                                 QList<qint64> *Cles)
 {
+    EnvoyerDifferees();
+    RetablirEspacement();
+    if (Reserve > 1)
+        Reserve = std::min(Reserve, ReserveMaximale());
     Retablir();
     if (!FSession)
         Erreur(Requete.left(60));
@@ -306,8 +343,106 @@ qint64 TBaseDsn::ExecuterPrepare(const QString &Requete, const QList<TParametreD
         } else
             lien.buffer_type = MYSQL_TYPE_NULL;
     }
+    // The server gives this insert the next key of a series Reserve times as spaced as the session's
+    // and moves its counter past the whole space, under its own lock: the keys between are this
+    // session's alone, whoever inserts at the same time.
+    if (Reserve > 1) {
+        Envoyer(u"SET SESSION auto_increment_increment = %1"_s.arg(FPasCles * Reserve));
+        FEspacementARetablir = true;
+    }
     AvantEnvoi(Requete);
     if (mysql_stmt_bind_param(instruction, liens.data()) != 0 || mysql_stmt_execute(instruction) != 0)
         throw echec(instruction);
-    return qint64(mysql_stmt_insert_id(instruction));
+    const qint64 cle = qint64(mysql_stmt_insert_id(instruction));
+    if (Reserve > 1) {
+        RetablirEspacement();
+        if (Cles)
+            for (int i = 1; i < Reserve; ++i)
+                *Cles << cle + qint64(FPasCles) * i;
+    }
+    return cle;
+}
+
+void TBaseDsn::RetablirEspacement()
+{
+    if (!FEspacementARetablir || !FSession)
+        return;
+    Envoyer(u"SET SESSION auto_increment_increment = %1"_s.arg(FPasCles));
+    FEspacementARetablir = false;
+}
+
+void TBaseDsn::LireReglages()
+{
+    if (FPasCles > 0)
+        return;
+    EnvoyerDifferees();
+    Retablir();
+    if (!FSession)
+        Erreur(u"Réglages de la session"_s);
+    const QString requete = u"SELECT @@auto_increment_increment, @@max_allowed_packet"_s;
+    AvantEnvoi(requete);
+    const QByteArray texte = requete.toUtf8();
+    if (mysql_real_query(FSession, texte.constData(), static_cast<unsigned long>(texte.size())) != 0)
+        Erreur(requete);
+    MYSQL_RES *resultat = mysql_store_result(FSession);
+    if (!resultat)
+        Erreur(requete);
+    const std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)> libere(resultat, &mysql_free_result);
+    const MYSQL_ROW ligne = mysql_fetch_row(resultat);
+    if (!ligne || !ligne[0] || !ligne[1])
+        Erreur(requete);
+    FPasCles = std::max(1, QByteArray(ligne[0]).toInt());
+    // A UTF-16 unit of the text takes at most three bytes on the link; the head and the rows' separators
+    // take little.
+    FTailleEnvoi =
+        std::clamp<qsizetype>(QByteArray(ligne[1]).toLongLong() / 3 - 4096, 1024, TailleEnvoiMaximale);
+}
+
+int TBaseDsn::ReserveMaximale()
+{
+    LireReglages();
+    // The server takes a spacing of 65,535 at most.
+    return std::max(1, 65535 / FPasCles);
+}
+
+void TBaseDsn::Differer(const QString &Entete, const QString &Ligne)
+{
+    if (FProfondeur == 0) {
+        Executer(Entete + Ligne);
+        return;
+    }
+    LireReglages();
+    auto d = std::find_if(FDifferees.begin(), FDifferees.end(),
+                          [&](const TDifferees &D) { return D.Entete == Entete; });
+    if (d == FDifferees.end()) {
+        FDifferees << TDifferees{Entete, {}, Entete.size()};
+        d = FDifferees.end() - 1;
+    }
+    d->Lignes << Ligne;
+    d->Taille += Ligne.size() + 1;
+    if (d->Lignes.size() < LignesParEnvoi && d->Taille < FTailleEnvoi)
+        return;
+    const TDifferees envoi = std::move(*d);
+    FDifferees.erase(d);
+    try {
+        Envoyer(envoi.Entete + envoi.Lignes.join(u','));
+    } catch (...) {
+        FDifferees.clear();
+        FDiffereesPerdues = true;
+        throw;
+    }
+}
+
+void TBaseDsn::EnvoyerDifferees()
+{
+    while (!FDifferees.isEmpty()) {
+        const TDifferees envoi = FDifferees.takeFirst();
+        try {
+            Envoyer(envoi.Entete + envoi.Lignes.join(u','));
+        } catch (...) {
+            FDifferees.clear();
+            FDiffereesPerdues = true;
+            throw;
+        }
+    }
 }

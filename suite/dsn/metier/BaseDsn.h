@@ -37,13 +37,30 @@ public:
     // The rows arrive while Ligne runs, so Ligne sends nothing on this session.
     using TLigneBrute = std::function<void(unsigned int Colonnes, const char *const *Valeurs,
                                            const unsigned long *Longueurs)>;
-    void Parcourir(const QString &Requete, const TLigneBrute &Ligne);
+    // Differees false: a read that needs none of the rows held back (below), as one by a key none of them
+    // has; they stay held.
+    void Parcourir(const QString &Requete, const TLigneBrute &Ligne, bool Differees = true);
     // Rows the last UPDATE or DELETE matched (found rows, not only changed ones).
     qint64 LignesTouchees() const;
     qint64 DernierIdInsere() const;
     // Runs a statement with "?" for its parameters, prepared once per session and text and kept for
-    // the next runs; gives the key of the row it inserted (0 for none).
-    qint64 ExecuterPrepare(const QString &Requete, const QList<TParametreDsn> &Parametres);
+    // the next runs; gives the key of the row it inserted (0 for none). An insert with Reserve above 1
+    // also keeps the next Reserve - 1 keys of the series from every other insert, theirs (Cles gives
+    // them): the server spaces its next key that far.
+    qint64 ExecuterPrepare(const QString &Requete, const QList<TParametreDsn> &Parametres, int Reserve = 1,
+                           QList<qint64> *Cles = nullptr);
+    // The most keys one insert reserves on this session (the server's bound on its key spacing).
+    int ReserveMaximale();
+
+    // Inside a transaction, a row of an insert held back to be sent with the others of the same head
+    // ("INSERT INTO `T` (...) VALUES ") as one statement: before any other statement of the session,
+    // at a transaction's start or end, and once the rows held are many. Undoing the transaction drops
+    // the rows of its level. Outside a transaction the row is sent at once.
+    void Differer(const QString &Entete, const QString &Ligne);
+    // Moves whenever rows may have changed otherwise than by an insert of this session inside its open
+    // transaction (a statement run, a transaction ended or undone, a new session): what a caller
+    // learned of rows it inserted holds while it stays the same.
+    quint64 Generation() const { return FGeneration; }
 
     // Transactions that nest: the outermost opens and ends the server's transaction, an inner one is a
     // savepoint of it, so that its end commits nothing and its undoing undoes only its own work. A
@@ -79,4 +96,29 @@ private:
     QString FMotDePasse;
     QHash<QString, MYSQL_STMT *> FPreparees;
     int FProfondeur = 0;
+    // The statement run as it is: no rows held back sent first, the generation left as it is.
+    void Envoyer(const QString &Requete);
+    void EnvoyerDifferees();
+    struct TDifferees
+    {
+        QString Entete;
+        QStringList Lignes;
+        qsizetype Taille = 0;
+    };
+    QList<TDifferees> FDifferees;
+    // Rows held back were lost with a statement the server refused: their level cannot be committed.
+    bool FDiffereesPerdues = false;
+    quint64 FGeneration = 0;
+    // The session's key series (@@auto_increment_increment, 0 until read), and whether a spacing
+    // is still to be taken back.
+    int FPasCles = 0;
+    bool FEspacementARetablir = false;
+    void RetablirEspacement();
+    // The longest statement of rows held back, in UTF-16 units, from the server's packet size read with
+    // the key series.
+    qsizetype FTailleEnvoi = 0;
+    void LireReglages();
+    // Rows per statement: past a few hundred, a longer statement saves little and holds more memory.
+    static constexpr qsizetype LignesParEnvoi = 1000;
+    static constexpr qsizetype TailleEnvoiMaximale = 1'000'000;
 };
