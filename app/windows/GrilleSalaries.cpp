@@ -427,8 +427,8 @@ void TGrilleSalaries::Charger(TDataSet &Contrats, TDataSet &Etablissements, cons
     }
     // Put in the grid's sort before they are shown: shown once, not shown and shown again sorted.
     SetLignesTriees(std::move(lignes));
-    SetColWidths(cDATE_ENTREE, FAfficheDateEntree ? DefColonne(cDATE_ENTREE).Largeur : -1);
-    SetColWidths(cDATE_SORTIE, FAfficheDateSortie ? DefColonne(cDATE_SORTIE).Largeur : -1);
+    SetColWidths(cDATE_ENTREE, FAfficheDateEntree ? LargeurColonne(cDATE_ENTREE) : -1);
+    SetColWidths(cDATE_SORTIE, FAfficheDateSortie ? LargeurColonne(cDATE_SORTIE) : -1);
     int ligne = avant ? LigneDe(etabCourant, idCourant) : -1;
     if (ligne < 0) {
         ligne = courante <= 1 ? 2 : courante;

@@ -5,6 +5,7 @@
 #include "base/theme/QELUtilsTheme.h"
 #include "ui/grids/QELDessiner.h"
 
+#include <QApplication>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -20,6 +21,10 @@ namespace {
 
 // Room beside a title: its own margins and the sort icon.
 constexpr int MargeTitre = 20;
+// A row's height at the application's font.
+constexpr int HauteurLigne = 25;
+// Room above and below a cell's text.
+constexpr int MargeLigne = 6;
 
 // A sortable form of a cell: a kind (0 number, 1 text) and its value.
 struct TCle
@@ -141,7 +146,7 @@ TGrilleSuperviseur::TGrilleSuperviseur(QWidget *Parent)
 {
     SetFixedCols(1);
     SetFixedRows(1);
-    SetDefaultRowHeight(25);
+    SetDefaultRowHeight(HauteurLigne);
     SetTriActif(false);
     TGridOptions options = Options();
     options.Include(goRowSelect);
@@ -190,8 +195,42 @@ void TGrilleSuperviseur::DefinirColonnes(const QList<TColonneGrille> &Colonnes)
         TColonneGrille &def = FColonnes[c];
         if (!def.Cachee && def.Largeur > 0 && !def.Titre.trimmed().isEmpty())
             def.Largeur = qMax(def.Largeur, fontMetrics().horizontalAdvance(def.Titre) + MargeTitre);
-        SetColWidths(c, def.Cachee ? -1 : def.Largeur);
+        SetColWidths(c, def.Cachee ? -1 : LargeurColonne(c));
     }
+    SuivrePolice();
+}
+
+double TGrilleSuperviseur::Echelle() const
+{
+    const double application = QFontMetricsF(QApplication::font(this)).height();
+    return application > 0 ? QFontMetricsF(font()).height() / application : 1.0;
+}
+
+int TGrilleSuperviseur::LargeurColonne(int ACol) const
+{
+    const TColonneGrille &def = FColonnes.at(ACol);
+    int largeur = int(std::lround(def.Largeur * Echelle()));
+    if (def.Largeur > 0 && !def.Titre.trimmed().isEmpty())
+        largeur = qMax(largeur, fontMetrics().horizontalAdvance(def.Titre) + MargeTitre);
+    return largeur;
+}
+
+void TGrilleSuperviseur::SuivrePolice()
+{
+    SetDefaultRowHeight(
+        qMax(int(std::lround(HauteurLigne * Echelle())), fontMetrics().height() + MargeLigne));
+    // A column the grid hides (-1) stays hidden.
+    for (int c = 0; c < FColonnes.size(); ++c)
+        if (!FColonnes.at(c).Cachee && ColWidths(c) >= 0)
+            SetColWidths(c, FColonnes.at(c).Entiere ? qMax(LargeurColonne(c), LargeurContenu(c))
+                                                    : LargeurColonne(c));
+}
+
+void TGrilleSuperviseur::changeEvent(QEvent *Event)
+{
+    TQELStringGrid::changeEvent(Event);
+    if (Event->type() == QEvent::FontChange && !FColonnes.isEmpty())
+        SuivrePolice();
 }
 
 int TGrilleSuperviseur::LargeurContenu(int ACol) const
@@ -286,7 +325,7 @@ void TGrilleSuperviseur::Afficher()
         SetRow(courante);
     for (int c = 0; c < FColonnes.size(); ++c)
         if (FColonnes.at(c).Entiere && ColWidths(c) > 0)
-            SetColWidths(c, qMax(FColonnes.at(c).Largeur, LargeurContenu(c)));
+            SetColWidths(c, qMax(LargeurColonne(c), LargeurContenu(c)));
     ApresAffichage();
     viewport()->update();
 }

@@ -66,6 +66,9 @@ public:
 
     // A column is at least as wide as its title and a margin of 20, so that no title is cut.
     void DefinirColonnes(const QList<TColonneGrille> &Colonnes);
+    // A shown column's width at the grid's font: its defined width (set for the application's font)
+    // grown as the font grows with the zoom, never narrower than its title and the margin.
+    int LargeurColonne(int ACol) const;
     // The column of that name; -1 when none.
     int Col(const QString &Nom) const;
     const TColonneGrille &DefColonne(int ACol) const { return FColonnes.at(ACol); }
@@ -134,6 +137,8 @@ public:
 
 protected:
     void FixedCellClick(int ACol, int ARow) override;
+    // A new font (the window's zoom) resizes the rows and the shown columns to it.
+    void changeEvent(QEvent *Event) override;
     bool viewportEvent(QEvent *Event) override;
     void mouseMoveEvent(QMouseEvent *Event) override;
     void mouseReleaseEvent(QMouseEvent *Event) override;
@@ -151,6 +156,10 @@ private:
     void TrierLignesSelonTri();
     // The width that shows every text of the column whole, margins included.
     int LargeurContenu(int ACol) const;
+    // How much larger the grid's font is than the application's, for which sizes are defined.
+    double Echelle() const;
+    // Row heights and shown columns' widths at the grid's font.
+    void SuivrePolice();
     void DessinerCelluleSpeciale(QPainter &Canvas, int ACol, int ARow, const QRect &ARect,
                                  TGridDrawState Etat);
 

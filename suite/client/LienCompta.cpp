@@ -9,11 +9,13 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QMap>
 #include <QSet>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -180,6 +182,72 @@ QString CompteVentile(const QString &Code, const QString &Suffixe, int Longueur)
     const QString racine =
         Code.size() < Longueur - Suffixe.size() ? Code.leftJustified(Longueur - Suffixe.size(), u'0') : Code;
     return racine.size() >= Longueur ? racine : (racine + Suffixe).left(Longueur);
+}
+
+// The dossier's split per employee: its setting and the accounts of its chart that carry it, without
+// the zeros that pad them.
+struct TVentilationDossier
+{
+    TVentilation Reglage;
+    QSet<QString> Comptes;
+
+    bool Porte(const QString &Compte) const { return Comptes.contains(Racine(Compte)); }
+};
+
+// Reglage: the dossier's OD_VENTILATION_SALARIE.
+TVentilationDossier LireVentilation(TMariaDBConnexion &Base, const QString &Reglage)
+{
+    TVentilationDossier v{TVentilation::Lire(Reglage), {}};
+    if (v.Reglage.Type > 0)
+        for (const TEnregistrementClient &l : RequeteLiee::Lignes(
+                 Base, u"SELECT PLC_CODE FROM PLAN_COMPTABLE WHERE (PLC_I_VENTILATION & 1) = 1"_s))
+            v.Comptes.insert(Racine(l.value(u"PLC_CODE"_s).toString().trimmed()));
+    return v;
+}
+
+// One employee's account on a split account: the account, the employee's whole suffix (two employees
+// must not share the account, whatever the cut) and his name for the line's label.
+struct TCompteSalarie
+{
+    QString Compte;
+    QString Suffixe;
+    QString Salarie;
+};
+
+// Ligne holds the employee's SAL_MATRICULE, SAL_NOM_USAGE, SAL_NOM_NAISSANCE and SAL_PRENOM.
+TCompteSalarie CompteSalarie(const TVentilationDossier &V, const QString &Compte,
+                             const TEnregistrementClient &Ligne, int Longueur)
+{
+    TCompteSalarie c;
+    c.Suffixe = Suffixe(V.Reglage, Ligne);
+    QString nom = Ligne.value(u"SAL_NOM_USAGE"_s).toString().trimmed();
+    if (nom.isEmpty())
+        nom = Ligne.value(u"SAL_NOM_NAISSANCE"_s).toString().trimmed();
+    c.Salarie = (nom + u' ' + Ligne.value(u"SAL_PRENOM"_s).toString()).trimmed();
+    c.Compte = CompteVentile(Racine(Compte), c.Suffixe, Longueur);
+    return c;
+}
+
+QString LibelleSalarie(const QString &Libelle, const TCompteSalarie &C)
+{
+    return C.Salarie.isEmpty() ? Libelle : Libelle + u" "_s + C.Salarie;
+}
+
+// Each split account of an entry and the employees' whole suffixes it received (suffix -> name).
+using TComptesVentiles = QMap<QString, QMap<QString, QString>>;
+
+// The reasons an entry is refused: a length too short for the suffix gave two employees one account.
+QStringList ComptesPartages(const QString &Ecriture, const TComptesVentiles &Comptes, int Longueur)
+{
+    QStringList refus;
+    for (auto v = Comptes.cbegin(); v != Comptes.cend(); ++v)
+        if (v->size() > 1)
+            refus << u"La ventilation par salarié de l'écriture %1 donne le même compte %2 à %3 : la "
+                     u"longueur des comptes (%4) ne laisse pas la place du suffixe. Allongez les "
+                     u"comptes ou raccourcissez le suffixe (Ventilation par salarié...)."_s
+                         .arg(Ecriture, v.key(), QStringList(v->values()).join(u", "_s))
+                         .arg(Longueur);
+    return refus;
 }
 
 void Ajouter(TCumul &Cumul, int Rubrique, const TCorrespondance &C, double Montant,
@@ -362,13 +430,7 @@ QList<TRetourEcritures> TLienCompta::Calculer(const QList<int> &Etablissements, 
         return retours;
     const bool typeValide = TypeOD >= odSalaires && TypeOD <= (odSalaires | odCharges);
     const QString journalDossier = Parametre(u"OD_JOURNAL"_s);
-    const TVentilation ventilation = TVentilation::Lire(Parametre(u"OD_VENTILATION_SALARIE"_s));
-    // The accounts of the dossier's chart split per employee, without the zeros that pad them.
-    QSet<QString> ventiles;
-    if (ventilation.Type > 0)
-        for (const TEnregistrementClient &l : RequeteLiee::Lignes(
-                 *FBase, u"SELECT PLC_CODE FROM PLAN_COMPTABLE WHERE (PLC_I_VENTILATION & 1) = 1"_s))
-            ventiles.insert(Racine(l.value(u"PLC_CODE"_s).toString().trimmed()));
+    const TVentilationDossier ventilation = LireVentilation(*FBase, Parametre(u"OD_VENTILATION_SALARIE"_s));
     QMultiMap<int, TCorrespondance> plan;
     for (const TEnregistrementClient &l : RequeteLiee::Lignes(
              *FBase, u"SELECT RUB_ID, CR_I_MONTANT, CR_SENS, CR_COMPTE, CR_LIBELLE FROM COMPTA_RUBRIQUE "
@@ -413,9 +475,7 @@ QList<TRetourEcritures> TLienCompta::Calculer(const QList<int> &Etablissements, 
             qint64 Patronal = 0;
         };
         QMap<std::pair<QString, int>, TSansCompte> sansCompte;
-        // Each split account of an entry and the employees' whole suffixes it received: a length too short
-        // for the suffix must not give two employees one account.
-        QMap<std::pair<QString, int>, QMap<QString, QMap<QString, QString>>> comptesVentiles;
+        QMap<std::pair<QString, int>, TComptesVentiles> comptesVentiles;
         for (const TEnregistrementClient &l : RequeteLiee::Lignes(
                  *FBase,
                  u"SELECT B.BUL_DATE_DEB, L.RUB_ID, L.LB_LIBELLE, L.LB_R_MT_1, L.LB_R_MT_2, L.LB_R_MT_3, "
@@ -466,17 +526,10 @@ QList<TRetourEcritures> TLienCompta::Calculer(const QList<int> &Etablissements, 
                     cumul.Ecriture.DossierCompta = parametres.DossierCompta;
                 }
                 const double montant = l.value(u"LB_R_MT_%1"_s.arg(c.Colonne)).toDouble();
-                const QString racine = Racine(c.Compte);
-                if (ventiles.contains(racine)) {
-                    const QString suffixe = Suffixe(ventilation, l);
-                    QString nom = l.value(u"SAL_NOM_USAGE"_s).toString().trimmed();
-                    if (nom.isEmpty())
-                        nom = l.value(u"SAL_NOM_NAISSANCE"_s).toString().trimmed();
-                    const QString salarie = (nom + u' ' + l.value(u"SAL_PRENOM"_s).toString()).trimmed();
-                    const QString compte = CompteVentile(racine, suffixe, LongueurCompte);
-                    comptesVentiles[{mois, type}][compte].insert(suffixe, salarie);
-                    Ajouter(cumul, rubrique, c, montant, compte,
-                            salarie.isEmpty() ? c.Libelle : c.Libelle + u" "_s + salarie);
+                if (ventilation.Porte(c.Compte)) {
+                    const TCompteSalarie compte = CompteSalarie(ventilation, c.Compte, l, LongueurCompte);
+                    comptesVentiles[{mois, type}][compte.Compte].insert(compte.Suffixe, compte.Salarie);
+                    Ajouter(cumul, rubrique, c, montant, compte.Compte, LibelleSalarie(c.Libelle, compte));
                 } else
                     Ajouter(cumul, rubrique, c, montant, LongueurCompte);
             }
@@ -509,14 +562,7 @@ QList<TRetourEcritures> TLienCompta::Calculer(const QList<int> &Etablissements, 
                                  .arg(cumul.Ecriture.Libelle)
                                  .arg(etab)
                                  .arg(Montant(r.value().first), Montant(r.value().second));
-            const auto ventilations = comptesVentiles.value(it.key());
-            for (auto v = ventilations.cbegin(); v != ventilations.cend(); ++v)
-                if (v->size() > 1)
-                    refus << u"La ventilation par salarié de l'écriture %1 donne le même compte %2 à %3 : la "
-                             u"longueur des comptes (%4) ne laisse pas la place du suffixe. Allongez les "
-                             u"comptes ou raccourcissez le suffixe (Ventilation par salarié...)."_s
-                                 .arg(cumul.Ecriture.Libelle, v.key(), QStringList(v->values()).join(u", "_s))
-                                 .arg(LongueurCompte);
+            refus << ComptesPartages(cumul.Ecriture.Libelle, comptesVentiles.value(it.key()), LongueurCompte);
             if (!refus.isEmpty()) {
                 erreurs << refus;
                 continue;
@@ -756,6 +802,12 @@ QList<TRetourEcritures> TLienCompta::TransfererVirements()
     if (lignesVirement.isEmpty())
         for (const TCorrespondance &c : VirementParDefaut)
             (c.Debit ? net : banque) = {0, c.Debit, c.Compte, c.Libelle};
+    // The net-pay account split per employee: each transfer goes to its employee's own account, the one
+    // the salary entry credited, so that every employee's account is settled once he is paid.
+    const TVentilationDossier ventilation = LireVentilation(*FBase, Parametre(u"OD_VENTILATION_SALARIE"_s));
+    const bool parSalarie = ventilation.Porte(net.Compte);
+    QHash<int, std::optional<TEnregistrementClient>> salaries;
+    QMap<std::pair<int, QString>, TComptesVentiles> comptesVentiles;
     QMap<int, TRetourEcritures> parEtab;
     QMap<std::pair<int, QString>, TCumul> cumuls;
     QMap<int, TEtabCompta> etabs;
@@ -785,10 +837,42 @@ QList<TRetourEcritures> TLienCompta::TransfererVirements()
         cumul.Ecriture.Mois = date.month();
         cumul.Ecriture.TypeOD = odVirements;
         cumul.Ecriture.DossierCompta = parametres.DossierCompta;
-        Ajouter(cumul, 0, net, v.Montant, longueur);
+        if (parSalarie) {
+            auto salarie = salaries.find(v.SalarieId);
+            if (salarie == salaries.end()) {
+                const QList<TEnregistrementClient> lignes = RequeteLiee::Lignes(
+                    *FBase,
+                    u"SELECT SAL_MATRICULE, SAL_NOM_USAGE, SAL_NOM_NAISSANCE, SAL_PRENOM FROM SALARIE WHERE "
+                    "SAL_ID = ?"_s,
+                    {v.SalarieId});
+                salarie = salaries.insert(
+                    v.SalarieId,
+                    lignes.isEmpty() ? std::nullopt : std::optional<TEnregistrementClient>(lignes.first()));
+            }
+            // Left on the account that is not split, the amount would settle no employee's account.
+            if (!*salarie) {
+                AjouterMessage(retour, u"Le virement de %1 du %2 ne peut être porté au compte %3 ventilé par "
+                                       u"salarié : aucun salarié n'a l'identifiant %4."_s
+                                           .arg(Montant(Centimes(v.Montant)), date.toString(u"dd/MM/yyyy"_s),
+                                                Racine(net.Compte))
+                                           .arg(v.SalarieId));
+                continue;
+            }
+            const TCompteSalarie compte = CompteSalarie(ventilation, net.Compte, **salarie, longueur);
+            comptesVentiles[{v.EtablissementId, v.Date}][compte.Compte].insert(compte.Suffixe,
+                                                                               compte.Salarie);
+            Ajouter(cumul, 0, net, v.Montant, compte.Compte, LibelleSalarie(net.Libelle, compte));
+        } else
+            Ajouter(cumul, 0, net, v.Montant, longueur);
         Ajouter(cumul, 0, banque, v.Montant, longueur);
     }
     for (auto it = cumuls.begin(); it != cumuls.end(); ++it) {
+        const QStringList refus =
+            ComptesPartages(it->Ecriture.Libelle, comptesVentiles.value(it.key()), longueur);
+        for (const QString &r : refus)
+            AjouterMessage(parEtab[it.key().first], r);
+        if (!refus.isEmpty())
+            continue;
         it->Ecriture.Lignes = Lignes(*it, QDate::fromString(it.key().second, u"yyyyMMdd"_s).day());
         parEtab[it.key().first].Ecritures << it->Ecriture;
     }

@@ -75,10 +75,11 @@ struct TDonneeVirement
 // entry fail with the reason. Entries go to the establishment's journal (ETAB_JNL_OD), else to the
 // dossier's OD_JOURNAL (PARAM_DOSSIER); transfers of net pay to ETAB_JNL_VIREMENT, else VIR_JOURNAL, with
 // the double entry of rubric 0's mapping (its debit row the net-pay account, its credit row the bank
-// account). Each written entry records the establishment's accounting dossier (ADR_ID_COMPTA). Writing
-// puts every entry in one transaction, all or nothing, and a payroll entry whose establishment, month and
-// kind were already written, whatever the journal, is refused with the date of the first transfer, until
-// Annuler takes it back.
+// account), a split net-pay account taking the transfer's employee's account as the salary entry does
+// (an unknown employee refuses the transfers). Each written entry records the establishment's accounting
+// dossier (ADR_ID_COMPTA). Writing puts every entry in one transaction, all or nothing, and a payroll entry
+// whose establishment, month and kind were already written, whatever the journal, is refused with the date of
+// the first transfer, until Annuler takes it back.
 class TLienCompta
 {
 public:

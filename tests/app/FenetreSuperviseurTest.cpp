@@ -524,22 +524,23 @@ TEST_F(FenetreSuperviseurProgrammeTest, VisiteScriptee)
     // and the annual remuneration's choice of establishment and its closing (the dossier has one).
     // The about box and the partner-token window show over the main window, a step each.
     // The message box over the main window (two windows)
-    // and the zoom's two steps come before the dashboards; the payments state and the individual sheet
-    // follow the paid-leave days, with nothing to show either.
-    EXPECT_EQ(images.size(), 142) << images.join(u' ').toStdString();
+    // and the zoom's two steps come before the dashboards, the second dashboard at 125 % and back after
+    // them (a step each); the payments state and the individual sheet follow the paid-leave days, with
+    // nothing to show either.
+    EXPECT_EQ(images.size(), 146) << images.join(u' ').toStdString();
     for (const QString &image :
-         {u"32-annexes-FormPrevGroupeCMT.png"_s, u"34-journal-salaires-FormSuperviseurCabinet.png"_s,
-          u"35-jours-conges-FormSuperviseurCabinet-sombre.png"_s, u"42-a-propos-FormAProposSuperviseur.png"_s,
-          u"42-a-propos-FormAProposSuperviseur-sombre.png"_s,
-          u"43-parametrage-ulmar-FormParamUlmarCabinet.png"_s,
-          u"43-parametrage-ulmar-FormParamUlmarCabinet-sombre.png"_s,
-          u"44-editeur-texte-FormEditeurRTFEtendu.png"_s,
-          u"44-editeur-texte-FormEditeurRTFEtendu-sombre.png"_s,
-          u"45-parametrage-od-FormParametreComptableDossier.png"_s,
-          u"46-parametrage-od-plan-FormParametreComptableDossier-sombre.png"_s,
-          u"47-transfert-comptable-FormTransfertComptable.png"_s,
-          u"48-transfert-comptable-apercu-FormTransfertComptable.png"_s,
-          u"49-personnalisation-dossier-FormOutilPersonnalisationDocumentsDossier.png"_s,
-          u"50-personnalisation-cabinet-FormOutilPersonnalisationDocumentsCabinet-sombre.png"_s})
+         {u"34-annexes-FormPrevGroupeCMT.png"_s, u"36-journal-salaires-FormSuperviseurCabinet.png"_s,
+          u"37-jours-conges-FormSuperviseurCabinet-sombre.png"_s, u"44-a-propos-FormAProposSuperviseur.png"_s,
+          u"44-a-propos-FormAProposSuperviseur-sombre.png"_s,
+          u"45-parametrage-ulmar-FormParamUlmarCabinet.png"_s,
+          u"45-parametrage-ulmar-FormParamUlmarCabinet-sombre.png"_s,
+          u"46-editeur-texte-FormEditeurRTFEtendu.png"_s,
+          u"46-editeur-texte-FormEditeurRTFEtendu-sombre.png"_s,
+          u"47-parametrage-od-FormParametreComptableDossier.png"_s,
+          u"48-parametrage-od-plan-FormParametreComptableDossier-sombre.png"_s,
+          u"49-transfert-comptable-FormTransfertComptable.png"_s,
+          u"50-transfert-comptable-apercu-FormTransfertComptable.png"_s,
+          u"51-personnalisation-dossier-FormOutilPersonnalisationDocumentsDossier.png"_s,
+          u"52-personnalisation-cabinet-FormOutilPersonnalisationDocumentsCabinet-sombre.png"_s})
         EXPECT_TRUE(images.contains(image)) << images.join(u' ').toStdString();
 }

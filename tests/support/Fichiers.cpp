@@ -13,11 +13,12 @@ QString TexteCsv(const QByteArray &Octets)
     return QString::fromUtf8(Octets.startsWith(marque) ? Octets.mid(marque.size()) : Octets);
 }
 
-QString TextePdf(const QString &Chemin)
+QString TextePdf(const QString &Chemin, bool EnLignes)
 {
     using namespace Qt::StringLiterals;
     QProcess pdftotext;
-    pdftotext.start(u"pdftotext"_s, {Chemin, u"-"_s});
+    pdftotext.start(u"pdftotext"_s,
+                    EnLignes ? QStringList{u"-layout"_s, Chemin, u"-"_s} : QStringList{Chemin, u"-"_s});
     if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0)
         return u"<pdftotext a échoué : "_s + QString::fromUtf8(pdftotext.readAllStandardError()) + u">"_s;
     return QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();

@@ -77,10 +77,12 @@ QAbstractButton *BoutonValidationPeriode(TFrameSuperviseurDossier &Vue)
 // The dossier's month closed as the user closes it: the command greyed at first says what it waits
 // for; each generated declaration recorded as accepted from the DSN grid's menu ("Modifier l'état de la
 // déclaration...", "Acceptée"); its entries posted to the accounting (PosterMoisCompta); then "Validation
-// de la période" clicked, its questions answered. The next
+// de la période" clicked, its questions answered. With Reclasser, once the declarations are accepted,
+// the establishments are taken back and validated again (RevaliderApresAcceptation), which files the
+// documents of payslips validated before the store kept them. The next
 // month must then be the dossier's current one in the payroll bases (its progress row, a tracking row per
 // contract present, the contracts' states reset) and on the screens (the dashboard, the first screen).
-void CloturerPeriode(TFenetreSuperviseur &F, const QString &Code, QStringList &Fautes)
+void CloturerPeriode(TFenetreSuperviseur &F, const QString &Code, bool Reclasser, QStringList &Fautes)
 {
     TFrameSuperviseurDossier &vue = TableauBord(F, Code);
     vue.RevenirPeriodeEnCours();
@@ -103,6 +105,11 @@ void CloturerPeriode(TFenetreSuperviseur &F, const QString &Code, QStringList &F
                             bouton->isEnabled() ? u"active"_s : u"grisée"_s, bouton->toolTip());
 
     AccepterDeclarations(vue, qui, Fautes);
+    if (Reclasser) {
+        RevaliderApresAcceptation(TableauBord(F, Code), Fautes);
+        if (!Fautes.isEmpty())
+            return;
+    }
     // What the month hands out, as it will stay once closed: each establishment's declaration and its
     // URSSAF slips, each payslip's documents in the store.
     VerifierCotisationsDsn(Code, periode, Fautes);
@@ -320,7 +327,7 @@ void VerifierConges(const QString &Code, const QString &Periode, QStringList &Fa
 // accepted, the month closed.
 // Complet adds, on the first month the journey works, what it goes through once: one contract's next
 // month calculated and validated meanwhile, a payslip taken back then restored from an archive, taken
-// back and validated again without replacing the accepted declaration, the annual remuneration.
+// back and validated again around another archive, the annual remuneration.
 void TravaillerMois(TFenetreSuperviseur &F, const QString &Code, bool Complet, QStringList &Fautes)
 {
     TFrameSuperviseurDossier &vue = TableauBord(F, Code);
@@ -346,12 +353,11 @@ void TravaillerMois(TFenetreSuperviseur &F, const QString &Code, bool Complet, Q
         RestaurerArchiveAvantDevalidation(F, vue, Fautes);
         if (!Fautes.isEmpty())
             return;
-        RevaliderApresAcceptation(F, TableauBord(F, Code), Fautes);
         VerifierRemunerationAnnuelle(F, Code, Fautes);
         if (!Fautes.isEmpty())
             return;
     }
-    CloturerPeriode(F, Code, Fautes);
+    CloturerPeriode(F, Code, false, Fautes);
     if (const int remplacements = DeclarationsRemplacement(Code, periode); remplacements > 0)
         Fautes << qui + u" : %1 déclaration(s) « annule et remplace » faite(s)"_s.arg(remplacements);
 }
@@ -384,7 +390,9 @@ void EtapeCloturePeriode(TFenetreSuperviseur &F, QStringList &Fautes)
         Fautes << u"aucun dossier dont le mois n'attend que l'acceptation de ses déclarations"_s;
         return;
     }
-    CloturerPeriode(F, code, Fautes);
+    // A month whose payslips were validated before the store kept their documents (the demo's month that
+    // waits for its close is one) has them filed before it is checked and closed.
+    CloturerPeriode(F, code, true, Fautes);
     if (Fautes.isEmpty())
         DossierClos() = code;
 }

@@ -2,7 +2,7 @@
 // comptable..." dialog, as the user posts it, and the entries written are checked against the payroll
 // base: each entry balances, the staff account keeps exactly the net to pay that the month's transfers
 // settle, each body's contribution account and the charges equal the payslips' amounts, and the split per
-// employee appears on the accounts it is set on.
+// employee appears on the accounts it is set on, each employee's account settled by his transfers.
 #include "tools/visite/ParcoursInterne.h"
 
 #include "app/CommandesCompta.h"
@@ -216,8 +216,12 @@ void PosterMoisCompta(TFenetreSuperviseur &F, TFrameSuperviseurDossier &Vue, con
         if (Ecart(c.Ecritures, c.Bulletins))
             Fautes << qui + u" : le compte %1 porte %2, les bulletins %3"_s.arg(
                                 c.Compte, TexteMontant(c.Ecritures), TexteMontant(c.Bulletins));
+    const auto ventilation = Base(code).CreerQuery(
+        u"SELECT PD_VALEUR FROM PARAM_DOSSIER WHERE PD_CLE = 'OD_VENTILATION_SALARIE'"_s);
+    const int genre =
+        ventilation->IsEmpty() ? 0 : ventilation->Fields(0)->AsString().section(u';', 0, 0).toInt();
     // The nets paid: the transfer entries debit the staff account by what the salary entry credits it,
-    // which leaves it settled over the month.
+    // which leaves it settled over the month; split per employee, each employee's account is.
     if (VirerSalaires(F, Vue, u"%1 %2, virements de salaires"_s.arg(code, Periode), Fautes) > 0) {
         const double solde = SoldeCompte(code, mois, u"421"_s, true);
         const double virements = SoldeCompte(code, mois, u"421"_s, true) - SoldeCompte(code, mois, u"421"_s);
@@ -228,12 +232,27 @@ void PosterMoisCompta(TFenetreSuperviseur &F, TFrameSuperviseurDossier &Vue, con
                             "(virements %2, net à payer des bulletins %3)"_s.arg(
                                 TexteMontant(solde), TexteMontant(virements),
                                 TexteMontant(SommeBulletins(code, Periode, u"L.LB_R_MT_7"_s, 9950, 9950)));
+        if (genre > 0) {
+            int soldes = 0;
+            for (auto c = Base(code).CreerQuery(
+                     u"SELECT L.LEC_COMPTE, ROUND(SUM(L.LEC_R_DEBIT - L.LEC_R_CREDIT), 2) FROM "
+                     "ECRITURE_COMPTA E JOIN LIGNE_ECRITURE_COMPTA L ON L.EC_ID = E.EC_ID WHERE "
+                     "E.EC_I_ANNEE = :A AND E.EC_I_MOIS = :M AND E.EC_I_TYPE_OD <> 0 AND L.LEC_COMPTE "
+                     "LIKE '421%' GROUP BY L.LEC_COMPTE ORDER BY L.LEC_COMPTE"_s,
+                     mois);
+                 !c->Eof(); c->Next()) {
+                if (!Ecart(c->Fields(1)->AsFloat(), 0))
+                    ++soldes;
+                else
+                    Fautes << qui +
+                                  u" : après les virements de salaires, le compte %1 garde un solde de %2 : "
+                                  u"les virements ne soldent pas le compte de chaque salarié"_s.arg(
+                                      c->Fields(0)->AsString(), TexteMontant(c->Fields(1)->AsFloat()));
+            }
+            Journal(u"%1 : %2 compte(s) 421 par salarié soldé(s) par les virements"_s.arg(qui).arg(soldes));
+        }
     }
     // The split per employee, when set, gives the employees' accounts.
-    const auto ventilation = Base(code).CreerQuery(
-        u"SELECT PD_VALEUR FROM PARAM_DOSSIER WHERE PD_CLE = 'OD_VENTILATION_SALARIE'"_s);
-    const int genre =
-        ventilation->IsEmpty() ? 0 : ventilation->Fields(0)->AsString().section(u';', 0, 0).toInt();
     if (genre > 0) {
         const int comptes = Compter(
             code,

@@ -88,10 +88,12 @@ QStringList EcartsSyntheseDsn(const QString &Code, TFormDetailDsn &Fenetre)
     Cliquer(Fenetre.XPBitBtnImpSynthese);
     Attendre();
     Traitants().clear();
+    // Read line by line as printed: the tool's own reading order may take a table column by column, and
+    // put the employees' names before the title of the table they are in.
     QString texte;
     for (const QString &f : std::as_const(fichiers))
         if (QFileInfo(f).fileName().startsWith(u"SyntheseDsn"_s))
-            texte += TextePdf(f);
+            texte += TextePdf(f, true).simplified() + u' ';
     const QString qui = u"synthèse de la DSN %1"_s.arg(Fenetre.Dsn()->Id());
     // The payments' table, headed by its net paid, comes before the remunerations' title, its table
     // after it.

@@ -131,7 +131,7 @@ void EtapeQuitter(TFenetreSuperviseur &F, QStringList &Fautes);
 void ToucheContrat(TFenetreSuperviseur &F, TGrilleSalaries &Grille, int Ligne, Qt::Key Touche);
 void ValiderMois(TFenetreSuperviseur &F, TFrameSuperviseurDossier &Vue, bool MoisSuivant,
                  QStringList &Fautes);
-void RevaliderApresAcceptation(TFenetreSuperviseur &F, TFrameSuperviseurDossier &Vue, QStringList &Fautes);
+void RevaliderApresAcceptation(TFrameSuperviseurDossier &Vue, QStringList &Fautes);
 void VerifierGed(const QString &Code, const QString &Periode, QStringList &Fautes);
 void VerifierRetiresGed(const QString &Code, const QString &Periode, qint64 Ctt, const QString &Qui,
                         QStringList &Fautes);

@@ -143,11 +143,10 @@ QStringList Avertissements(qsizetype Vus)
 // Each validated payslip of the month as the store hands its documents back (simplified and detailed):
 // every contribution and the total of contributions (item 5000, which each payslip must have) named on
 // it with their amounts, as the payroll base holds them; VerifierGed counts the documents. A payslip
-// validated without ever being filed (the demo seeds some of its open months' payslips so, as the payroll
-// keeps those validated before the store held their documents) has none to read: the log counts them.
+// validated without any document in the store is a fault here, where the month is about to be closed.
 void VerifierBulletinsNommes(const QString &Code, const QString &Periode, QStringList &Fautes)
 {
-    int lus = 0, bulletins = 0, jamaisClasses = 0;
+    int lus = 0, bulletins = 0;
     for (auto q = Base(Code).CreerQuery(
              u"SELECT b.BUL_ID, b.CTT_ID, b.DAA_ID, b.BUL_DAA_ID_BUL_CLARIFIE FROM BULLETIN b JOIN "
              "DONNEES_SUPERVISEUR_BULLETIN d ON d.BUL_ID = b.BUL_ID WHERE d.DSB_PERIODE = :P AND "
@@ -169,8 +168,10 @@ void VerifierBulletinsNommes(const QString &Code, const QString &Periode, QStrin
             Fautes << qui + u" : le bulletin n'a pas de total des cotisations (rubrique 5000)"_s;
         ++bulletins;
         const auto classe = [&q](int I) { return !q->Fields(I)->IsNull() && q->Fields(I)->AsLargeInt() > 0; };
+        // The month is handed out: a validated payslip with no document in the store is one the employee
+        // never gets.
         if (!classe(2) && !classe(3))
-            ++jamaisClasses;
+            Fautes << qui + u" : bulletin validé sans aucun document dans la GED"_s;
         for (int i : {2, 3}) {
             if (!classe(i))
                 continue;
@@ -191,10 +192,9 @@ void VerifierBulletinsNommes(const QString &Code, const QString &Periode, QStrin
         }
     }
     Journal(u"%1 %2 : %3 bulletin(s) validé(s), %4 document(s) relus, lignes de cotisations et totaux "
-            "nommés ; %5 validé(s) sans avoir jamais été classé(s)"_s.arg(Code, Periode)
+            "nommés"_s.arg(Code, Periode)
                 .arg(bulletins)
-                .arg(lus)
-                .arg(jamaisClasses));
+                .arg(lus));
 }
 
 namespace {
@@ -280,6 +280,49 @@ void ValiderMoisSuivant(TFenetreSuperviseur &F, TFrameSuperviseurDossier &Vue, q
                             .arg(nommes);
 }
 
+// The entry of each establishment row's context menu clicked, on the rows that offer it; Apres is
+// told the establishment and how many boxes had been seen before the click.
+void ParEtablissement(TGrilleSalaries &G, const QString &Commande,
+                      const std::function<void(qint64 Etab, qsizetype Vus)> &Apres)
+{
+    QList<qint64> etablissements;
+    for (int l = G.FixedRows(); l < G.RowCount(); ++l)
+        if (G.Valeur(u"ID"_s, l).toLongLong() == 0 && G.Valeur(u"ETA_ID"_s, l).toLongLong() > 0)
+            etablissements << G.Valeur(u"ETA_ID"_s, l).toLongLong();
+    // The grid is loaded again after each click: each row is looked for again.
+    for (const qint64 etab : std::as_const(etablissements)) {
+        int l = G.FixedRows();
+        while (l < G.RowCount() &&
+               !(G.Valeur(u"ID"_s, l).toLongLong() == 0 && G.Valeur(u"ETA_ID"_s, l).toLongLong() == etab))
+            ++l;
+        QMenu *menu = l < G.RowCount() ? MenuContextuel(G, l) : nullptr;
+        QAction *action = menu ? Entree(*menu, Commande) : nullptr;
+        if (!action) {
+            if (menu)
+                menu->close();
+            continue;
+        }
+        const qsizetype vus = Dialogues().size();
+        CliquerEntree(*menu, action);
+        Apres(etab, vus);
+    }
+}
+
+// Each establishment's payslips still to validate validated by "Valider bulletins" on its row, which
+// must ask first (the validation files every payslip and calculates the declaration) and warn of nothing.
+void ValiderEtablissements(TGrilleSalaries &G, const QString &Qui, QStringList &Fautes)
+{
+    ParEtablissement(G, u"Valider bulletins"_s, [&](qint64 Etab, qsizetype Vus) {
+        const QString question = u"Voulez-vous valider les bulletins de l'établissement "_s;
+        if (std::none_of(Dialogues().cbegin() + Vus, Dialogues().cend(),
+                         [&](const TDialogue &D) { return D.Texte.startsWith(question); }))
+            Fautes << Qui +
+                          u", établissement %1 : « Valider bulletins » valide sans rien demander"_s.arg(Etab);
+        for (const QString &t : Avertissements(Vus))
+            Fautes << Qui + u", établissement %1 : « Valider bulletins » avertit : %2"_s.arg(Etab).arg(t);
+    });
+}
+
 } // namespace
 
 // The month's payslips validated as a user does it: the first contract's still to validate by Alt+V
@@ -303,40 +346,14 @@ void ValiderMois(TFenetreSuperviseur &F, TFrameSuperviseurDossier &Vue, bool Moi
         Fautes << qui + u", contrat %1 : absent du tableau de bord"_s.arg(premier);
         return;
     }
-    qsizetype vus = Dialogues().size();
+    const qsizetype vus = Dialogues().size();
     ToucheContrat(F, g, ligne, Qt::Key_V);
     if (EtatSuivi(code, periode, premier).second.isEmpty())
         Fautes << qui + u", contrat %1 : Alt+V n'a pas validé le bulletin (%2)"_s.arg(premier).arg(
                             (Avertissements(vus) + Erreurs()).join(u" / "_s));
     const bool deuxMois = MoisSuivant && CalculerMoisSuivant(Vue, premier, Fautes);
     Rafraichir(F);
-    // Each establishment's row, while it has payslips to validate.
-    QList<qint64> etablissements;
-    for (int l = g.FixedRows(); l < g.RowCount(); ++l)
-        if (g.Valeur(u"ID"_s, l).toLongLong() == 0 && g.Valeur(u"ETA_ID"_s, l).toLongLong() > 0)
-            etablissements << g.Valeur(u"ETA_ID"_s, l).toLongLong();
-    for (const qint64 etab : std::as_const(etablissements)) {
-        int l = g.FixedRows();
-        while (l < g.RowCount() &&
-               !(g.Valeur(u"ID"_s, l).toLongLong() == 0 && g.Valeur(u"ETA_ID"_s, l).toLongLong() == etab))
-            ++l;
-        QMenu *menu = l < g.RowCount() ? MenuContextuel(g, l) : nullptr;
-        QAction *valider = menu ? Entree(*menu, u"Valider bulletins"_s) : nullptr;
-        if (!valider) {
-            if (menu)
-                menu->close();
-            continue;
-        }
-        vus = Dialogues().size();
-        CliquerEntree(*menu, valider);
-        const QString question = u"Voulez-vous valider les bulletins de l'établissement "_s;
-        if (std::none_of(Dialogues().cbegin() + vus, Dialogues().cend(),
-                         [&](const TDialogue &D) { return D.Texte.startsWith(question); }))
-            Fautes << qui +
-                          u", établissement %1 : « Valider bulletins » valide sans rien demander"_s.arg(etab);
-        for (const QString &t : Avertissements(vus))
-            Fautes << qui + u", établissement %1 : « Valider bulletins » avertit : %2"_s.arg(etab).arg(t);
-    }
+    ValiderEtablissements(g, qui, Fautes);
     for (const TSuiviMois &s : SuivisMois(code, periode))
         if (s.Validation.isEmpty())
             Fautes << qui + u", contrat %1 : bulletin non validé (état %2, contrat %3)"_s.arg(s.Ctt)
@@ -363,47 +380,55 @@ void VerifierRetiresGed(const QString &Code, const QString &Periode, qint64 Ctt,
                                 type);
 }
 
-// A payslip taken back once the month's declaration is accepted, then validated again: the validation
-// that completes the establishment asks whether the accepted declaration is to be replaced ("annule et
-// remplace"), No by default. The journey answers as Enter does: nothing is replaced, the declaration
-// stays accepted, and the payslip is validated again with its documents in the store.
-void RevaliderApresAcceptation(TFenetreSuperviseur &F, TFrameSuperviseurDossier &Vue, QStringList &Fautes)
+// The month's establishments taken back once its declarations are accepted, then validated again, as
+// a user files again payslips validated before the store kept their documents: "Dévalider bulletins" on
+// each establishment's row says the declaration was accepted and takes its payslips back with their
+// documents; "Valider bulletins" files them again and asks whether the accepted declaration is to be
+// replaced ("annule et remplace"), No by default. The journey answers as Enter does: nothing is
+// replaced, the declarations stay accepted, and every payslip is validated again with its documents in
+// the store.
+void RevaliderApresAcceptation(TFrameSuperviseurDossier &Vue, QStringList &Fautes)
 {
     const QString code = Vue.CodeDossier(), periode = Vue.PeriodeAffichee();
     const QString qui = u"%1 %2"_s.arg(code, periode);
     const QMap<qint64, int> etats = EtatsDeclarations(code, periode);
-    const QList<TSuiviMois> suivis = SuivisMois(code, periode);
-    if (etats.isEmpty() || suivis.isEmpty() ||
+    if (etats.isEmpty() || SuivisMois(code, periode).isEmpty() ||
         std::any_of(etats.cbegin(), etats.cend(), [](int E) { return E != 120; })) {
         Fautes << qui + u" : déclarations non acceptées avant la dévalidation (%1)"_s.arg(TexteEtats(etats));
         return;
     }
     TGrilleSalaries &g = *Vue.GrilleSalaries();
-    const qint64 ctt = suivis.last().Ctt;
-    const QString contrat = u"%1, contrat %2"_s.arg(qui).arg(ctt);
-    qsizetype vus = Dialogues().size();
-    ToucheContrat(F, g, LigneContrat(g, ctt), Qt::Key_D);
-    if (!EtatSuivi(code, periode, ctt).second.isEmpty()) {
-        // The program may keep it validated and say why: then there is nothing to replace.
-        if (!Explique(vus))
-            Fautes << contrat + u" : Alt+D n'a pas dévalidé le bulletin et ne dit pas pourquoi"_s;
-        return;
+    ParEtablissement(g, u"Dévalider bulletins"_s, [&](qint64 Etab, qsizetype Vus) {
+        if (std::none_of(Dialogues().cbegin() + Vus, Dialogues().cend(),
+                         [](const TDialogue &D) { return D.Texte.contains(u"La DSN a été acceptée"_s); }))
+            Fautes << qui + u", établissement %1 : « Dévalider bulletins » ne dit pas que la DSN est "
+                            "acceptée"_s.arg(Etab);
+    });
+    for (const TSuiviMois &s : SuivisMois(code, periode)) {
+        const QString contrat = u"%1, contrat %2"_s.arg(qui).arg(s.Ctt);
+        if (!s.Validation.isEmpty())
+            Fautes << contrat + u" : « Dévalider bulletins » n'a pas dévalidé le bulletin"_s;
+        else
+            VerifierRetiresGed(code, periode, s.Ctt, contrat, Fautes);
     }
-    VerifierRetiresGed(code, periode, ctt, contrat, Fautes);
+    if (!Fautes.isEmpty())
+        return;
     const QString question = u"La DSN mensuelle étant acceptée"_s;
     ReponsesParDefaut() << question;
     const auto oubli = qScopeGuard([] { ReponsesParDefaut().clear(); });
-    vus = Dialogues().size();
-    ToucheContrat(F, g, LigneContrat(g, ctt), Qt::Key_V);
-    const auto posee = std::find_if(Dialogues().cbegin() + vus, Dialogues().cend(),
-                                    [&](const TDialogue &D) { return D.Texte.startsWith(question); });
-    if (posee == Dialogues().cend())
-        Fautes << contrat + u" : la validation n'a pas demandé s'il fallait remplacer la DSN acceptée"_s;
-    else if (posee->Reponse != mrNo)
-        Fautes << contrat + u" : la question du remplacement répond %1 par défaut, et non « Non »"_s.arg(
-                                posee->Reponse);
-    if (EtatSuivi(code, periode, ctt).second.isEmpty())
-        Fautes << contrat + u" : le bulletin n'est pas validé à nouveau"_s;
+    ParEtablissement(g, u"Valider bulletins"_s, [&](qint64 Etab, qsizetype Vus) {
+        const QString etab = u"%1, établissement %2"_s.arg(qui).arg(Etab);
+        const auto posee = std::find_if(Dialogues().cbegin() + Vus, Dialogues().cend(),
+                                        [&](const TDialogue &D) { return D.Texte.startsWith(question); });
+        if (posee == Dialogues().cend())
+            Fautes << etab + u" : la validation n'a pas demandé s'il fallait remplacer la DSN acceptée"_s;
+        else if (posee->Reponse != mrNo)
+            Fautes << etab + u" : la question du remplacement répond %1 par défaut, et non « Non »"_s.arg(
+                                 posee->Reponse);
+    });
+    for (const TSuiviMois &s : SuivisMois(code, periode))
+        if (s.Validation.isEmpty())
+            Fautes << u"%1, contrat %2 : le bulletin n'est pas validé à nouveau"_s.arg(qui).arg(s.Ctt);
     if (const int remplacements = DeclarationsRemplacement(code, periode); remplacements > 0)
         Fautes << qui +
                       u" : %1 déclaration(s) « annule et remplace » faite(s) sans l'accord de l'utilisateur"_s

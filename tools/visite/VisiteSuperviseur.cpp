@@ -23,6 +23,7 @@
 #include "app/dsn/GestionDsnCom.h"
 #include "app/outils/AProposSuperviseur.h"
 #include "app/outils/FormParamUlmarCabinet.h"
+#include "app/windows/GrilleSuperviseur.h"
 #include "app/windows/VueDossier.h"
 #include "base/Hooks.h"
 #include "base/PrivateTemp.h"
@@ -832,6 +833,33 @@ void ProgrammerVisite()
     });
     Etape(u"dossier-1"_s, [](TFenetreSuperviseur &F) { OuvrirDossier(F, 0); });
     Etape(u"dossier-2"_s, [](TFenetreSuperviseur &F) { OuvrirDossier(F, 1); });
+    // The dashboard at the last zoom step, 125 %: its grids' rows and columns follow the larger font,
+    // no title cut; then back at 100 %.
+    Etape(u"zoom-125-tableau-de-bord"_s, [](TFenetreSuperviseur &F) {
+        for (std::size_t i = 1; i < QELZoom::ValeursZoom().size(); ++i)
+            QELZoom::Zoomer(&F);
+        QApplication::processEvents();
+        QStringList coupes;
+        for (TGrilleSuperviseur *g : F.findChildren<TGrilleSuperviseur *>()) {
+            if (!g->isVisible())
+                continue;
+            const QFontMetrics m(g->font());
+            for (int c = 0; c < g->ColCount(); ++c)
+                if (const QString titre = g->DefColonne(c).Titre;
+                    g->ColWidths(c) > 0 && !titre.trimmed().isEmpty() &&
+                    g->ColWidths(c) < m.horizontalAdvance(titre) + 6)
+                    coupes << u"%1 « %2 »"_s.arg(g->objectName(), titre);
+            if (g->rowHeight(0) < m.height() + 4)
+                coupes << u"%1 (hauteur des titres)"_s.arg(g->objectName());
+        }
+        if (!coupes.isEmpty())
+            throw Exception(u"Au zoom de 125 %, des titres de grille sont coupés : "_s +
+                            coupes.join(u", "_s));
+    });
+    Etape(u"zoom-100-tableau-de-bord"_s, [](TFenetreSuperviseur &F) {
+        QELZoom::Reinitialiser(&F);
+        QApplication::processEvents();
+    });
     Etape(u"rafraichissement"_s, [](TFenetreSuperviseur &F) { F.RafraichirVueCourante(); });
     Etape(u"periode-aller"_s, [](TFenetreSuperviseur &F) { ChangerPeriode(F, false); });
     Etape(u"periode-retour"_s, [](TFenetreSuperviseur &F) { ChangerPeriode(F, true); });

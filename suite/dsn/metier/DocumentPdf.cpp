@@ -39,9 +39,12 @@ public:
         FPied = Mesures(Police(7)).height() * 2;
     }
 
+    // The family the payroll's other reports are laid out in, and which their preview shows: Arial's
+    // metric twin, narrower than the system's default sans serif.
     QFont Police(int Points, bool Gras = false) const
     {
-        QFont police(u"DejaVu Sans"_s);
+        QFont police(u"Liberation Sans"_s);
+        police.setStyleHint(QFont::SansSerif);
         police.setPointSizeF(Points);
         police.setBold(Gras);
         // A spacing this small shows nowhere but turns ligatures off, so that "fi" stays two letters

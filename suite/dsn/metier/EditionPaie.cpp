@@ -1,5 +1,6 @@
 #include "suite/dsn/metier/EditionPaie.h"
 
+#include "base/QELFormater.h"
 #include "suite/dsn/metier/BaseDsn.h"
 #include "suite/dsn/metier/DocumentPdf.h"
 #include "suite/dsn/metier/LectureEditions.h"
@@ -82,12 +83,14 @@ struct TColonne
     QHash<QString, QString> Libelles = {};
 };
 
+// An amount as the payroll's other reports print it ("1 234,56"); the blank between digit groups is a
+// non-breaking one, so that a narrow column wraps its header rather than an amount.
 QString Montant(double Valeur)
 {
-    QString texte = QString::number(Valeur, 'f', 2);
-    if (texte == u"-0.00"_s)
-        texte = u"0.00"_s;
-    return texte.replace(u'.', u',');
+    QString texte = QELFormater::Nombre(Valeur, atcMonnetaire);
+    if (texte == u"-0,00"_s)
+        texte = u"0,00"_s;
+    return texte.replace(u' ', QChar(0x00A0));
 }
 
 QString Formater(const QString &Texte, TFormat Format)

@@ -4,6 +4,8 @@
 #include "base/Exception.h"
 #include "base/RegistreIni.h"
 #include "tests/app/windows/Fixtures.h"
+#include "ui/windows/QELFormAbstraite.h"
+#include "ui/windows/QELZoom.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -621,4 +624,71 @@ TEST(GrilleSuperviseur, SortOrdersCellsByKindAndKeepsEqualRowsInOrder)
     g.SetLignes({noeud1, noeud2});
     g.Trier(1, true);
     EXPECT_EQ(ids(), (QStringList{u"N1"_s, u"y"_s, u"z"_s, u"x"_s, u"N2"_s, u"v"_s, u"u"_s}));
+}
+
+namespace {
+
+// A window at one zoom step, as the user's setting gives it.
+class FenetreAuZoom : public TQELFormAbstraite
+{
+public:
+    explicit FenetreAuZoom(double Zoom)
+        : FZoom(Zoom)
+    {}
+    double ObtenirZoomEnCours() const override { return FZoom; }
+
+private:
+    double FZoom;
+};
+
+} // namespace
+
+// The zoom enlarges the window's font, which the grids take: their titles must still fit their columns
+// and their row, and the cells the user reads whole (the establishment's label, dates, periods) must not
+// be cut, at every step.
+TEST(GrilleSuperviseur, TitlesAndDatesWholeAtEveryZoomStep)
+{
+    for (const TValeurZoom &zoom : QELZoom::ValeursZoom()) {
+        SCOPED_TRACE(zoom.Texte.toStdString());
+        FenetreAuZoom fenetre(zoom.Valeur);
+        auto *disposition = new QVBoxLayout(&fenetre);
+        auto *vue = new TVueGenerale;
+        auto avancement = Donnees(ChampsAvancement, {{1, u"202612"_s, 10, 4, 3, 2, 1, 4, 1, 2, QString()}});
+        vue->RemplirGrilleDossiers({{1, u"DEMO03"_s, u"Garage du Centre"_s}}, *avancement);
+        auto synthese = Donnees({u"PERIODE"_s, u"NB_DOSSIER"_s, u"NB_SAL_TOTAL"_s, u"NB_BUL_TOTAL"_s},
+                                {{u"202612"_s, 3, 18, 18}});
+        vue->RemplirSynthese(*synthese);
+        auto *salaries = new TGrilleSalaries;
+        auto contrats =
+            Donnees(ChampsContrats(),
+                    {Contrat(1, 11, 0, u"S1"_s, u"Martin Anne"_s, 5, u"20261210"_s, u"20261231"_s)});
+        auto etabs = Donnees({u"ETAB_ID"_s, u"ETAB_NIC"_s, u"ETAB_MATRICULE"_s, u"ETAB_LIBELLE"_s},
+                             {{1, u"00011"_s, u"E1"_s, u"Garage du Centre - atelier de carrosserie"_s}});
+        salaries->Charger(*contrats, *etabs, {u"202612"_s, false, {}});
+        salaries->DeroulerTout(true);
+        disposition->addWidget(vue);
+        disposition->addWidget(salaries);
+        fenetre.resize(1300, 700);
+        fenetre.show();
+        QApplication::processEvents();
+        for (TGrilleSuperviseur *g : std::initializer_list<TGrilleSuperviseur *>{
+                 vue->GrilleDossiers(), vue->GrillePeriodes(), salaries}) {
+            SCOPED_TRACE(g->objectName().toStdString());
+            const QFontMetrics m(g->font());
+            // The text of a cell stands 2 pixels in from its top and bottom, 3 from its sides.
+            EXPECT_GE(g->rowHeight(0), m.height() + 4);
+            EXPECT_GE(g->rowHeight(1), m.height() + 4);
+            for (int c = 0; c < g->ColCount(); ++c)
+                if (const QString titre = g->DefColonne(c).Titre;
+                    g->ColWidths(c) > 0 && !titre.trimmed().isEmpty())
+                    EXPECT_GE(g->ColWidths(c), m.horizontalAdvance(titre) + 6) << titre.toStdString();
+            (void)g->grab();
+            for (int r = 1; r < g->RowCount(); ++r)
+                for (int c = 0; c < g->ColCount(); ++c)
+                    if (!g->Cells(c, r).isEmpty() &&
+                        QStringList{u"PERIODE"_s, u"DATE_ENTREE"_s, u"DATE_SORTIE"_s, u"MATRICULE"_s}
+                            .contains(g->DefColonne(c).Nom))
+                        EXPECT_TRUE(g->TexteCoupe(c, r).isEmpty()) << g->TexteCoupe(c, r).toStdString();
+        }
+    }
 }

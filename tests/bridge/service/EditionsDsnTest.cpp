@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 using TestSupport::TextePdf;
@@ -39,6 +40,29 @@ QByteArray LireTexte(const QString &Chemin)
 {
     QFile f(Chemin);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The words of a PDF file that pass the page's margins (12 mm, 34 points, on each side), as poppler
+// places them.
+QStringList MotsHorsMarges(const QString &Chemin)
+{
+    QProcess pdftotext;
+    pdftotext.start(u"pdftotext"_s, {u"-bbox"_s, Chemin, u"-"_s});
+    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0)
+        return {u"<pdftotext a échoué>"_s};
+    const QString html = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    const double largeur =
+        QRegularExpression(u"<page width=\"([0-9.]+)\""_s).match(html).captured(1).toDouble();
+    constexpr double marge = 34.0 - 0.5;
+    QStringList hors;
+    static const QRegularExpression mot(
+        u"<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"[^>]*>([^<]*)</word>"_s);
+    for (auto m = mot.globalMatch(html); m.hasNext();) {
+        const auto t = m.next();
+        if (t.captured(1).toDouble() < marge || t.captured(2).toDouble() > largeur - marge)
+            hors << t.captured(3);
+    }
+    return hors;
 }
 
 // A dossier with one establishment, two employees and the March 2024 monthly declaration: an URSSAF
@@ -285,17 +309,17 @@ TEST_F(EditionsDsn, EachReportWritesItsFiguresIntoAPdf)
                                                      false, true, false, false, false, false, false, false);
          },
          u"SyntheseDsn_"_s + id + u".pdf"_s,
-         {u"DURAND Alice"_s, u"2850375123456"_s, u"109,23"_s, u"2750,33"_s, u"88,01"_s,
-          u"Cotisations individuelles"_s, u"1432,17"_s, u"001 - Rémunération brute non plafonnée"_s},
+         {u"DURAND Alice"_s, u"2850375123456"_s, u"109,23"_s, u"2 750,33"_s, u"88,01"_s,
+          u"Cotisations individuelles"_s, u"1 432,17"_s, u"001 - Rémunération brute non plafonnée"_s},
          {u"Primes"_s, u"Arrêts de travail"_s}},
         {[&] { return service->CreerEditionTotalCotisations(etab, mois, mois, u"1"_s, TCaisse::tcUrssaf); },
          u"Total_Cotisations_E01_20240301_20240301_1_URSSAF.pdf"_s,
-         {u"Caisses de type 14 : URSSAF Ile-de-France"_s, u"1234,56"_s, u"410,44"_s, u"1645,00"_s,
-          u"10000,00"_s},
+         {u"Caisses de type 14 : URSSAF Ile-de-France"_s, u"1 234,56"_s, u"410,44"_s, u"1 645,00"_s,
+          u"10 000,00"_s},
          {u"400,44"_s}},
         {[&] { return service->CreerEditionDetailCotisations(etab, mois, 0, u"1"_s, TCaisse::tcUrssaf); },
          u"Detail_Cotisations_E01_20240301_1_URSSAF.pdf"_s,
-         {u"URSSAF Ile-de-France"_s, u"1234,56"_s, u"410,44"_s, u"1645,00"_s},
+         {u"URSSAF Ile-de-France"_s, u"1 234,56"_s, u"410,44"_s, u"1 645,00"_s},
          {}},
         {[&] {
              return service->CreerEditionCotisationsParSalarie(etab, mois, mois, u"1"_s, TCaisse::tcUrssaf,
@@ -306,11 +330,11 @@ TEST_F(EditionsDsn, EachReportWritesItsFiguresIntoAPdf)
          {}},
         {[&] { return service->CreerEditionRemunerationAnnuelle(etab, alice.Id(), 2024); },
          u"Remunerations_annuelles_2024_E01_%1.pdf"_s.arg(alice.Id()),
-         {u"2750,33"_s, u"2100,50"_s, u"1987,65"_s, u"109,23"_s, u"DURAND Alice"_s},
+         {u"2 750,33"_s, u"2 100,50"_s, u"1 987,65"_s, u"109,23"_s, u"DURAND Alice"_s},
          {u"54,00"_s}},
         {[&] { return service->CreerEditionVersementsOPS(int(dsn.Id())); },
          u"Avis_Paiements_"_s + id + u".pdf"_s,
-         {u"URSSAF Ile-de-France"_s, u"URSSAF75"_s, u"1645,00"_s, u"01/03/2024"_s},
+         {u"URSSAF Ile-de-France"_s, u"URSSAF75"_s, u"1 645,00"_s, u"01/03/2024"_s},
          {}},
         {[&] { return service->CreerEditionPrelevementALaSource(etab, mois, mois, u"1"_s, true); },
          u"Prelevement_A_La_Source_E01_20240301_20240301_1.pdf"_s,
@@ -377,12 +401,19 @@ TEST_F(EditionsDsn, AnnualRemunerationOfAnEmployeeDeclaredFromThePayroll)
             service->Stocker(d);
         DeclarerDeLaPaie(d.Id(), m.Verse, m.Brut, m.NetFiscal, m.NetVerse);
     }
-    const QString texte = TextePdf(service->CreerEditionRemunerationAnnuelle(etab, 9003, 2024));
-    for (const QString &p : {u"ROUX Léa"_s, u"03/2024 28/03/2024 1876,54 1488,20 1432,17"_s,
-                             u"05/2024 31/05/2024 1911,08 1502,64 1460,03"_s})
+    const QString chemin = service->CreerEditionRemunerationAnnuelle(etab, 9003, 2024);
+    // Read row by row: each row's month, date and amounts in their order.
+    const QString texte = TextePdf(chemin, true);
+    for (const QString &p : {u"ROUX Léa"_s, u"03/2024 28/03/2024 1 876,54 1 488,20 1 432,17"_s,
+                             u"05/2024 31/05/2024 1 911,08 1 502,64 1 460,03"_s})
         EXPECT_TRUE(texte.contains(p)) << p.toStdString() << " missing from\n" << texte.toStdString();
-    for (const QString &a : {u"1777,77"_s, u"1666,66"_s, u"DURAND"_s, u"2750,33"_s})
+    for (const QString &a : {u"1 777,77"_s, u"1 666,66"_s, u"DURAND"_s, u"2 750,33"_s})
         EXPECT_FALSE(texte.contains(a)) << a.toStdString();
+    // In the family the other reports and their preview use, every word within the page's margins.
+    const QByteArray pdf = LireTexte(chemin);
+    EXPECT_TRUE(pdf.contains("/LiberationSans"));
+    EXPECT_FALSE(pdf.contains("DejaVu"));
+    EXPECT_EQ(MotsHorsMarges(chemin), QStringList());
 }
 
 // A month declared again counts once, with the figures of its latest declaration: a replacement
@@ -417,12 +448,12 @@ TEST_F(EditionsDsn, AnnualRemunerationCountsEachMonthOnceFromItsLatestDeclaratio
     DeclarerDeLaPaie(declarer(7, u"01"_s, u"01"_s, 0), Jour(2024, 7, 31), 1666.67, 1150.06, 1100.06);
     DeclarerDeLaPaie(declarer(7, u"07"_s, u"01"_s, 0), Jour(2024, 7, 31), 1777.78, 1200.07, 1150.07);
 
-    const QString texte = TextePdf(service->CreerEditionRemunerationAnnuelle(etab, 9003, 2024));
+    const QString texte = TextePdf(service->CreerEditionRemunerationAnnuelle(etab, 9003, 2024), true);
     for (const QString &p :
-         {u"04/2024 30/04/2024 1222,22 950,02 900,02"_s, u"05/2024 31/05/2024 1444,44 1050,04 1000,04"_s,
-          u"07/2024 31/07/2024 1666,67 1150,06 1100,06"_s})
+         {u"04/2024 30/04/2024 1 222,22 950,02 900,02"_s, u"05/2024 31/05/2024 1 444,44 1 050,04 1 000,04"_s,
+          u"07/2024 31/07/2024 1 666,67 1 150,06 1 100,06"_s})
         EXPECT_EQ(texte.count(p), 1) << p.toStdString() << " not once in\n" << texte.toStdString();
-    for (const QString &a : {u"1111,11"_s, u"1333,33"_s, u"1555,55"_s, u"1777,78"_s})
+    for (const QString &a : {u"1 111,11"_s, u"1 333,33"_s, u"1 555,55"_s, u"1 777,78"_s})
         EXPECT_FALSE(texte.contains(a)) << a.toStdString() << " in\n" << texte.toStdString();
 }
 
@@ -486,12 +517,12 @@ TEST_F(EditionsDsn, AnnualRemunerationCountsEveryScopeAndFractionAndTheAcceptedD
                          r.Remplacante, 1200, 1150);
     }
 
-    const QString texte = TextePdf(service->CreerEditionRemunerationAnnuelle(etab, 9003, 2024));
-    for (const QString &p :
-         {u"ROUX Léa"_s, u"04/2024 30/04/2024 1234,56"_s, u"05/2024 31/05/2024 1333,33"_s,
-          u"06/2024 28/06/2024 1555,55"_s, u"07/2024 28/07/2024 1777,77"_s, u"08/2024 28/08/2024 2111,11"_s})
+    const QString texte = TextePdf(service->CreerEditionRemunerationAnnuelle(etab, 9003, 2024), true);
+    for (const QString &p : {u"ROUX Léa"_s, u"04/2024 30/04/2024 1 234,56"_s,
+                             u"05/2024 31/05/2024 1 333,33"_s, u"06/2024 28/06/2024 1 555,55"_s,
+                             u"07/2024 28/07/2024 1 777,77"_s, u"08/2024 28/08/2024 2 111,11"_s})
         EXPECT_EQ(texte.count(p), 1) << p.toStdString() << " not once in\n" << texte.toStdString();
-    for (const QString &a : {u"999,0"_s, u"1666,66"_s, u"1888,88"_s, u"1999,99"_s})
+    for (const QString &a : {u"999,0"_s, u"1 666,66"_s, u"1 888,88"_s, u"1 999,99"_s})
         EXPECT_FALSE(texte.contains(a)) << a.toStdString() << " in\n" << texte.toStdString();
 }
 

@@ -761,3 +761,81 @@ TEST_F(ComptaClientTest, VentilationDuPlanSurLesComptesDesEcritures)
             EXPECT_EQ(retours.at(0)->NombreDecrituresCree(), 0);
     }
 }
+
+// With the staff account split per employee, the salary entry credits each employee's own account: the
+// net-pay transfers must debit that same account, so that each employee's account is settled once paid.
+// An employee whose transfer cannot be put on his account (unknown, or a length that merges him with
+// another) refuses the posting rather than leaving it on the account that is not split.
+TEST_F(ComptaClientTest, LesVirementsSoldentLeCompteDeChaqueSalarie)
+{
+    FPaie.Executer(u"UPDATE SALARIE SET SAL_MATRICULE = 'M0043' WHERE SAL_ID = 2"_s);
+    FPaie.Executer(u"INSERT INTO PLAN_COMPTABLE VALUES ('421000', '', 1)"_s);
+    struct TCas
+    {
+        QString Ventilation;
+        int Longueur;
+        QList<std::pair<int, double>> Virements; // employee, amount
+        QString Virement;                        // the transfer entry's lines, or empty when refused
+        QString Refus;
+    };
+    // Zoé's net is 2,000.00 less her 200.05 of contribution; Jean's his gross.
+    const QList<std::pair<int, double>> nets{{1, 1799.95}, {2, 1500.10}};
+    const QList<TCas> cas{
+        {u"1;5;0"_s, 8, nets, u"421M0042 D 1799.95, 421M0043 D 1500.10, 51200000 C 3300.05"_s, {}},
+        {u"3;2;1"_s, 6, nets, u"421DUJ D 1500.10, 421LEZ D 1799.95, 512000 C 3300.05"_s, {}},
+        // Paid in two transfers: the account is settled by their sum.
+        {u"1;5;0"_s,
+         8,
+         {{1, 1000.00}, {2, 1500.10}, {1, 799.95}},
+         u"421M0042 D 1799.95, 421M0043 D 1500.10, 51200000 C 3300.05"_s,
+         {}},
+        {u"1;5;0"_s,
+         6,
+         nets,
+         {},
+         u"La ventilation par salarié de l'écriture Virements du 29/02/2024 donne le même compte 421M00 à "
+         u"Lefèvre Zoé, Du Pont-Aven Jean"_s},
+        {u"1;5;0"_s,
+         8,
+         {{1, 1799.95}, {2, 1500.10}, {99, 10.00}},
+         {},
+         u"Le virement de 10.00 du 29/02/2024 ne peut être porté au compte 421 ventilé par salarié : aucun "
+         u"salarié n'a l'identifiant 99."_s},
+    };
+    for (const TCas &c : cas) {
+        SCOPED_TRACE(u"%1, %2"_s.arg(c.Ventilation).arg(c.Longueur).toStdString());
+        FPaie.Executer(u"DELETE FROM LIGNE_ECRITURE_COMPTA"_s);
+        FPaie.Executer(u"DELETE FROM ECRITURE_COMPTA"_s);
+        FPaie.Executer(
+            u"REPLACE INTO PARAM_DOSSIER VALUES ('OD_VENTILATION_SALARIE', '%1')"_s.arg(c.Ventilation));
+        FPaie.Executer(
+            u"REPLACE INTO PARAM_DOSSIER VALUES ('COMPTA_LONGUEUR_COMPTE', '%1')"_s.arg(c.Longueur));
+        if (c.Refus.isEmpty()) {
+            const auto salaires =
+                FFrontal.TransfertEcritureComptaQEL(FCode, {1}, u"20240201"_s, u"20240229"_s, 3);
+            ASSERT_EQ(Messages(salaires), QString());
+        }
+        QList<std::shared_ptr<DonneesDeVirementCT>> donnees;
+        for (const auto &[salarie, montant] : c.Virements) {
+            auto donnee = DonneesDeVirementCT::Create();
+            donnee->SetEtablissementId(1);
+            donnee->SetSalarieId(salarie);
+            donnee->SetDate(u"20240229"_s);
+            donnee->SetMontant(montant);
+            donnees << donnee;
+        }
+        const auto virements = FFrontal.TransfererEcritureVirementComptaQEL(FCode, donnees);
+        EXPECT_TRUE(Messages(virements).contains(c.Refus)) << Messages(virements).toStdString();
+        if (!c.Refus.isEmpty()) {
+            EXPECT_EQ(Compter(u"ECRITURE_COMPTA"_s), 0);
+            continue;
+        }
+        EXPECT_EQ(Messages(virements), QString());
+        EXPECT_EQ(Ecritures(virements), QStringList{u"Virements du 29/02/2024 (BQ): "_s + c.Virement});
+        // Every staff account, split or not, is settled by the month's entries.
+        EXPECT_EQ(LignesSql(FPaie, u"SELECT LEC_COMPTE, ROUND(SUM(LEC_R_DEBIT) - SUM(LEC_R_CREDIT), 2) FROM "
+                                   "LIGNE_ECRITURE_COMPTA WHERE LEC_COMPTE LIKE '421%' GROUP BY LEC_COMPTE "
+                                   "HAVING ROUND(SUM(LEC_R_DEBIT) - SUM(LEC_R_CREDIT), 2) <> 0"_s),
+                  QStringList());
+    }
+}

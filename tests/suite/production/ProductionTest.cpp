@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -615,7 +616,12 @@ TEST(Production, TheDeclarationDeclaresThePayOfThePayslips)
         EXPECT_TRUE(texte.contains(u"02/2024 29/02/2024"_s)) << texte.toStdString();
         for (const QString &a : std::as_const(attendus))
             if (a.section(u'|', 0, 0).toLongLong() == ct->ContratId()) {
-                const auto montant = [&a](int I) { return a.section(u'|', I, I).replace(u'.', u','); };
+                // Printed the French way, thousands grouped: "2 250,00".
+                const auto montant = [&a](int I) {
+                    return QLocale(QLocale::French)
+                        .toString(a.section(u'|', I, I).toDouble(), 'f', 2)
+                        .replace(QChar(0x202F), u' ');
+                };
                 // The PDF's text gives the row's month and date before its amounts, apart.
                 const QString ligne = u"%1 %2 %3"_s.arg(montant(3), montant(2), montant(1));
                 EXPECT_TRUE(texte.contains(ligne)) << ligne.toStdString() << " missing from\n"
