@@ -50,9 +50,12 @@ int Ecouter(const QString &Chemin)
     sockaddr_un adresse{};
     adresse.sun_family = AF_UNIX;
     const QByteArray chemin = QFile::encodeName(Chemin);
-    if (chemin.size() >= qsizetype(sizeof adresse.sun_path))
+    // Bound and listening under a name of its own first, then given its name: a program that finds the
+    // socket finds it listening (between the bind and the listen a connection would be refused).
+    const QByteArray provisoire = chemin + ".prepa" + QByteArray::number(::getpid());
+    if (provisoire.size() >= qsizetype(sizeof adresse.sun_path))
         throw std::runtime_error("chemin de socket trop long");
-    std::memcpy(adresse.sun_path, chemin.constData(), size_t(chemin.size()));
+    std::memcpy(adresse.sun_path, provisoire.constData(), size_t(provisoire.size()));
     // A socket left by a service that stopped is replaced; any other file is not.
     struct stat etat
     {};
@@ -61,14 +64,18 @@ int Ecouter(const QString &Chemin)
             throw std::runtime_error(u"%1 existe et n'est pas une socket"_s.arg(Chemin).toStdString());
         ::unlink(chemin.constData());
     }
+    ::unlink(provisoire.constData());
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     // The socket is the group's (the collaborators' accounts belong to the service's group): 0660.
     const mode_t masque = ::umask(0117);
     const int lie = fd < 0 ? -1 : ::bind(fd, reinterpret_cast<sockaddr *>(&adresse), sizeof adresse);
     ::umask(masque);
-    if (lie != 0 || ::listen(fd, SOMAXCONN) != 0)
-        throw std::runtime_error(
-            u"socket %1 : %2"_s.arg(Chemin, QString::fromLocal8Bit(std::strerror(errno))).toStdString());
+    if (lie != 0 || ::listen(fd, SOMAXCONN) != 0 ||
+        ::rename(provisoire.constData(), chemin.constData()) != 0) {
+        const QString erreur = QString::fromLocal8Bit(std::strerror(errno));
+        ::unlink(provisoire.constData());
+        throw std::runtime_error(u"socket %1 : %2"_s.arg(Chemin, erreur).toStdString());
+    }
     return fd;
 }
 
