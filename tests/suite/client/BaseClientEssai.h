@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -290,6 +291,14 @@ protected:
     {
         TAdministrationClient admin(FCompte, FServeur, FBase.Nom());
         admin.CreerBase();
+        // The dossiers' addresses drawn for this test: the progress rows and the rights by address live
+        // in the server's common bases, which the tests running at the same time share.
+        {
+            TMariaDBConnexion serveur;
+            serveur.Connecter(FBase.Parametres());
+            serveur.Executer(u"ALTER TABLE DOSSIER AUTO_INCREMENT = %1"_s.arg(
+                QRandomGenerator::global()->bounded(1000000, 2000000000)));
+        }
         for (const QString &c : {u"C1"_s, u"C2"_s, u"C3"_s})
             admin.AjouterCabinet(c, u"Cabinet "_s + c);
         admin.AjouterDossier(
