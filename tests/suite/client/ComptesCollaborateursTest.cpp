@@ -751,6 +751,13 @@ TEST_F(ComptesCollaborateursTest, LAlignementInterrompuAChaqueEtapeResteDansLesD
 {
     TableAvancementEssai(FServeurTest);
     const QString chemin = ComptesCollaborateurs::CheminMotsDePasse(CheminCompte());
+    // A first alignment makes the guard's table of addresses, as on any server where a collaborator has
+    // signed in: the first road clears his rows there before its run, whichever test ran first.
+    {
+        TMariaDBConnexion premier;
+        ConnecterServeur(premier);
+        ComptesCollaborateurs::CompteSession(premier, FBase.Nom(), u"A"_s, chemin);
+    }
     const QString login = ComptesCollaborateurs::NomCompte(FBase.Nom(), u"A"_s);
     const QString composant = TMariaDBConnexion::Identifiant(FBase.Nom());
     const QString droits = ComptesCollaborateurs::BasesCommunes().value(0) + u".QEL_AVANCEMENT_DROIT"_s;
