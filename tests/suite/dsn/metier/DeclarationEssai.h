@@ -17,6 +17,30 @@
 
 #include <QString>
 
+// Each row of a statement's result, its values as text ("NULL" for a null).
+inline QList<QStringList> Lire(TMariaDBConnexion &Cnx, const QString &Sql)
+{
+    TMariaDBResultat r(Cnx, Sql, true);
+    QList<QStringList> lignes;
+    while (r.Suivant()) {
+        QStringList ligne;
+        for (int i = 0; i < r.NbColonnes(); ++i)
+            ligne << (r.EstNull(i) ? QStringLiteral("NULL") : r.Texte(i));
+        lignes << ligne;
+    }
+    return lignes;
+}
+
+// The Ids of a list the service returned, in its order.
+template<class T>
+QList<qint64> Ids(const TServiceQelPaieAbstrait::PListe<T> &Liste)
+{
+    QList<qint64> ids;
+    for (const T *r : *Liste)
+        ids << r->Id();
+    return ids;
+}
+
 // A monthly declaration of February 2024 stored through the service: the company and its
 // establishment, then per employee one contract, one payment, NbElements remunerations and one base
 // with NbCotisations contribution lines. Every value is one the norm accepts.

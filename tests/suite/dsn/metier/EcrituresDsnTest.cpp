@@ -1,3 +1,4 @@
+#include "DeclarationEssai.h"
 #include "bridge/service/ServiceQelPaieCT.h"
 #include "model/entities/CotisationAgregee.h"
 #include "model/entities/Cotisations.h"
@@ -18,28 +19,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QList<QStringList> Lire(TMariaDBConnexion &Cnx, const QString &Sql)
-{
-    TMariaDBResultat r(Cnx, Sql, true);
-    QList<QStringList> lignes;
-    while (r.Suivant()) {
-        QStringList ligne;
-        for (int i = 0; i < r.NbColonnes(); ++i)
-            ligne << (r.EstNull(i) ? u"NULL"_s : r.Texte(i));
-        lignes << ligne;
-    }
-    return lignes;
-}
-
-template<class T>
-QList<qint64> Ids(const TServiceQelPaieAbstrait::PListe<T> &Liste)
-{
-    QList<qint64> ids;
-    for (const T *r : *Liste)
-        ids << r->Id();
-    return ids;
-}
 
 // A declaration's records as its lists by declaration read them, each line named by what it holds and
 // by its payment's contract rather than by keys, which a rolled back insert uses up.

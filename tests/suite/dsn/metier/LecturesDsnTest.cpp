@@ -13,32 +13,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QList<QStringList> Lire(TMariaDBConnexion &Cnx, const QString &Sql)
-{
-    TMariaDBResultat r(Cnx, Sql, true);
-    QList<QStringList> lignes;
-    while (r.Suivant()) {
-        QStringList ligne;
-        for (int i = 0; i < r.NbColonnes(); ++i)
-            ligne << (r.EstNull(i) ? u"NULL"_s : r.Texte(i));
-        lignes << ligne;
-    }
-    return lignes;
-}
-
-template<class T>
-QList<qint64> Ids(const TServiceQelPaieAbstrait::PListe<T> &Liste)
-{
-    QList<qint64> ids;
-    for (const T *r : *Liste)
-        ids << r->Id();
-    return ids;
-}
-
-} // namespace
-
 // Two declarations and the records a payment line's ways go through: a declared contract of the
 // first and one of none, a service line of each, a payment of each declaration.
 class LecturesDsnLiens : public ::testing::Test
