@@ -1213,8 +1213,18 @@ public:
         for (const QString &t : FTables) {
             cnx.Executer(u"DELETE FROM %1"_s.arg(t));
             cnx.Executer(u"INSERT INTO %1 SELECT * FROM %2"_s.arg(t, Copie(t)));
-            cnx.Executer(u"ALTER TABLE %1 AUTO_INCREMENT = 1"_s.arg(t));
         }
+        // Setting a table's next id back is a statement on its structure (an exclusive lock on the table
+        // and the server's log of such statements written to disk), which cost a quarter of the failure
+        // driver's runs when made on every table each time: once the rows are back, only a table whose
+        // counter is not the one the first setting back gave (a run took ids from it) is set back again.
+        // The setting gives the same counter for the same rows, so the tables end the same either way.
+        const QMap<QString, QVariant> compteurs = Compteurs(cnx);
+        for (const QString &t : FTables)
+            if (FCompteurs.isEmpty() || compteurs.value(t.toUpper()) != FCompteurs.value(t.toUpper()))
+                cnx.Executer(u"ALTER TABLE %1 AUTO_INCREMENT = 1"_s.arg(t));
+        if (FCompteurs.isEmpty())
+            FCompteurs = Compteurs(cnx);
     }
     ConduitePannes::TEmpreintes Empreintes(const QStringList &Ignorees) const
     {
@@ -1224,9 +1234,21 @@ public:
 
 private:
     QString Copie(const QString &Table) const { return u"PANNE_%1_%2"_s.arg(FSuffixe, Table); }
+    // The next id of each table of the base, as the server holds it now (read live from its engine).
+    static QMap<QString, QVariant> Compteurs(TMariaDBConnexion &Cnx)
+    {
+        QMap<QString, QVariant> compteurs;
+        TMariaDBResultat r(Cnx, u"SELECT UPPER(TABLE_NAME), AUTO_INCREMENT FROM information_schema.TABLES "
+                                "WHERE TABLE_SCHEMA = DATABASE()"_s);
+        while (r.Suivant())
+            compteurs.insert(r.Texte(0), r.Valeur(1));
+        return compteurs;
+    }
     TMariaDBParametres FParametres;
     QStringList FTables;
     QString FSuffixe;
+    // The counters the first setting back gave.
+    mutable QMap<QString, QVariant> FCompteurs;
 };
 
 // The files under a folder, by path, with their contents.
