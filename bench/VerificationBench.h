@@ -26,4 +26,16 @@ inline bool Mesurer(benchmark::State &State)
     return false;
 }
 
+// For a benchmark's registration, in place of MinTime(Secondes): a benchmark's own minimum time overrides
+// the flag's, so in check mode, where the flag's zero runs every other benchmark once, it would still time
+// its case again and again for seconds (a third of a check's run); there it runs once too.
+template<int Secondes>
+void DureeMinimale(benchmark::internal::Benchmark *Bench)
+{
+    if (Seule())
+        Bench->Iterations(1);
+    else
+        Bench->MinTime(Secondes);
+}
+
 } // namespace VerificationBench

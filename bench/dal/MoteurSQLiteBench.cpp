@@ -58,6 +58,7 @@
 // 126 ms (1.55x and 1.45x, n=3 alternate, pinned), while its Locate on a text, now compared in the
 // cell, went from 15.4 / 17.5 ms to 9.9 / 10.3 ms (0.64x and 0.59x).
 #include "bench/MemoireResidente.h"
+#include "bench/VerificationBench.h"
 #include "dal/QELDataBase.h"
 #include "dal/QELDataSet.h"
 #include "dal/engines/QELMoteurSQLite.h"
@@ -217,7 +218,7 @@ BENCHMARK(ChargerDataSet)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->MinTime(2);
+    ->Apply(VerificationBench::DureeMinimale<2>);
 
 void Processus(benchmark::State &state, const QString &programme, const QStringList &arguments)
 {
@@ -240,7 +241,7 @@ BENCHMARK(LigneDeCommandeSqlite3)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->MinTime(2);
+    ->Apply(VerificationBench::DureeMinimale<2>);
 
 // This program started again to load the file once: process start, load and teardown included.
 void ProcessusCompletDataSet(benchmark::State &state)
@@ -253,7 +254,7 @@ BENCHMARK(ProcessusCompletDataSet)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->MinTime(2);
+    ->Apply(VerificationBench::DureeMinimale<2>);
 
 } // namespace
 

@@ -64,6 +64,7 @@
 //   build-release/bench/mysql/bench_mysql; scripts/mariadb-test-server stop
 
 #include "bench/ServeurBench.h"
+#include "bench/VerificationBench.h"
 #include "dal/QELBdd.h"
 #include "dal/QELDataBase.h"
 #include "dal/QELQuery.h"
@@ -304,7 +305,10 @@ void BM_LectureRequete(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * NbLignes);
 }
-BENCHMARK(BM_LectureRequete)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_LectureRequete)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Apply(VerificationBench::DureeMinimale<2>);
 
 void BM_LectureBrute(benchmark::State &state)
 {
@@ -321,7 +325,10 @@ void BM_LectureBrute(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * NbLignes);
 }
-BENCHMARK(BM_LectureBrute)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_LectureBrute)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Apply(VerificationBench::DureeMinimale<2>);
 
 void BM_BlocInserts(benchmark::State &state)
 {
@@ -334,7 +341,10 @@ void BM_BlocInserts(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * NbInserts);
 }
-BENCHMARK(BM_BlocInserts)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_BlocInserts)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Apply(VerificationBench::DureeMinimale<2>);
 
 void BM_LotsConnecteur(benchmark::State &state)
 {
@@ -354,7 +364,10 @@ void BM_LotsConnecteur(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * NbInserts);
 }
-BENCHMARK(BM_LotsConnecteur)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_LotsConnecteur)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Apply(VerificationBench::DureeMinimale<2>);
 
 // --- Whole processes on both sides ---
 
@@ -368,7 +381,10 @@ void BM_ProcessusLecture(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * NbLignes);
 }
-BENCHMARK(BM_ProcessusLecture)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_ProcessusLecture)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Apply(VerificationBench::DureeMinimale<2>);
 
 void BM_LectureClient(benchmark::State &state)
 {
@@ -380,7 +396,10 @@ void BM_LectureClient(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * NbLignes);
 }
-BENCHMARK(BM_LectureClient)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_LectureClient)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Apply(VerificationBench::DureeMinimale<2>);
 
 void BM_ProcessusInserts(benchmark::State &state)
 {
@@ -392,7 +411,10 @@ void BM_ProcessusInserts(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * NbInserts);
 }
-BENCHMARK(BM_ProcessusInserts)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_ProcessusInserts)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Apply(VerificationBench::DureeMinimale<2>);
 
 void InsertsClient(benchmark::State &state, const QString &script)
 {
@@ -409,13 +431,19 @@ void BM_InsertsClientLots(benchmark::State &state)
 {
     InsertsClient(state, u"inserts_lots.sql"_s);
 }
-BENCHMARK(BM_InsertsClientLots)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_InsertsClientLots)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Apply(VerificationBench::DureeMinimale<2>);
 
 void BM_InsertsClient(benchmark::State &state)
 {
     InsertsClient(state, u"inserts.sql"_s);
 }
-BENCHMARK(BM_InsertsClient)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_InsertsClient)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Apply(VerificationBench::DureeMinimale<2>);
 
 } // namespace
 

@@ -145,8 +145,8 @@ void QTextDocumentPDF(benchmark::State &State)
 
 } // namespace
 
-BENCHMARK(RapportPDF)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(QTextDocumentPDF)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(RapportPDF)->Unit(benchmark::kMillisecond)->Apply(VerificationBench::DureeMinimale<3>);
+BENCHMARK(QTextDocumentPDF)->Unit(benchmark::kMillisecond)->Apply(VerificationBench::DureeMinimale<3>);
 
 int main(int argc, char **argv)
 {

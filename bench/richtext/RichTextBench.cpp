@@ -1,5 +1,6 @@
 // Reading and laying out a 100-page letter: our RTF reader against Qt's own HTML reader on the same
 // text, both laid out on the same A4 page at the same resolution.
+#include "bench/VerificationBench.h"
 #include "platform/richtext/DocumentRTF.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -104,8 +105,8 @@ void LireHTML(benchmark::State &State)
 
 } // namespace
 
-BENCHMARK(LireRTF)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(LireHTML)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(LireRTF)->Unit(benchmark::kMillisecond)->Apply(VerificationBench::DureeMinimale<3>);
+BENCHMARK(LireHTML)->Unit(benchmark::kMillisecond)->Apply(VerificationBench::DureeMinimale<3>);
 
 int main(int argc, char **argv)
 {

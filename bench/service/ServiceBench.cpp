@@ -169,6 +169,7 @@
 //   build-release/bench/service/bench_service; scripts/mariadb-test-server stop
 
 #include "bench/ServeurBench.h"
+#include "bench/VerificationBench.h"
 #include "bridge/service/ServiceQelPaieCT.h"
 #include "dal/QELBdd.h"
 #include "dal/QELDataBase.h"
@@ -663,7 +664,11 @@ void BM_LectureService(benchmark::State &state)
         Verifier(state, LireService(*l.service, l.DsnId));
     state.SetItemsProcessed(state.iterations() * NbContrats * (2 + 2 * NbLignes));
 }
-BENCHMARK(BM_LectureService)->Apply(Tailles)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_LectureService)
+    ->Apply(Tailles)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Apply(VerificationBench::DureeMinimale<2>);
 
 void BM_LectureRequetes(benchmark::State &state)
 {
@@ -672,7 +677,11 @@ void BM_LectureRequetes(benchmark::State &state)
         Verifier(state, LireRequetes(*l.bdd, l.DsnId));
     state.SetItemsProcessed(state.iterations() * NbContrats * (2 + 2 * NbLignes));
 }
-BENCHMARK(BM_LectureRequetes)->Apply(Tailles)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_LectureRequetes)
+    ->Apply(Tailles)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Apply(VerificationBench::DureeMinimale<2>);
 
 // The second peer: the same lists and the four plain queries in turns within one process, each read
 // timed on its own; the counters give each side's minimum and median and their ratios (service / plain).
@@ -692,7 +701,11 @@ void BM_LectureAlternee(benchmark::State &state)
     }
     Alternance(state, service, requetes);
 }
-BENCHMARK(BM_LectureAlternee)->Apply(Tailles)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4);
+BENCHMARK(BM_LectureAlternee)
+    ->Apply(Tailles)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Apply(VerificationBench::DureeMinimale<4>);
 
 } // namespace
 
