@@ -255,7 +255,9 @@ QStringList TransactionsOuvertes(const TRoute &Route)
     QStringList ouvertes = Route.TransactionsOuvertes ? Route.TransactionsOuvertes() : QStringList();
     for (const QString &session : PanneEssai::TransactionsOuvertes())
         ouvertes << session + u" (@@in_transaction)"_s;
-    ouvertes << TransactionsInnoDB(BasesDesSessions());
+    // A transaction a living session says it holds is left open for good: the run is a fault already,
+    // and waiting 20 s for the server's own view to clear could only add the sessions it shows.
+    ouvertes << TransactionsInnoDB(BasesDesSessions(), ouvertes.isEmpty());
     return ouvertes;
 }
 
@@ -478,7 +480,7 @@ TEmpreintes EmpreintesSQLite(const QString &Chemin, const QStringList &Tables)
     return empreintes;
 }
 
-QStringList TransactionsInnoDB(const QStringList &Bases)
+QStringList TransactionsInnoDB(const QStringList &Bases, bool AttendreAnnulations)
 {
     const QString utilisateur = qEnvironmentVariable("QEL_TEST_MYSQL_USER");
     if (Bases.isEmpty() || utilisateur.isEmpty())
@@ -559,7 +561,9 @@ QStringList TransactionsInnoDB(const QStringList &Bases)
             }
             ouvertes = trouvees.values();
         }
-        if ((ouvertes.isEmpty() && !auTravail) || attente.elapsed() > 20000)
+        if ((ouvertes.isEmpty() || !AttendreAnnulations) && !auTravail)
+            return ouvertes;
+        if (attente.elapsed() > 20000)
             return ouvertes;
         QThread::msleep(120);
     }

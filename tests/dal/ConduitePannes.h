@@ -116,9 +116,10 @@ void CopierTables(const TMariaDBParametres &Parametres, const QStringList &Table
 TEmpreintes EmpreintesSQLite(const QString &Chemin, const QStringList &Tables);
 // The transactions the server's InnoDB holds for idle sessions (nothing running) whose base is one of
 // `Bases`, whether they hold row locks or not: a transaction left open. Waits for the sessions whose link
-// was just cut to be rolled back; each as "base (session n, ...)". Read live from the process list and
-// the engine's status.
-QStringList TransactionsInnoDB(const QStringList &Bases);
+// was just cut to be rolled back (unless `AttendreAnnulations` is false: a transaction already known to be
+// left open makes the run a fault whatever else the server shows); each as "base (session n, ...)". Read
+// live from the process list and the engine's status.
+QStringList TransactionsInnoDB(const QStringList &Bases, bool AttendreAnnulations = true);
 
 // The tables of a schema where another session holds rows it wrote and neither committed nor undid (a
 // transaction left open), found by taking every row (a lock still held after two seconds).
