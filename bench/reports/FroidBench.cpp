@@ -110,6 +110,15 @@ struct TDonnees : BasesBench::TBases
         Semer(N);
         Dossiers.clear();
         BaseCommune.reset();
+        {
+            // A fast shutdown leaves the seed's purge to the started server, which reads pages of the
+            // dossier in the background while the report runs: some runs then find the lines' pages in
+            // the pool, others not. A slow shutdown ends that work first, so every first run starts with
+            // the same empty pool.
+            TMariaDBConnexion cnx;
+            BasesBench::Connecter(cnx);
+            cnx.Executer(u"SET GLOBAL innodb_fast_shutdown = 0"_s);
+        }
         Serveur(u"restart"_s);
         BaseCommune = BasesBench::Ouvrir(Commune, u"DB_C_PAIEQEL.STRUCT"_s);
         Dossiers[N] = BasesBench::Ouvrir(NomDossier(N), u"DB_PAIE.STRUCT"_s);
