@@ -40,8 +40,8 @@
 // bases his rights give (any difference is an error). The aim: the first sign-ins within 2x of the
 // later ones (connexion_max_rapport: the time until the last is in; connexion_p95_rapport). Its smallest
 // case, 2 collaborators, is CI's check of the whole road.
-//   taskset -c 0-5 build-bench/bench/service/bench_service_charge \
-//       --benchmark_filter=BM_PremieresConnexions/200
+//   cd build-bench/bench/service
+//   taskset -c 0-5 ./bench_service_charge --benchmark_filter=BM_PremieresConnexions/200
 // Taken again at the end, Release (build-release configured with -DQEL_BUILD_BENCH=ON), MariaDB pinned on
 // 6,7 and the bench on 0-5, load 2.2 to 4.4: first sign-ins p95 8.5 s, the last in at 8.6 s, later ones
 // p95 5.5 s, last 5.8 s: 1.5x (p95 1.5x); again (load 2.7 to 10.5): 7.8 s against 5.7 s, 1.4x (p95 1.4x);
