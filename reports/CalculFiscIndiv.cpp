@@ -38,10 +38,12 @@ void EcrireMontant(TField *Champ, Currency Valeur)
 
 // The payslip lines with their contracts; the window of months as bound values. The sheets read every
 // payslip of the window: the server walks the payslips in their key's order and reads each one's lines
-// from the lines' index (IX_LB_BUL holds the rubrique and the amounts read here), so that it reads that
-// index in its order, pages read ahead, rather than the lines' rows contract after contract, a page at a
-// time, as it did when the contracts led (the first sheet after the server's start read every line's row
-// from disk: 2.0x its second run at 500 contracts).
+// from the sheets' own lines index (IX_LB_BUL_FISC holds the rubrique and the three amounts read here, and
+// nothing else), so that it reads that index in its order rather than the lines' rows contract after
+// contract, a page at a time, as it did when the contracts led (the first sheet after the server's start
+// read every line's row from disk: 2.0x its second run at 500 contracts). The journal's index, which also
+// holds amounts 2, 4, 5 and 6, would cover these reads too, at 1.6 times the pages the first sheet after
+// the server's start reads from disk.
 const QString SourceLignes = u"BULLETIN B STRAIGHT_JOIN CONTRAT C ON C.CTT_ID = B.CTT_ID STRAIGHT_JOIN "
                              "LIGNE_BULLETIN LB ON B.BUL_ID = LB.BUL_ID"_s;
 const QString Fenetre = u"B.BUL_DATE_DEB >= :DEB AND B.BUL_DATE_FIN <= :FIN"_s;

@@ -7,7 +7,9 @@
 // benchmark restarts it and opens the dossier's sessions again: the report's first run reads every page
 // it needs from disk (the server reads its files with O_DIRECT, past the system's cache), its second
 // finds them in the pool. Counters: premier_ms, second_ms, premier_sur_second, and lectures_premier /
-// lectures_second, the pages the server read from disk during each run (Innodb_buffer_pool_reads).
+// lectures_second, the pages the server read from disk during each run (Innodb_buffer_pool_reads); the
+// same, prefixed serveur_, after a second cold start under the process that has run the report (the
+// server's start alone).
 // Run each benchmark alone in its process (its first run is then also the process's first, as a user's
 // first report of the morning): --benchmark_filter='^BM_FicheFiscaleFroid/125/'.
 //
@@ -25,6 +27,7 @@
 #include "tests/support/CheminsEssai.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -110,6 +113,15 @@ struct TDonnees : BasesBench::TBases
         Semer(N);
         Dossiers.clear();
         BaseCommune.reset();
+        {
+            // A fast shutdown leaves the seed's purge to the started server, which reads pages of the
+            // dossier in the background while the report runs: some runs then find the lines' pages in
+            // the pool, others not. A slow shutdown ends that work first, so every first run starts with
+            // the same empty pool.
+            TMariaDBConnexion cnx;
+            BasesBench::Connecter(cnx);
+            cnx.Executer(u"SET GLOBAL innodb_fast_shutdown = 0"_s);
+        }
         Serveur(u"restart"_s);
         BaseCommune = BasesBench::Ouvrir(Commune, u"DB_C_PAIEQEL.STRUCT"_s);
         Dossiers[N] = BasesBench::Ouvrir(NomDossier(N), u"DB_PAIE.STRUCT"_s);
@@ -150,6 +162,11 @@ void Imprimer(TDonnees &D, TQELDataBase *Base, const QString &Fichier)
                         ExportPDF::ParametresExport(QString()));
 }
 
+// The report's first and second runs after the server's cold start, the first also the process's first
+// (counters of MesurerToujours); then the server restarted cold once more under the same process, which
+// has run the report: the first run's cost of the server's start alone (serveur_premier_ms,
+// serveur_second_ms, serveur_premier_sur_second, serveur_lectures_premier), the process's own first-run
+// costs (the layout's and the PDF writer's) being the first-report bench's (bench_reports).
 template<class TForm>
 void BenchFroid(benchmark::State &State, const QString &Fichier)
 {
@@ -158,6 +175,22 @@ void BenchFroid(benchmark::State &State, const QString &Fichier)
     PremiereEditionBench::MesurerToujours(
         State, [&d, base, &Fichier] { Imprimer<TForm>(d, base, Fichier); },
         [&d] { return d.LecturesServeur(); });
+    base = d.Redemarrer(int(State.range(0)));
+    double temps[2] = {};
+    double lectures[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        const double avant = d.LecturesServeur();
+        QElapsedTimer chrono;
+        chrono.start();
+        Imprimer<TForm>(d, base, Fichier);
+        temps[i] = double(chrono.nsecsElapsed()) / 1e6;
+        lectures[i] = d.LecturesServeur() - avant;
+    }
+    State.counters["serveur_premier_ms"] = temps[0];
+    State.counters["serveur_second_ms"] = temps[1];
+    State.counters["serveur_premier_sur_second"] = temps[1] > 0 ? temps[0] / temps[1] : 0;
+    State.counters["serveur_lectures_premier"] = lectures[0];
+    State.counters["serveur_lectures_second"] = lectures[1];
 }
 
 void BM_FicheFiscaleFroid(benchmark::State &State)

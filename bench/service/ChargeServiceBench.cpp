@@ -33,13 +33,15 @@
 //   eval "$(scripts/mariadb-test-server start | grep ^export)"
 //   cmake --build build-bench --target bench_service_charge qel_veyclient_service QELVeyClientCOM
 //   taskset -c 0-5 build-bench/bench/service/bench_service_charge   # MariaDB pinned on 6,7
-// BM_PremieresConnexions: the 200 collaborators' first sign-ins on a fresh installation (their accounts
+// BM_PremieresConnexions/200: the 200 collaborators' first sign-ins on a fresh installation (their accounts
 // and the roles of their rights dropped from the server first), at once, against the same 200 signing
 // in again at once, their accounts in place; each program refreshes once (its portfolio checked), and
 // after each round every collaborator's account, signed in with its own password, must see exactly the
 // bases his rights give (any difference is an error). The aim: the first sign-ins within 2x of the
-// later ones (connexion_max_rapport: the time until the last is in; connexion_p95_rapport).
-//   taskset -c 0-5 build-bench/bench/service/bench_service_charge --benchmark_filter=BM_PremieresConnexions
+// later ones (connexion_max_rapport: the time until the last is in; connexion_p95_rapport). Its smallest
+// case, 2 collaborators, is CI's check of the whole road.
+//   cd build-bench/bench/service
+//   taskset -c 0-5 ./bench_service_charge --benchmark_filter=BM_PremieresConnexions/200
 // Taken again at the end, Release (build-release configured with -DQEL_BUILD_BENCH=ON), MariaDB pinned on
 // 6,7 and the bench on 0-5, load 2.2 to 4.4: first sign-ins p95 8.5 s, the last in at 8.6 s, later ones
 // p95 5.5 s, last 5.8 s: 1.5x (p95 1.5x); again (load 2.7 to 10.5): 7.8 s against 5.7 s, 1.4x (p95 1.4x);
@@ -175,6 +177,7 @@
 //   sessions of the service now take their turn before it.
 #include "app/windows/AvancementDossiers.h"
 #include "bench/ServeurBench.h"
+#include "bench/VerificationBench.h"
 #include "bench/cabinet/SemisCabinet.h"
 #include "bench/reports/BasesBench.h"
 #include "bench/service/CompteServiceBench.h"
@@ -637,14 +640,14 @@ BENCHMARK(BM_Collaborateurs)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-// The collaborators' accounts and the roles of their rights, dropped: the server as a fresh
-// installation's, before any collaborator has signed in.
-void OublierComptes()
+// The first N collaborators' accounts and the roles of the rights, dropped: the server as a fresh
+// installation's, before any of them has signed in.
+void OublierComptes(int N)
 {
     const QString base = SemisCabinet::BaseClient(NbDossiers);
     TMariaDBConnexion cnx;
     cnx.Connecter(Serveur());
-    for (int k = 1; k <= SemisCabinet::NbCollaborateurs; ++k) {
+    for (int k = 1; k <= N; ++k) {
         const QString login = ComptesCollaborateurs::NomCompte(base, Code(k));
         TMariaDBResultat hotes(cnx, u"SELECT Host FROM mysql.user WHERE User = %1"_s.arg(cnx.Litteral(login)),
                                true);
@@ -669,9 +672,9 @@ void OublierComptes()
         cnx.Executer(u"DROP ROLE IF EXISTS "_s + TMariaDBConnexion::Identifiant(role));
 }
 
-// Each collaborator's account, signed in with its own password, sees exactly the bases his rights give
-// that exist on the server: the messages of those that differ.
-QStringList VerifierDroits(const TService &Service)
+// Each of the first N collaborators' accounts, signed in with its own password, sees exactly the bases
+// his rights give that exist on the server: the messages of those that differ.
+QStringList VerifierDroits(const TService &Service, int N)
 {
     const QString base = SemisCabinet::BaseClient(NbDossiers);
     TMariaDBConnexion cnx;
@@ -683,7 +686,7 @@ QStringList VerifierDroits(const TService &Service)
             existantes.insert(r.Texte(0));
     }
     QStringList ecarts;
-    for (int k = 1; k <= SemisCabinet::NbCollaborateurs; ++k) {
+    for (int k = 1; k <= N; ++k) {
         QSet<QString> attendues;
         for (const QString &b : ComptesCollaborateurs::BasesAutorisees(cnx, base, Code(k)))
             if (existantes.contains(b.toLower()))
@@ -716,13 +719,14 @@ QStringList VerifierDroits(const TService &Service)
     return ecarts;
 }
 
-// The 200 collaborators' first sign-ins on a fresh installation (no account, no role on the server),
-// at once, against the same 200 signing in again, their accounts in place; each program refreshes once
-// (its portfolio checked), and each account's rights are checked after each round. The aim: the first
+// N collaborators' first sign-ins on a fresh installation (no account, no role on the server), at once,
+// against the same N signing in again, their accounts in place; each program refreshes once (its
+// portfolio checked), and each account's rights are checked after each round. The aim, at 200: the first
 // sign-ins within 2x of the later ones (connexion_max_rapport, the time until all are in, and the p95).
+// The check (2 collaborators) fails on errors only.
 void BM_PremieresConnexions(benchmark::State &State)
 {
-    const int n = SemisCabinet::NbCollaborateurs;
+    const int n = int(State.range(0));
     Installation().MotsDePasse(n);
     const bool racine = UtilisateursPropres();
     TService service(racine ? 0 : n);
@@ -731,11 +735,11 @@ void BM_PremieresConnexions(benchmark::State &State)
     TResultat premieres, suivantes;
     QStringList ecarts;
     for (auto _ : State) {
-        OublierComptes();
+        OublierComptes(n);
         premieres = Lancer(service, n);
-        ecarts += VerifierDroits(service);
+        ecarts += VerifierDroits(service, n);
         suivantes = Lancer(service, n);
-        ecarts += VerifierDroits(service);
+        ecarts += VerifierDroits(service, n);
     }
     NbTours = tours;
     const int erreurs = premieres.Erreurs + suivantes.Erreurs + int(ecarts.size());
@@ -756,11 +760,17 @@ void BM_PremieresConnexions(benchmark::State &State)
         for (const QString &m : premieres.Messages + suivantes.Messages + ecarts.mid(0, 5))
             std::fprintf(stderr, "error: %s\n", qPrintable(m));
         State.SkipWithError("errors among the collaborators");
-    } else if (Quantile(premieres.Connexions, 1.0) > 2 * Quantile(suivantes.Connexions, 1.0)) {
+    } else if (!VerificationBench::Seule() &&
+               Quantile(premieres.Connexions, 1.0) > 2 * Quantile(suivantes.Connexions, 1.0)) {
         State.SkipWithError("the first sign-ins beyond 2x the later ones");
     }
 }
-BENCHMARK(BM_PremieresConnexions)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PremieresConnexions)
+    ->Arg(2)
+    ->Arg(SemisCabinet::NbCollaborateurs)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -66,9 +66,10 @@ protected:
     QString FBaseDossier;
 };
 
-// The payroll base's line index holds each line's payslip, rubrique and first seven amounts, what the
-// establishment's reports read, so that the server reads that index rather than the lines' rows: a base
-// made when the index held the payslip alone gets it at its upgrade, its lines kept.
+// The payroll base's line indexes hold each line's payslip, rubrique and amounts, what the
+// establishment's reports read (the journal amounts 1 to 7, the tax sheet 1, 3 and 7), so that the server
+// reads an index rather than the lines' rows: a base made when the index held the payslip alone, without
+// the tax sheet's, gets both at its upgrade, its lines kept.
 TEST_F(MajStructureBaseTest, LIndexDesLignesDUneBaseAncienneTientCeQueLisentLesEditions)
 {
     TStructureBase structure;
@@ -76,7 +77,9 @@ TEST_F(MajStructureBaseTest, LIndexDesLignesDUneBaseAncienneTientCeQueLisentLesE
     MajStructureBase::LireFichier(CheminEssai("COMMON_DIR") + u"/base/DB_PAIE.STRUCT"_s, structure, texte);
     MajStructureBase::Appliquer(FServeurTest, FBaseDossier, structure, tbPaie, texte);
     const QString lignes = TMariaDBConnexion::Identifiant(FBaseDossier) + u".LIGNE_BULLETIN"_s;
-    FServeurTest.Executer(u"ALTER TABLE %1 DROP INDEX IX_LB_BUL, ADD INDEX IX_LB_BUL (BUL_ID)"_s.arg(lignes));
+    FServeurTest.Executer(
+        u"ALTER TABLE %1 DROP INDEX IX_LB_BUL, DROP INDEX IX_LB_BUL_FISC, ADD INDEX IX_LB_BUL (BUL_ID)"_s.arg(
+            lignes));
     FServeurTest.Executer(
         u"INSERT INTO %1 (BUL_ID, RUB_ID, LB_R_MT_1, LB_R_MT_3, LB_R_MT_7) VALUES (7, 2000, "
         "151.67, 2000, 0), (7, 9950, 0, 0, 1562.4)"_s.arg(lignes));
@@ -87,15 +90,20 @@ TEST_F(MajStructureBaseTest, LIndexDesLignesDUneBaseAncienneTientCeQueLisentLesE
             l << r.Texte(0);
         return l;
     };
-    const QString colonnes = u"SELECT COLUMN_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = %1 "
-                             "AND TABLE_NAME = 'LIGNE_BULLETIN' AND INDEX_NAME = 'IX_LB_BUL' ORDER BY "
-                             "SEQ_IN_INDEX"_s.arg(FServeurTest.Litteral(FBaseDossier));
-    ASSERT_EQ(lire(colonnes), QStringList{u"BUL_ID"_s});
+    const auto colonnes = [&](const QString &Index) {
+        return lire(u"SELECT COLUMN_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = %1 AND "
+                    "TABLE_NAME = 'LIGNE_BULLETIN' AND INDEX_NAME = %2 ORDER BY SEQ_IN_INDEX"_s.arg(
+                        FServeurTest.Litteral(FBaseDossier), FServeurTest.Litteral(Index)));
+    };
+    ASSERT_EQ(colonnes(u"IX_LB_BUL"_s), QStringList{u"BUL_ID"_s});
+    ASSERT_TRUE(colonnes(u"IX_LB_BUL_FISC"_s).isEmpty());
 
     EXPECT_TRUE(MajStructureBase::Appliquer(FServeurTest, FBaseDossier, structure, tbPaie, texte));
-    EXPECT_EQ(lire(colonnes),
+    EXPECT_EQ(colonnes(u"IX_LB_BUL"_s),
               (QStringList{u"BUL_ID"_s, u"RUB_ID"_s, u"LB_R_MT_1"_s, u"LB_R_MT_2"_s, u"LB_R_MT_3"_s,
                            u"LB_R_MT_4"_s, u"LB_R_MT_5"_s, u"LB_R_MT_6"_s, u"LB_R_MT_7"_s}));
+    EXPECT_EQ(colonnes(u"IX_LB_BUL_FISC"_s),
+              (QStringList{u"BUL_ID"_s, u"RUB_ID"_s, u"LB_R_MT_1"_s, u"LB_R_MT_3"_s, u"LB_R_MT_7"_s}));
     EXPECT_EQ(lire(u"SELECT CONCAT_WS('|', BUL_ID, RUB_ID, LB_R_MT_1, LB_R_MT_3, LB_R_MT_7) FROM %1 ORDER BY "
                    "LB_ID"_s.arg(lignes)),
               (QStringList{u"7|2000|151.67|2000|0"_s, u"7|9950|0|0|1562.4"_s}));
