@@ -439,9 +439,24 @@ TEST_F(FenetreSuperviseurTest, LaRestaurationRepriseALOuvertureRetireLesFichiers
     }
 }
 
+// Under the program's own names it makes and drops the server's common bases, which every other test's
+// sign-in reads and some write (their progress rows): run beside them it took those bases from under them.
+// It runs alone, from a test entry of its own (test_app_superviseur_programme), which sets
+// QEL_ESSAI_BASES_COMMUNES; elsewhere it skips itself.
 class FenetreSuperviseurProgrammeTest : public FenetreSuperviseurTest
 {
 protected:
+    void SetUp() override
+    {
+        if (!qEnvironmentVariableIsSet("QEL_ESSAI_BASES_COMMUNES"))
+            GTEST_SKIP() << "run alone: test_app_superviseur_programme";
+        FenetreSuperviseurTest::SetUp();
+    }
+    void TearDown() override
+    {
+        if (qEnvironmentVariableIsSet("QEL_ESSAI_BASES_COMMUNES"))
+            FenetreSuperviseurTest::TearDown();
+    }
     bool NomsDuProgramme() const override { return true; }
 };
 
