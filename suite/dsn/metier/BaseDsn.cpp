@@ -424,8 +424,13 @@ void TBaseDsn::Differer(const QString &Entete, const QString &Ligne)
         return;
     const TDifferees envoi = std::move(*d);
     FDifferees.erase(d);
+    EnvoyerLot(envoi);
+}
+
+void TBaseDsn::EnvoyerLot(const TDifferees &Lot)
+{
     try {
-        Envoyer(envoi.Entete + envoi.Lignes.join(u','));
+        Envoyer(Lot.Entete + Lot.Lignes.join(u','));
     } catch (...) {
         FDifferees.clear();
         FDiffereesPerdues = true;
@@ -435,14 +440,6 @@ void TBaseDsn::Differer(const QString &Entete, const QString &Ligne)
 
 void TBaseDsn::EnvoyerDifferees()
 {
-    while (!FDifferees.isEmpty()) {
-        const TDifferees envoi = FDifferees.takeFirst();
-        try {
-            Envoyer(envoi.Entete + envoi.Lignes.join(u','));
-        } catch (...) {
-            FDifferees.clear();
-            FDiffereesPerdues = true;
-            throw;
-        }
-    }
+    while (!FDifferees.isEmpty())
+        EnvoyerLot(FDifferees.takeFirst());
 }

@@ -106,6 +106,8 @@ private:
         qsizetype Taille = 0;
     };
     QList<TDifferees> FDifferees;
+    // One batch of held rows sent; refused, every row still held is dropped and the level marked lost.
+    void EnvoyerLot(const TDifferees &Lot);
     // Rows held back were lost with a statement the server refused: their level cannot be committed.
     bool FDiffereesPerdues = false;
     quint64 FGeneration = 0;
